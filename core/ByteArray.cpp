@@ -1,0 +1,79 @@
+#include "core/ByteArray.h"
+
+#include "core/Exception.h"
+#include "core/FileStream.h"
+#include "core/String.h"
+#include "core/Throw.h"
+
+#include <cstring>
+
+namespace Core {
+
+void ByteArray::resize(std::size_t count, bool /*zero*/) { bytes.resize(count); }
+
+void ByteArray::append(const std::uint8_t* source, std::size_t count) {
+    if (count != 0) {
+        bytes.insert(bytes.end(), source, source + count);
+    }
+}
+
+void ByteArray::copy(const std::uint8_t* source, ByteArray& target, std::size_t offset,
+                     std::size_t count) {
+    if (offset > target.size() || count > target.size() - offset) {
+        detail::throwIndexOutOfBounds("ByteArray", __LINE__,
+                                      static_cast<long long>(offset + count), target.size());
+    }
+    if (count != 0) {
+        std::memmove(target.ptr() + offset, source, count);
+    }
+}
+
+ByteArray ByteArray::loadFromStream(InputStream& stream) {
+    ByteArray result;
+    std::uint8_t chunk[64 * 1024];
+    for (;;) {
+        const std::size_t got = stream.read(chunk, sizeof chunk);
+        if (got == 0) {
+            break;
+        }
+        result.append(chunk, got);
+    }
+    return result;
+}
+
+ByteArray ByteArray::loadFromUrl(const String& url) {
+    String path = url;
+    if (url.startsWith("file://")) {
+        path = url.subString(7, url.length() - 1);
+    } else if (url.startsWith("file:")) {
+        path = url.subString(5, url.length() - 1);
+    } else {
+        const int colon = url.find(":");
+        // "C:" style drive letters are paths; a longer scheme is a URL we do not open.
+        if (colon > 1) {
+            bool scheme = true;
+            for (int i = 0; i < colon; ++i) {
+                const char16_t c = url[i];
+                scheme = scheme && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                                    (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' ||
+                                    c == u'.');
+            }
+            if (scheme) {
+                CORE_THROW(Exception("Cannot load \"" + url + "\": only file paths and file: URLs are read"),
+                           "ByteArray");
+            }
+        }
+    }
+    FileStream stream(path);
+    return loadFromStream(stream);
+}
+
+std::size_t ByteArray::check(std::size_t index) const {
+    if (index >= bytes.size()) {
+        detail::throwIndexOutOfBounds("ByteArray", __LINE__, static_cast<long long>(index),
+                                      bytes.size());
+    }
+    return index;
+}
+
+}  // namespace Core

@@ -1,0 +1,63 @@
+// ByteArray: a contiguous, bounds-checked byte buffer with value semantics.
+#ifndef CORE_BYTEARRAY_H
+#define CORE_BYTEARRAY_H
+
+#include "core/Export.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+namespace Core {
+
+class InputStream;
+class String;
+
+/// Bytes owned by value: a copy holds the same bytes and is independent of the original.
+/// Indexing and `copy` throw `IndexOutOfBoundsException` (source "ByteArray") rather than
+/// touch a byte outside the buffer.
+class CORE_API ByteArray {
+public:
+    ByteArray() = default;
+    explicit ByteArray(std::size_t count) : bytes(count) {}
+    ByteArray(const std::uint8_t* source, std::size_t count) : bytes(source, source + count) {}
+    ByteArray(std::initializer_list<std::uint8_t> values) : bytes(values) {}
+
+    std::uint8_t* ptr() noexcept { return bytes.data(); }
+    const std::uint8_t* ptr() const noexcept { return bytes.data(); }
+    std::size_t size() const noexcept { return bytes.size(); }
+    bool empty() const noexcept { return bytes.empty(); }
+
+    std::uint8_t& operator[](std::size_t index) { return bytes[check(index)]; }
+    std::uint8_t operator[](std::size_t index) const { return bytes[check(index)]; }
+
+    /// Cuts or grows to `count` bytes. New bytes are zero when `zero` is set; the buffer never
+    /// exposes uninitialised memory, so they are zero either way.
+    void resize(std::size_t count, bool zero = true);
+    void append(const std::uint8_t* source, std::size_t count);
+    void append(const ByteArray& other) { append(other.ptr(), other.size()); }
+    void append(std::uint8_t value) { bytes.push_back(value); }
+
+    bool operator==(const ByteArray& other) const { return bytes == other.bytes; }
+    bool operator!=(const ByteArray& other) const { return bytes != other.bytes; }
+
+    /// Writes `count` bytes from `source` into `target` at `offset`; throws when they would not
+    /// fit.
+    static void copy(const std::uint8_t* source, ByteArray& target, std::size_t offset,
+                     std::size_t count);
+    /// Everything the stream holds from its current position on.
+    static ByteArray loadFromStream(InputStream& stream);
+    /// The whole file at a path or "file:" URL; any other scheme throws `Exception` (this
+    /// library opens no network connection), as does a file that cannot be read.
+    static ByteArray loadFromUrl(const String& url);
+
+private:
+    std::size_t check(std::size_t index) const;
+
+    std::vector<std::uint8_t> bytes;
+};
+
+}  // namespace Core
+
+#endif  // CORE_BYTEARRAY_H
