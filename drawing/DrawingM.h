@@ -2,4 +2,11 @@
 #ifndef DRAWING_DRAWINGM_H
 #define DRAWING_DRAWINGM_H
 
+// geometry
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/PointF.h"
+#include "drawing/geometry/RectF.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/geometry/XPointF.h"
+
 #endif  // DRAWING_DRAWINGM_H
