@@ -9,4 +9,12 @@
 #include "drawing/geometry/SizeF.h"
 #include "drawing/geometry/XPointF.h"
 
+// path
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/path/PathCommandType.h"
+#include "drawing/path/PathService.h"
+#include "drawing/path/PathServices.h"
+#include "drawing/path/Util.h"
+
 #endif  // DRAWING_DRAWINGM_H
