@@ -1,0 +1,50 @@
+// ImageFilter: how a render context converts what it draws (to grayscale, RGB, CMYK or not at
+// all) and the resolution images are resampled to, with its short text form.
+#ifndef DRAWING_IMAGEFILTER_H
+#define DRAWING_IMAGEFILTER_H
+
+#include "core/String.h"
+#include "drawing/Export.h"
+
+#include <cstdint>
+
+namespace Drawing {
+
+/// A plain value: colour conversion and target image resolution in dots per inch, where exactly
+/// -1 means no resampling.
+class DRAWING_API ImageFilter {
+public:
+    enum Type : int32_t {
+        ConvertToGrayscale = 0,
+        ConvertToRGB = 1,
+        ConvertToCMYK = 2,
+        NoConversion = 3,
+    };
+
+    /// The given conversion, without resampling.
+    explicit ImageFilter(Type filterType = NoConversion) : type(filterType), resolution(-1) {}
+
+    Type getType() const { return type; }
+    /// True for `NoConversion` with a resolution of exactly -1.
+    bool isDefault() const;
+    /// Compares the conversion only; the resolution takes no part.
+    bool operator==(const ImageFilter& other) const { return type == other.type; }
+    bool operator!=(const ImageFilter& other) const { return !(*this == other); }
+
+    /// "convert-to-grayscale()", "convert-to-rgb()" or "convert-to-cmyk()"; empty for
+    /// `NoConversion` and any other value. The resolution is never written.
+    Core::String toString() const;
+
+    /// Reads pieces separated by ";" into `filter`, starting from the default: the three
+    /// conversion texts and "resample(dpi)"; other pieces, and "resample" without a closing
+    /// parenthesis, are ignored, and a later piece overrides an earlier one. Returns false,
+    /// with resolution -1 and the rest unread, when the text in the parentheses is no number.
+    static bool parseFilter(ImageFilter& filter, const Core::String& text);
+
+    Type type;
+    float resolution;
+};
+
+}  // namespace Drawing
+
+#endif  // DRAWING_IMAGEFILTER_H
