@@ -17,4 +17,17 @@
 #include "drawing/path/PathServices.h"
 #include "drawing/path/Util.h"
 
+// text
+#include "drawing/text/Font.h"
+#include "drawing/text/FontBytesInfo.h"
+
+// document
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/document/Resource.h"
+#include "drawing/document/ResourceManager.h"
+
+// render
+#include "drawing/render/ImageFilter.h"
+
 #endif  // DRAWING_DRAWINGM_H
