@@ -9,6 +9,15 @@
 #include "drawing/geometry/SizeF.h"
 #include "drawing/geometry/XPointF.h"
 
+// color
+#include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/ColorSpaceType.h"
+#include "drawing/color/ICCColorSpace.h"
+#include "drawing/color/SpotColorFunction.h"
+#include "drawing/color/SpotColorMap.h"
+#include "drawing/color/SpotColorMapper.h"
+
 // path
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
