@@ -1,6 +1,7 @@
 #include "drawing/document/BookmarkNode.h"
 
 #include "core/SmartPtr.h"
+#include "drawing/color/Color.h"
 
 #include <gtest/gtest.h>
 
@@ -56,13 +57,15 @@ TEST(BookmarkNode, ConstructorsSetDestinations) {
     EXPECT_TRUE(page->target.empty());
     EXPECT_TRUE(page->getColor().isNull());
 
-    const SmartPtr<BookmarkNode> named(new BookmarkNode(nullptr, "n", 2, nullptr, false, "dest"));
+    const SmartPtr<Drawing::Color> red(new Drawing::RGBColor(255, 0, 0));
+    const SmartPtr<BookmarkNode> named(new BookmarkNode(nullptr, "n", 2, red, false, "dest"));
     EXPECT_EQ(named->getPageIdx(), -1);
     EXPECT_EQ(named->getDestinationX(), 0.0f);
     EXPECT_EQ(named->getDestinationY(), 0.0f);
     EXPECT_EQ(named->getStyle(), 2);
     EXPECT_FALSE(named->isCollapsed());
     EXPECT_EQ(named->target.toUTF8(), "dest");
+    EXPECT_EQ(named->getColor().get(), red.get());  // shared, not cloned
 }
 
 TEST(BookmarkNode, DroppingTheRootFreesTheWholeTree) {
