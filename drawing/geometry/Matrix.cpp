@@ -227,10 +227,7 @@ Matrix Matrix::inverse() const {
     if (det == 0.0f) {
         return Matrix();
     }
-    return Matrix(scaleY / det,
-                  -shearY / det,
-                  -shearX / det,
-                  scaleX / det,
+    return Matrix(scaleY / det, -shearY / det, -shearX / det, scaleX / det,
                   (shearX * translateY - scaleY * translateX) / det,
                   (shearY * translateX - scaleX * translateY) / det);
 }
