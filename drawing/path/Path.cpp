@@ -99,8 +99,8 @@ Core::SmartPtr<Path> Path::clone() const {
             case PathCommandMoveTo: copy->add(PathCommand::moveTo(command.x, command.y)); break;
             case PathCommandLineTo: copy->add(PathCommand::lineTo(command.x, command.y)); break;
             case PathCommandCurveTo:
-                copy->add(PathCommand::curveTo(
-                    command.x1, command.y1, command.x2, command.y2, command.x, command.y));
+                copy->add(PathCommand::curveTo(command.x1, command.y1, command.x2, command.y2,
+                                               command.x, command.y));
                 break;
             case PathCommandClosePath: copy->add(PathCommand::closePath()); break;
             case PathCommandUndefined:
@@ -160,9 +160,7 @@ RectF Path::getBoundingBox() const {
             case PathCommandClosePath: continue;
             case PathCommandLineTo: segment = Util::getLineBoundingBox(current, end); break;
             case PathCommandCurveTo:
-                segment = Util::getCurveBoundingBox(current,
-                                                    end,
-                                                    PointF(command.x1, command.y1),
+                segment = Util::getCurveBoundingBox(current, end, PointF(command.x1, command.y1),
                                                     PointF(command.x2, command.y2));
                 break;
             case PathCommandUndefined:

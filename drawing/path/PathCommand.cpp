@@ -42,12 +42,8 @@ PathCommand PathCommand::closePath() {
     return PathCommand(PathCommandClosePath);
 }
 
-Core::SmartPtr<Path> PathCommand::rectangle(float x,
-                                            float y,
-                                            float width,
-                                            float height,
-                                            float rx,
-                                            float ry) {
+Core::SmartPtr<Path> PathCommand::rectangle(
+    float x, float y, float width, float height, float rx, float ry) {
     Core::SmartPtr<Path> path(new Path());
     const float right = x + width;
     const float bottom = y + height;

@@ -41,12 +41,8 @@ public:
     /// A new path: six commands (move, four lines, close) when `rx` and `ry` are both 0;
     /// otherwise ten, with a curve at each corner spanning 2*rx by 2*ry. A radius above a
     /// quarter of the size is first cut to that quarter, then a zero radius takes the other.
-    static Core::SmartPtr<Path> rectangle(float x,
-                                          float y,
-                                          float width,
-                                          float height,
-                                          float rx,
-                                          float ry);
+    static Core::SmartPtr<Path> rectangle(
+        float x, float y, float width, float height, float rx, float ry);
     /// A new path of six commands: a move to (cx + rx, cy), four quarter curves running
     /// towards smaller y first, and a close.
     static Core::SmartPtr<Path> ellipse(float cx, float cy, float rx, float ry);

@@ -70,10 +70,10 @@ void Util::bezierArc(float x1,
     }
 
     for (int i = 0; i < segments; ++i) {
-        const float theta0 = static_cast<float>(
-            (startAngle + static_cast<float>(i) * frag) * kPi / 180.0);
-        const float theta1 = static_cast<float>(
-            (startAngle + static_cast<float>(i + 1) * frag) * kPi / 180.0);
+        const float theta0 =
+            static_cast<float>((startAngle + static_cast<float>(i) * frag) * kPi / 180.0);
+        const float theta1 =
+            static_cast<float>((startAngle + static_cast<float>(i + 1) * frag) * kPi / 180.0);
         const float cos0 = cosF(theta0);
         const float sin0 = sinF(theta0);
         const float cos1 = cosF(theta1);
@@ -135,12 +135,8 @@ RectF Util::getCurveBoundingBox(PointF start, PointF end, PointF control1, Point
     return RectF(minimum[0], minimum[1], maximum[0] - minimum[0], maximum[1] - minimum[1]);
 }
 
-void Util::convertBezierCurveToFillet(PointF p0,
-                                      PointF p1,
-                                      PointF p2,
-                                      PointF p3,
-                                      PointF* corner1,
-                                      PointF* corner2) {
+void Util::convertBezierCurveToFillet(
+    PointF p0, PointF p1, PointF p2, PointF p3, PointF* corner1, PointF* corner2) {
     if (corner1 == nullptr || corner2 == nullptr) {
         CORE_THROW(Core::NullPointerException(), "Util");
     }
@@ -249,14 +245,7 @@ Core::Vector<float> Util::_2roots(float a, float b, float c) {
     return roots;
 }
 
-int Util::intersection(float a,
-                       float b,
-                       float c,
-                       float d,
-                       float e,
-                       float f,
-                       float* x,
-                       float* y) {
+int Util::intersection(float a, float b, float c, float d, float e, float f, float* x, float* y) {
     const float det = static_cast<float>(static_cast<double>(a) * e - static_cast<double>(b) * d);
     if (std::fabs(det) < 0.00001f) {
         return 0;

@@ -41,12 +41,8 @@ public:
     /// sampling t = i / 200 for i < 200, and writes the two cut points to `corner1` and
     /// `corner2`. They are written only by a sample that improves the best score, so they may
     /// be left unchanged. Null corner pointers throw NullPointerException (source "Util").
-    static void convertBezierCurveToFillet(PointF p0,
-                                           PointF p1,
-                                           PointF p2,
-                                           PointF p3,
-                                           PointF* corner1,
-                                           PointF* corner2);
+    static void convertBezierCurveToFillet(
+        PointF p0, PointF p1, PointF p2, PointF p3, PointF* corner1, PointF* corner2);
 
 private:
     // Tests reach the numeric helpers through this peer, defined in UtilTest.cpp only.
@@ -65,14 +61,8 @@ private:
     static Core::Vector<float> _2roots(float a, float b, float c);
     /// Intersection of a*x + b*y + c = 0 and d*x + e*y + f = 0: 1 with `x`, `y` written, or 0
     /// (nothing written) when the lines are parallel within 0.00001.
-    static int intersection(float a,
-                            float b,
-                            float c,
-                            float d,
-                            float e,
-                            float f,
-                            float* x,
-                            float* y);
+    static int intersection(
+        float a, float b, float c, float d, float e, float f, float* x, float* y);
 };
 
 }  // namespace Drawing

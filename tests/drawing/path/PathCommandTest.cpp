@@ -2,6 +2,7 @@
 
 #include "drawing/geometry/RectF.h"
 #include "drawing/path/Path.h"
+
 #include "tests/drawing/path/PathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -55,9 +56,9 @@ TEST(PathCommand, FactoriesFillOnlyTheFieldsTheirTypeUses) {
 
 TEST(PathCommand, PlainRectangleIsTheShapeThatIsRectangleRecognises) {
     const Core::SmartPtr<Path> path = PathCommand::rectangle(0, 0, 10, 5, 0, 0);
-    expectCommands(*path, {PathCommand::moveTo(0, 0), PathCommand::lineTo(10, 0),
-                           PathCommand::lineTo(10, 5), PathCommand::lineTo(0, 5),
-                           PathCommand::lineTo(0, 0), PathCommand::closePath()});
+    expectCommands(
+        *path, {PathCommand::moveTo(0, 0), PathCommand::lineTo(10, 0), PathCommand::lineTo(10, 5),
+                PathCommand::lineTo(0, 5), PathCommand::lineTo(0, 0), PathCommand::closePath()});
     RectF rect;
     EXPECT_TRUE(Path::isRectangle(path, rect));
     EXPECT_EQ(rect, RectF(0, 0, 10, 5));

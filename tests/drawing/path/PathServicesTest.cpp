@@ -70,8 +70,12 @@ public:
 // The slot is process-wide: every test starts and ends without a provider.
 class PathServices : public testing::Test {
 protected:
-    void SetUp() override { Drawing::PathServices::setPathServicesProvider(SmartPtr<PathService>()); }
-    void TearDown() override { Drawing::PathServices::setPathServicesProvider(SmartPtr<PathService>()); }
+    void SetUp() override {
+        Drawing::PathServices::setPathServicesProvider(SmartPtr<PathService>());
+    }
+    void TearDown() override {
+        Drawing::PathServices::setPathServicesProvider(SmartPtr<PathService>());
+    }
 };
 
 void expectNoProviderError() {
@@ -125,7 +129,8 @@ TEST_F(PathServices, InstallingAnotherProviderReleasesThePreviousOne) {
     EXPECT_FALSE(Drawing::PathServices::intersectPath(SmartPtr<Path>(new Path()), PointF()));
 
     // Installing the same provider again keeps it alive.
-    Drawing::PathServices::setPathServicesProvider(Drawing::PathServices::getPathServicesProvider());
+    Drawing::PathServices::setPathServicesProvider(
+        Drawing::PathServices::getPathServicesProvider());
     EXPECT_EQ(secondDestroyed, 0);
 
     Drawing::PathServices::setPathServicesProvider(SmartPtr<PathService>());

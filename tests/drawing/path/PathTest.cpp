@@ -4,6 +4,7 @@
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/RectF.h"
 #include "drawing/path/PathCommand.h"
+
 #include "tests/drawing/path/PathTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +59,8 @@ TEST(Path, AddPathAppendsCopiesInOrder) {
     SmartPtr<Path> path = makePath({PathCommand::moveTo(0, 0)});
     SmartPtr<Path> other = makePath({PathCommand::lineTo(1, 1), PathCommand::closePath()});
     path->add(other.get());
-    expectCommands(*path, {PathCommand::moveTo(0, 0), PathCommand::lineTo(1, 1),
-                           PathCommand::closePath()});
+    expectCommands(
+        *path, {PathCommand::moveTo(0, 0), PathCommand::lineTo(1, 1), PathCommand::closePath()});
     other->getCommandAt(0).x = 9;
     EXPECT_EQ(path->getCommandAt(1).x, 1.0f);
 }
@@ -97,9 +98,9 @@ TEST(Path, CopiesTakeTheCommandsButNotTheCount) {
 }
 
 TEST(Path, CloneRebuildsEveryCommandWithItsFactory) {
-    SmartPtr<Path> path = makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4),
-                                    PathCommand::curveTo(5, 6, 7, 8, 9, 10),
-                                    PathCommand::closePath()});
+    SmartPtr<Path> path =
+        makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4),
+                  PathCommand::curveTo(5, 6, 7, 8, 9, 10), PathCommand::closePath()});
     // Stray values in fields a type does not use are dropped by the rebuild.
     path->getCommandAt(1).x1 = 99;
     path->getCommandAt(3).x = 99;
@@ -120,9 +121,9 @@ TEST(Path, CloneRejectsCommandsOfOtherTypes) {
 }
 
 TEST(Path, TransformMapsEveryPointTheCommandUses) {
-    SmartPtr<Path> path = makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4),
-                                    PathCommand::curveTo(5, 6, 7, 8, 9, 10),
-                                    PathCommand::closePath()});
+    SmartPtr<Path> path =
+        makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4),
+                  PathCommand::curveTo(5, 6, 7, 8, 9, 10), PathCommand::closePath()});
     path->getCommandAt(1).x1 = 50;  // unused by a line: left alone
     path->getCommandAt(3).x = 50;   // unused by a close: left alone
     Matrix m;
@@ -139,8 +140,8 @@ TEST(Path, TransformMapsEveryPointTheCommandUses) {
 }
 
 TEST(Path, TransformStopsAtAnUnknownCommandKeepingWhatItMapped) {
-    SmartPtr<Path> path = makePath(
-        {PathCommand::moveTo(1, 1), PathCommand(), PathCommand::lineTo(2, 2)});
+    SmartPtr<Path> path =
+        makePath({PathCommand::moveTo(1, 1), PathCommand(), PathCommand::lineTo(2, 2)});
     const auto e = thrownBy<Core::UnreacheableCodeException>(
         [&] { path->transform(Matrix::getTranslateMatrix(10, 0)); });
     EXPECT_EQ(e.getSourceName(), Core::String("Path"));

@@ -14,7 +14,8 @@
 namespace PathTestSupport {
 
 /// A path holding `commands`, in order.
-inline Core::SmartPtr<Drawing::Path> makePath(std::initializer_list<Drawing::PathCommand> commands) {
+inline Core::SmartPtr<Drawing::Path> makePath(
+    std::initializer_list<Drawing::PathCommand> commands) {
     Core::SmartPtr<Drawing::Path> path(new Drawing::Path());
     for (const Drawing::PathCommand& command : commands) {
         path->add(command);

@@ -24,8 +24,8 @@ public:
         const Core::Vector<float> roots = Util::_2roots(a, b, c);
         return std::vector<float>(roots.begin(), roots.end());
     }
-    static int intersection(float a, float b, float c, float d, float e, float f, float* x,
-                            float* y) {
+    static int intersection(
+        float a, float b, float c, float d, float e, float f, float* x, float* y) {
         return Util::intersection(a, b, c, d, e, f, x, y);
     }
 };
@@ -205,8 +205,8 @@ TEST(Util, ConvertBezierCurveToFilletFindsTheSymmetricCorner) {
     // curve is symmetric, so the midpoint's tangent (slope 1) cuts both at equal distances.
     PointF corner1(-1, -1);
     PointF corner2(-1, -1);
-    Util::convertBezierCurveToFillet(PointF(80, 0), PointF(90, 0), PointF(100, 10),
-                                     PointF(100, 20), &corner1, &corner2);
+    Util::convertBezierCurveToFillet(PointF(80, 0), PointF(90, 0), PointF(100, 10), PointF(100, 20),
+                                     &corner1, &corner2);
     EXPECT_NEAR(corner1.x, 87.5f, 1e-3f);
     EXPECT_NEAR(corner1.y, 0.0f, 1e-3f);
     EXPECT_NEAR(corner2.x, 100.0f, 1e-3f);
