@@ -148,8 +148,8 @@ RectF Path::getBoundingBox() const {
     bool first = true;
     PointF current;
     for (const PathCommand& command : commands) {
-        // Values outside the enumeration are passed over rather than rejected: stored paths
-        // may carry them and were always measured this way.
+        // Values outside the enumeration are passed over; only an undefined command, which a
+        // path should never hold, is an error.
         if (command.type < PathCommandUndefined || command.type > PathCommandCurveTo) {
             continue;
         }

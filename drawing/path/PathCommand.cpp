@@ -58,8 +58,8 @@ Core::SmartPtr<Path> PathCommand::rectangle(
         return path;
     }
 
-    // Clamp first, then copy a missing radius: a copied radius is deliberately not clamped
-    // again, so callers see the same corners as before.
+    // Clamp first, then copy a missing radius. The copy is deliberately not clamped again:
+    // 100 x 40 with rx 30 gets corners of 2 * 25 both ways, as recorded pages expect.
     if (2.0f * rx > 0.5f * width) {
         rx = 0.25f * width;
     }
