@@ -157,10 +157,16 @@ SmartPtr<Color> shade(const SmartPtr<Color>& color, float factor, bool darker) {
 Color::~Color() = default;
 
 float Color::getLuminance() const {
-    SmartPtr<Color> rgb = toRGB();
-    SmartPtr<RGBColor> typed = requireClass<RGBColor>(rgb);
+    // An RGB colour is read in place: its toRGB hands out a reference to itself, which must
+    // not be taken on a colour that lives outside a SmartPtr.
+    const RGBColor* rgb = dynamic_cast<const RGBColor*>(this);
+    SmartPtr<RGBColor> converted;
+    if (rgb == nullptr) {
+        converted = requireClass<RGBColor>(toRGB());
+        rgb = converted.get();
+    }
     // Single-precision weights and sums: the stored luminance values were made this way.
-    const float sum = 0.7f * typed->getG() + 0.2f * typed->getR() + 0.1f * typed->getB();
+    const float sum = 0.7f * rgb->getG() + 0.2f * rgb->getR() + 0.1f * rgb->getB();
     const float luminance = sum / 255;
     return luminance;
 }
