@@ -1,0 +1,56 @@
+// ImageSourceData: source description and hash key of an image.
+#include "drawing/raster/ImageSourceData.h"
+
+#include "core/Application.h"
+#include "core/MD5MessageDigest.h"
+#include "core/MTInteger.h"
+#include "core/StringFormatStream.h"
+
+#include <cstdint>
+
+namespace Drawing {
+
+using Core::ByteArray;
+using Core::String;
+
+namespace {
+
+// Process-wide: keys handed out while "HashMemoryImages" is off keep rising for the life of the
+// process, so two such images never share a key.
+Core::MTInteger& memoryImageCounter() {
+    static Core::MTInteger counter(0);
+    return counter;
+}
+
+String memoryImageKey(const ByteArray& bytes) {
+    if (!Core::Application::getBoolConfigValue("HashMemoryImages", true)) {
+        return (Core::StringFormatStream("{0}") << ++memoryImageCounter()).getString();
+    }
+    Core::MD5MessageDigest md5;
+    md5.update(bytes);
+    std::uint8_t digest[16];
+    md5.digest(digest);
+    // Each byte in hexadecimal without leading zeros, as stored keys have it.
+    String key;
+    for (std::uint8_t byte : digest) {
+        key += (Core::StringFormatStream("{0:X}") << static_cast<unsigned int>(byte)).getString();
+    }
+    return key;
+}
+
+}  // namespace
+
+ImageSourceData::ImageSourceData(const String& imageUrl)
+    : url(imageUrl), sourceKind(0), hashKey(imageUrl.replaceAll("/", "\\")) {}
+
+ImageSourceData::ImageSourceData(const ByteArray& imageBytes)
+    : bytes(imageBytes), sourceKind(1), hashKey(memoryImageKey(imageBytes)) {}
+
+ByteArray ImageSourceData::getBytes() const {
+    if (sourceKind == 1) {
+        return bytes;
+    }
+    return ByteArray::loadFromUrl(url);
+}
+
+}  // namespace Drawing

@@ -1,0 +1,246 @@
+// RAWImage: the byte forms of a bitmap held in memory.
+#include "drawing/raster/RAWImage.h"
+
+#include "core/Exception.h"
+#include "drawing/color/Color.h"
+#include "drawing/internal/BitmapBytes.h"
+
+namespace Drawing {
+
+using Core::ByteArray;
+using Core::SmartPtr;
+
+namespace {
+
+ImageSourceData sourceOf(const SmartPtr<Bitmap>& bitmap) {
+    if (bitmap.isNull()) {
+        CORE_THROW(Core::NullPointerException("A raw image needs a bitmap"), "RAWImage");
+    }
+    return ImageSourceData(bitmap->getData());
+}
+
+}  // namespace
+
+RAWImage::RAWImage(const SmartPtr<Bitmap>& rawBitmap,
+                   bool newMinIsWhite,
+                   bool newAlphaMinIsTransparent,
+                   float newHorizontalResolution,
+                   float newVerticalResolution)
+    : Image(ImageFormatRAW, sourceOf(rawBitmap)),
+      minIsWhite(newMinIsWhite),
+      alphaMinIsTransparent(newAlphaMinIsTransparent),
+      horizontalResolution(newHorizontalResolution),
+      verticalResolution(newVerticalResolution),
+      bitmap(rawBitmap) {}
+
+RAWImage::RAWImage(const RAWImage& other) = default;
+
+RAWImage& RAWImage::operator=(const RAWImage& other) = default;
+
+RAWImage::~RAWImage() = default;
+
+int RAWImage::getFrameCount() {
+    return 1;
+}
+
+Size RAWImage::getSize() {
+    return bitmap->getSize();
+}
+
+float RAWImage::getHorizontalResolution() {
+    return horizontalResolution;
+}
+
+float RAWImage::getVerticalResolution() {
+    return verticalResolution;
+}
+
+int RAWImage::getColorDepth() {
+    return 8;
+}
+
+SmartPtr<ColorSpace> RAWImage::getColorSpace() {
+    return bitmap->getColorSpace();
+}
+
+bool RAWImage::getMinIsWhite() {
+    return minIsWhite;
+}
+
+bool RAWImage::getAlphaMinIsTransparent() {
+    return alphaMinIsTransparent;
+}
+
+bool RAWImage::hasAlpha() {
+    const unsigned int channels = bitmap->getChannelCount();
+    switch (bitmap->getColorSpaceType()) {
+        case ColorSpaceTypeCMYK: return channels == 5;
+        case ColorSpaceTypeRGB: return channels == 4;
+        case ColorSpaceTypeGrayScale: return channels == 2;
+        case ColorSpaceTypeIndexed: return channels == 2;
+        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+    }
+}
+
+ByteArray RAWImage::getColorBitmap() {
+    if (!hasAlpha()) {
+        return bitmap->getData();
+    }
+    const Bitmap& source = *bitmap;
+    const int width = source.getSize().width;
+    const int height = source.getSize().height;
+    const int components = source.getColorSpace()->getComponentsCount();
+    ByteArray result(internal::channelByteCount(width, height, components));
+    uint8_t* out = result.ptr();
+    switch (source.getColorSpaceType()) {
+        case ColorSpaceTypeCMYK:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelCMYKA pixel;
+                    source.getPixel(x, y, pixel);
+                    uint8_t* target = out + (static_cast<std::size_t>(y) * width + x) * 4;
+                    target[0] = pixel.c;
+                    target[1] = pixel.m;
+                    target[2] = pixel.y;
+                    target[3] = pixel.k;
+                }
+            }
+            break;
+        case ColorSpaceTypeRGB:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelRGBA pixel;
+                    source.getPixel(x, y, pixel);
+                    uint8_t* target = out + (static_cast<std::size_t>(y) * width + x) * 3;
+                    target[0] = pixel.r;
+                    target[1] = pixel.g;
+                    target[2] = pixel.b;
+                }
+            }
+            break;
+        case ColorSpaceTypeGrayScale:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelGrayAlpha pixel;
+                    source.getPixel(x, y, pixel);
+                    out[static_cast<std::size_t>(y) * width + x] = pixel.gray;
+                }
+            }
+            break;
+        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+    }
+    return result;
+}
+
+ByteArray RAWImage::getAlphaBitmap() {
+    const Bitmap& source = *bitmap;
+    const int width = source.getSize().width;
+    const int height = source.getSize().height;
+    ByteArray result(internal::channelByteCount(width, height, 1));
+    uint8_t* out = result.ptr();
+    switch (source.getColorSpaceType()) {
+        case ColorSpaceTypeCMYK:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelCMYKA pixel;
+                    source.getPixel(x, y, pixel);
+                    out[static_cast<std::size_t>(y) * width + x] = pixel.a;
+                }
+            }
+            break;
+        case ColorSpaceTypeRGB:
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelRGBA pixel;
+                    source.getPixel(x, y, pixel);
+                    out[static_cast<std::size_t>(y) * width + x] = pixel.a;
+                }
+            }
+            break;
+        case ColorSpaceTypeGrayScale:
+        case ColorSpaceTypeIndexed:
+            // Byte 1 of the pixel, the index or gray left aside.
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    PixelGrayAlpha pixel;
+                    source.getPixel(x, y, pixel);
+                    out[static_cast<std::size_t>(y) * width + x] = pixel.alpha;
+                }
+            }
+            break;
+        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+    }
+    return result;
+}
+
+ByteArray RAWImage::getBGRAImage() {
+    const Bitmap& source = *bitmap;
+    const ColorSpaceType type = source.getColorSpaceType();
+    const bool alpha = hasAlpha();
+    const int width = source.getSize().width;
+    const int height = source.getSize().height;
+    ByteArray result(internal::channelByteCount(width, height, 4));
+    uint8_t* out = result.ptr();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t r = 0;
+            uint8_t g = 0;
+            uint8_t b = 0;
+            uint8_t a = 255;
+            switch (type) {
+                case ColorSpaceTypeCMYK:
+                    if (alpha) {
+                        PixelCMYKA pixel;
+                        source.getPixel(x, y, pixel);
+                        Color::CMYKtoRGB(pixel.c, pixel.m, pixel.y, pixel.k, r, g, b);
+                        a = pixel.a;
+                    } else {
+                        PixelCMYK pixel;
+                        source.getPixel(x, y, pixel);
+                        Color::CMYKtoRGB(pixel.c, pixel.m, pixel.y, pixel.k, r, g, b);
+                    }
+                    break;
+                case ColorSpaceTypeRGB:
+                // Indexed pixels resolve through the palette, which the bitmap copied from its
+                // colour space.
+                case ColorSpaceTypeIndexed:
+                    if (alpha) {
+                        PixelRGBA pixel;
+                        source.getPixel(x, y, pixel);
+                        r = pixel.r;
+                        g = pixel.g;
+                        b = pixel.b;
+                        a = pixel.a;
+                    } else {
+                        PixelRGB pixel;
+                        source.getPixel(x, y, pixel);
+                        r = pixel.r;
+                        g = pixel.g;
+                        b = pixel.b;
+                    }
+                    break;
+                case ColorSpaceTypeGrayScale:
+                    if (alpha) {
+                        PixelGrayAlpha pixel;
+                        source.getPixel(x, y, pixel);
+                        r = g = b = pixel.gray;
+                        a = pixel.alpha;
+                    } else {
+                        PixelGray pixel;
+                        source.getPixel(x, y, pixel);
+                        r = g = b = pixel.gray;
+                    }
+                    break;
+                default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+            }
+            uint8_t* target = out + (static_cast<std::size_t>(y) * width + x) * 4;
+            target[0] = b;
+            target[1] = g;
+            target[2] = r;
+            target[3] = a;
+        }
+    }
+    return result;
+}
+
+}  // namespace Drawing
