@@ -7,9 +7,9 @@
 using Core::SmartPtr;
 using Drawing::DTRenderingParams;
 using Drawing::Matrix;
+using Drawing::Metadata;
 using Drawing::MetaDTActiveObject;
 using Drawing::MetaDTNavigationObject;
-using Drawing::Metadata;
 using Drawing::MetaUsageRightsWatermark;
 using Drawing::RectF;
 

@@ -127,8 +127,8 @@ TEST(Font, FamilyMatches) {
         {"uncomposed list family, same text", Font("Arial,Helvetica", 10), "Arial,Helvetica",
          false},
         {"composed font, first name", Font("Arial,Helvetica", false, false, 10), "Arial", false},
-        {"composed font, whole text", Font("Arial,Helvetica", false, false, 10),
-         "Arial,Helvetica", false},
+        {"composed font, whole text", Font("Arial,Helvetica", false, false, 10), "Arial,Helvetica",
+         false},
         {"empty family, lone comma", Font("", 10), ",", true},
     };
     for (const Case& c : kCases) {
