@@ -32,7 +32,9 @@
 
 // document
 #include "drawing/document/BookmarkNode.h"
+#include "drawing/document/MediaObject.h"
 #include "drawing/document/Metadata.h"
+#include "drawing/document/Object3D.h"
 #include "drawing/document/Resource.h"
 #include "drawing/document/ResourceManager.h"
 
