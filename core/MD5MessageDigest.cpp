@@ -36,6 +36,10 @@ void MD5MessageDigest::reset() {
 void MD5MessageDigest::update(const ByteArray& bytes) { update(bytes.ptr(), bytes.size()); }
 
 void MD5MessageDigest::update(const std::uint8_t* bytes, std::size_t count) {
+    // An empty ByteArray hands in a null pointer, which memcpy must never see.
+    if (count == 0) {
+        return;
+    }
     std::size_t used = static_cast<std::size_t>(length % 64);
     length += count;
     if (used != 0) {

@@ -10,7 +10,12 @@ class MTInteger {
 public:
     explicit MTInteger(int initial = 0) : value(initial) {}
     /// Increments and returns the new value; no two callers see the same value.
-    int operator++() { return value.fetch_add(1, std::memory_order_relaxed) + 1; }
+    int operator++() {
+        // The atomic wraps at the top; adding 1 to its old value as an int must wrap the same way
+        // rather than overflow.
+        return static_cast<int>(
+            static_cast<unsigned int>(value.fetch_add(1, std::memory_order_relaxed)) + 1u);
+    }
     int get() const { return value.load(std::memory_order_relaxed); }
 
 private:
