@@ -30,7 +30,7 @@ Settings& settings() {
 }  // namespace
 
 bool Application::getBoolConfigValue(const String& key, bool defaultValue) {
-    String value;
+    String stored;
     {
         Settings& s = settings();
         CriticalSection::Lock hold(s.lock);
@@ -38,15 +38,17 @@ bool Application::getBoolConfigValue(const String& key, bool defaultValue) {
         if (found == s.values.end()) {
             return defaultValue;
         }
-        value = found->second.trim().toUpper();
+        stored = found->second;
     }
+    const String value = stored.trim().toUpper();
     if (value == "TRUE" || value == "YES" || value == "ON" || value == "1") {
         return true;
     }
     if (value == "FALSE" || value == "NO" || value == "OFF" || value == "0") {
         return false;
     }
-    Log::warning("Setting \"" + key + "\" is not a boolean: \"" + value + "\"");
+    // The warning shows the value as the host wrote it, so that it can be found in the file.
+    Log::warning("Setting \"" + key + "\" is not a boolean: \"" + stored + "\"");
     return defaultValue;
 }
 
@@ -64,7 +66,12 @@ void Application::removeConfigValue(const String& key) {
 
 void Application::loadConfigFile(const String& path) {
     FileStream stream(path);
-    const String text = Encoder::convertUTF8ToString(ByteArray::loadFromStream(stream));
+    String text = Encoder::convertUTF8ToString(ByteArray::loadFromStream(stream));
+    // Editors on Windows often start UTF-8 files with a byte order mark; it would otherwise
+    // become part of the first key, which could then never be found.
+    if (text.startsWith(u"\uFEFF")) {
+        text = text.length() > 1 ? text.subString(1, text.length() - 1) : String();
+    }
     std::map<String, String> parsed;
     const Vector<String> lines = text.split("\n", false);
     for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -44,7 +44,15 @@ ByteArray ByteArray::loadFromStream(InputStream& stream) {
 ByteArray ByteArray::loadFromUrl(const String& url) {
     String path = url;
     if (url.startsWith("file://")) {
-        path = url.subString(7, url.length() - 1);
+        path = url.length() > 7 ? url.subString(7, url.length() - 1) : String();
+        // "file://localhost/x" names the local "/x", and "file:///C:/x" the drive path "C:/x".
+        if (path.startsWith("localhost/")) {
+            path = path.subString(9, path.length() - 1);
+        }
+        if (path.length() >= 3 && path[0] == u'/' && path[2] == u':' &&
+            ((path[1] >= u'A' && path[1] <= u'Z') || (path[1] >= u'a' && path[1] <= u'z'))) {
+            path = path.subString(1, path.length() - 1);
+        }
     } else if (url.startsWith("file:")) {
         path = url.subString(5, url.length() - 1);
     } else {

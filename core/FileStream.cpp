@@ -19,7 +19,9 @@ namespace {
 FileStream::FileStream(const String& newPath) : path(newPath), file(nullptr) {
     file = std::fopen(path.toUTF8().c_str(), "rb");
     if (file == nullptr) {
-        fail("Cannot open", path, errno, __LINE__);
+        // errno is read before building the message, whose allocations may change it.
+        const int error = errno;
+        fail("Cannot open", path, error, __LINE__);
     }
 }
 
@@ -28,7 +30,8 @@ FileStream::~FileStream() { std::fclose(file); }
 std::size_t FileStream::read(std::uint8_t* target, std::size_t count) {
     const std::size_t got = std::fread(target, 1, count, file);
     if (got < count && std::ferror(file) != 0) {
-        fail("Cannot read", path, errno, __LINE__);
+        const int error = errno;
+        fail("Cannot read", path, error, __LINE__);
     }
     return got;
 }
@@ -36,12 +39,14 @@ std::size_t FileStream::read(std::uint8_t* target, std::size_t count) {
 std::int64_t FileStream::length() {
     const long position = std::ftell(file);
     if (position < 0 || std::fseek(file, 0, SEEK_END) != 0) {
-        fail("Cannot measure", path, errno, __LINE__);
+        const int error = errno;
+        fail("Cannot measure", path, error, __LINE__);
     }
     const long end = std::ftell(file);
+    const int error = errno;
     std::fseek(file, position, SEEK_SET);
     if (end < 0) {
-        fail("Cannot measure", path, errno, __LINE__);
+        fail("Cannot measure", path, error, __LINE__);
     }
     return end;
 }
