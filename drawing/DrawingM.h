@@ -18,6 +18,16 @@
 #include "drawing/color/SpotColorMap.h"
 #include "drawing/color/SpotColorMapper.h"
 
+// paint
+#include "drawing/paint/Brush.h"
+#include "drawing/paint/BrushType.h"
+#include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/StopPoint.h"
+#include "drawing/paint/Stroke.h"
+
 // path
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
