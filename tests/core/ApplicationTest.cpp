@@ -2,6 +2,7 @@
 
 #include "core/ByteArray.h"
 #include "core/Exception.h"
+
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -54,11 +55,13 @@ TEST(Application, BooleanSettingsParseAndFallBack) {
         bool warns;
     };
     const Case kCases[] = {
-        {nullptr, false, true, false}, {"true", true, true, false},    {"TRUE", true, true, false},
-        {" Yes ", true, true, false},  {"on", true, true, false},      {"1", true, true, false},
-        {"false", false, false, false}, {"No", false, false, false},   {"OFF\r", false, false, false},
-        {"0", false, false, false},    {"maybe", false, true, true},   {"", false, true, true},
-        {"2", false, true, true},      {"truest", false, true, true},
+        {nullptr, false, true, false},  {"true", true, true, false},
+        {"TRUE", true, true, false},    {" Yes ", true, true, false},
+        {"on", true, true, false},      {"1", true, true, false},
+        {"false", false, false, false}, {"No", false, false, false},
+        {"OFF\r", false, false, false}, {"0", false, false, false},
+        {"maybe", false, true, true},   {"", false, true, true},
+        {"2", false, true, true},       {"truest", false, true, true},
     };
     const String key = "CoreTest.Boolean";
     for (const Case& c : kCases) {
@@ -73,8 +76,7 @@ TEST(Application, BooleanSettingsParseAndFallBack) {
         EXPECT_EQ(Application::getBoolConfigValue(key, true), c.whenDefaultTrue);
         EXPECT_EQ(log.warnings().size(), c.warns ? 2u : 0u);
         if (c.warns) {
-            EXPECT_NE(log.warnings()[0].find(std::string("\"") + c.value + "\""),
-                      std::string::npos)
+            EXPECT_NE(log.warnings()[0].find(std::string("\"") + c.value + "\""), std::string::npos)
                 << log.warnings()[0];
         }
     }

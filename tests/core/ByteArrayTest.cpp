@@ -122,12 +122,8 @@ TEST(ByteArray, LoadFromUrlReadsPathsAndFileUrls) {
 
 TEST(ByteArray, LoadFromUrlRefusesOtherSchemesAndMissingFiles) {
     const char* const kUrls[] = {
-        "http://example.com/a.icc",
-        "https://example.com/a.icc",
-        "ftp://example.com/a.icc",
-        "file:/no/such/coretest/file",
-        "/no/such/coretest/file",
-        "",
+        "http://example.com/a.icc",    "https://example.com/a.icc", "ftp://example.com/a.icc",
+        "file:/no/such/coretest/file", "/no/such/coretest/file",    "",
     };
     for (const char* url : kUrls) {
         SCOPED_TRACE(url);

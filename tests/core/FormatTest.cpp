@@ -20,7 +20,8 @@ struct CommaDecimal : std::numpunct<char> {
 // A process locale that reads "1,5", to catch parsing through the C or C++ locale.
 class ForeignLocale {
 public:
-    ForeignLocale() : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
+    ForeignLocale()
+        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
         const char* old = std::setlocale(LC_ALL, nullptr);
         previousC = old != nullptr ? old : "C";
         std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when installed

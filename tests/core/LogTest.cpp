@@ -1,6 +1,7 @@
 #include "core/Log.h"
 
 #include "core/Exception.h"
+
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/RefVector.h"
 #include "core/SmartPtr.h"
+
 #include "tests/support/InstanceCounter.h"
 
 #include <gtest/gtest.h>
@@ -166,7 +167,7 @@ TEST(SmartPtrConcurrency, LastReleaseOnAnyThreadEndsTheObjectOnce) {
         SmartPtr<InstanceCounter> shared(new InstanceCounter());
         std::vector<std::thread> threads;
         for (int t = 0; t < 8; ++t) {
-            threads.emplace_back([held = shared] () mutable { held = nullptr; });
+            threads.emplace_back([held = shared]() mutable { held = nullptr; });
         }
         shared = nullptr;
         for (std::thread& t : threads) {

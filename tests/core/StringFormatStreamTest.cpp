@@ -30,7 +30,8 @@ struct CommaDecimal : std::numpunct<char> {
 
 class ForeignLocale {
 public:
-    ForeignLocale() : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
+    ForeignLocale()
+        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
         const char* old = std::setlocale(LC_ALL, nullptr);
         previousC = old != nullptr ? old : "C";
         std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when installed
@@ -107,12 +108,9 @@ TEST(StringFormatStream, HexIsUpperCaseWithoutLeadingZeros) {
         const char* text;
     };
     const Case kCases[] = {
-        {0, "0"},
-        {10, "A"},
-        {255, "FF"},
-        {0xABCDEF, "ABCDEF"},
-        {0x0100, "100"},
-        {std::numeric_limits<unsigned long long>::max(), "FFFFFFFFFFFFFFFF"},
+        {0, "0"},        {10, "A"},
+        {255, "FF"},     {0xABCDEF, "ABCDEF"},
+        {0x0100, "100"}, {std::numeric_limits<unsigned long long>::max(), "FFFFFFFFFFFFFFFF"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.text);

@@ -78,11 +78,14 @@ TEST(String, ToUpperMapsSimpleCasesIndependentOfTheLocale) {
         {"\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"},  // é -> É
         {"\xC3\xBF", "\xC5\xB8"},                    // ÿ -> Ÿ
         {"\xC2\xB5", "\xCE\x9C"},                    // µ -> Greek capital mu
-        {"stra\xC3\x9F" "e", "STRA\xC3\x9F" "E"},    // ß has no single upper-case letter
-        {"\xC3\xB7\xC3\x97", "\xC3\xB7\xC3\x97"},    // ÷ and × are not letters
-        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},    // σ and final ς -> Σ
+        {"stra\xC3\x9F"
+         "e",
+         "STRA\xC3\x9F"
+         "E"},                                     // ß has no single upper-case letter
+        {"\xC3\xB7\xC3\x97", "\xC3\xB7\xC3\x97"},  // ÷ and × are not letters
+        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},  // σ and final ς -> Σ
         {"\xD0\xB0\xD1\x8F\xD1\x91", "\xD0\x90\xD0\xAF\xD0\x81"},  // а я ё -> А Я Ё
-        {"i", "I"},                                  // never the Turkish dotted İ
+        {"i", "I"},                                                // never the Turkish dotted İ
         {"\xE4\xB8\xAD", "\xE4\xB8\xAD"},
     };
     const char* old = std::setlocale(LC_ALL, nullptr);
@@ -104,9 +107,8 @@ TEST(String, FindAndRFind) {
         int last;
     };
     const Case kCases[] = {
-        {"bc", 0, 1, 4}, {"bc", 2, 4, 4}, {"bc", 5, -1, 4}, {"x", 0, -1, -1},
-        {"", 0, 0, 6},   {"", 6, 6, 6},   {"a", 7, -1, 3},  {"a", -1, -1, 3},
-        {"abcabcd", 0, -1, -1},
+        {"bc", 0, 1, 4}, {"bc", 2, 4, 4}, {"bc", 5, -1, 4}, {"x", 0, -1, -1},       {"", 0, 0, 6},
+        {"", 6, 6, 6},   {"a", 7, -1, 3}, {"a", -1, -1, 3}, {"abcabcd", 0, -1, -1},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(std::string(c.needle) + " from " + std::to_string(c.from));
@@ -173,10 +175,10 @@ TEST(String, CompareOrdersByCodeUnit) {
         {u"a", u"b", -1},
         {u"a", u"aa", -1},
         {u"", u"a", -1},
-        {u"B", u"a", -1},               // no case folding
-        {u"z", u"\u00E9", -1},          // é is above every ASCII unit
+        {u"B", u"a", -1},                  // no case folding
+        {u"z", u"\u00E9", -1},             // é is above every ASCII unit
         {u"\xD83D\xDE00", u"\uFFFD", -1},  // a surrogate unit sorts below U+FFFD
-        {u"\u00E9", u"e\u0301", 1},     // no normalisation
+        {u"\u00E9", u"e\u0301", 1},        // no normalisation
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(String(c.left).toUTF8() + " ? " + String(c.right).toUTF8());
