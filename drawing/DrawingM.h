@@ -50,5 +50,6 @@
 
 // render
 #include "drawing/render/ImageFilter.h"
+#include "drawing/render/OutputContextInstruction.h"
 
 #endif  // DRAWING_DRAWINGM_H
