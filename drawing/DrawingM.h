@@ -36,6 +36,17 @@
 #include "drawing/path/PathServices.h"
 #include "drawing/path/Util.h"
 
+// raster
+#include "drawing/raster/Bitmap.h"
+#include "drawing/raster/BitmapBuffer.h"
+#include "drawing/raster/Image.h"
+#include "drawing/raster/ImageFormat.h"
+#include "drawing/raster/ImageFrameScope.h"
+#include "drawing/raster/ImageSourceData.h"
+#include "drawing/raster/PremultipliedAlphaImage.h"
+#include "drawing/raster/RAWImage.h"
+#include "drawing/raster/Size.h"
+
 // text
 #include "drawing/text/Font.h"
 #include "drawing/text/FontBytesInfo.h"
