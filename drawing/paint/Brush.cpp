@@ -42,13 +42,11 @@ bool Brush::compare(const SmartPtr<Brush>& a, const SmartPtr<Brush>& b) {
         // them separately (gradients are shared through their hash keys instead).
         case BrushTypePattern:
         case BrushTypeLinearGradient:
-        case BrushTypeRadialGradient:
-            return false;
+        case BrushTypeRadialGradient: return false;
         case BrushTypeImage:
             CORE_THROW(Core::UnreacheableCodeException("Image brushes cannot be compared"),
                        "Brush");
-        default:
-            CORE_THROW(Core::UnreacheableCodeException("Unknown brush type"), "Brush");
+        default: CORE_THROW(Core::UnreacheableCodeException("Unknown brush type"), "Brush");
     }
 }
 

@@ -107,8 +107,8 @@ String GradientBrush::getBaseHashKey() const {
         key += stop.getHashKey();
     }
     key += (StringFormatStream("{0}{1}{2}{3}{4}{5}")
-            << matrix.getScaleX() << matrix.getScaleY() << matrix.getShearX()
-            << matrix.getShearY() << matrix.getTranslateX() << matrix.getTranslateY())
+            << matrix.getScaleX() << matrix.getScaleY() << matrix.getShearX() << matrix.getShearY()
+            << matrix.getTranslateX() << matrix.getTranslateY())
                .getString();
     key += (StringFormatStream("{0}") << static_cast<int>(spreadMethod)).getString();
     key += (StringFormatStream("{0}") << static_cast<int>(units)).getString();

@@ -62,8 +62,7 @@ String StopPoint::getHashKey() const {
         case ColorSpaceTypeIndexed:
         case ColorSpaceTypeMonochrome:
         case ColorSpaceTypeICC:
-        case ColorSpaceTypeSpot:
-            break;
+        case ColorSpaceTypeSpot: break;
         default:
             CORE_THROW(Core::UnreacheableCodeException("Unknown colour space type"), "StopPoint");
     }

@@ -1,0 +1,68 @@
+#include "drawing/paint/PatternBrush.h"
+
+#include "core/Log.h"
+#include "core/MTInteger.h"
+#include "core/StringFormatStream.h"
+// The pattern cell is an output context; its interface depends on nothing above paint.
+#include "drawing/render/IOutputContext.h"
+
+namespace Drawing {
+
+namespace {
+
+// Process-wide, starting at 0; built on first use, which the language makes thread-safe.
+Core::MTInteger& patternKeyCounter() {
+    static Core::MTInteger counter(0);
+    return counter;
+}
+
+void warnUnsupported(const char* target) {
+    Core::Log::warning(
+        (Core::StringFormatStream(Core::String::loadString(1005)) << "PatternBrush" << target)
+            .getString());
+}
+
+}  // namespace
+
+PatternBrush::PatternBrush(IOutputContext* context, float newWidth, float newHeight)
+    : width(newWidth),
+      height(newHeight),
+      // One atomic increment gives this brush its own value, whatever other threads do.
+      hashKey((Core::StringFormatStream("{0}") << ++patternKeyCounter()).getString()),
+      patternRenderContext(context) {}
+
+PatternBrush::PatternBrush(const PatternBrush& other) = default;
+
+PatternBrush& PatternBrush::operator=(const PatternBrush& other) = default;
+
+PatternBrush::~PatternBrush() = default;
+
+IOutputContext* PatternBrush::getPatternRenderContext() const {
+    return patternRenderContext.get();
+}
+
+BrushType PatternBrush::getBrushType() const {
+    return BrushTypePattern;
+}
+
+Core::SmartPtr<Brush> PatternBrush::clone() const {
+    return new PatternBrush(*this);
+}
+
+Core::SmartPtr<Brush> PatternBrush::getAlphaBrush() const {
+    return clone();
+}
+
+void PatternBrush::convertToGrayscale() {
+    warnUnsupported("grayscale");
+}
+
+void PatternBrush::convertToRGB() {
+    warnUnsupported("rgb");
+}
+
+void PatternBrush::convertToCMYK() {
+    warnUnsupported("cmyk");
+}
+
+}  // namespace Drawing
