@@ -1,8 +1,14 @@
 #include "drawing/render/ImageFilter.h"
 
+#include "core/Exception.h"
 #include "core/Format.h"
+#include "core/StringFormatStream.h"
 #include "core/Vector.h"
+#include "drawing/raster/Bitmap.h"
+#include "drawing/raster/Image.h"
+#include "drawing/raster/RAWImage.h"
 
+#include <climits>
 #include <cmath>
 
 namespace Drawing {
@@ -16,6 +22,50 @@ const char* const kRGBText = "convert-to-rgb()";
 const char* const kCMYKText = "convert-to-cmyk()";
 const char* const kResampleText = "resample";
 const int kResampleLength = 8;
+const char* const kSource = "ImageFilter";
+
+// The colour conversion of a bitmap by filter type, keeping alpha where the image has it.
+Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
+                                     const Core::SmartPtr<Bitmap>& bitmap,
+                                     bool withAlpha) {
+    (void)withAlpha;
+    switch (type) {
+        case ImageFilter::ConvertToGrayscale:
+        case ImageFilter::ConvertToRGB:
+        case ImageFilter::ConvertToCMYK:
+            CORE_THROW(Core::NotImplementedException("Bitmap conversions are not available yet"),
+                       kSource);
+        case ImageFilter::NoConversion: return bitmap;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+Core::SmartPtr<Bitmap> resampleBitmap(const Core::SmartPtr<Bitmap>&, int, int) {
+    CORE_THROW(Core::NotImplementedException("Resampling is not available yet"), kSource);
+}
+
+// Pixels at the target resolution, truncated toward zero. Refuses what would have no defined
+// size: a source resolution of 0 or below (a division by it), and results that are not a
+// positive 32-bit count (resampling to 0 pixels yields no bitmap at all).
+int targetPixels(int32_t pixels, float sourceResolution, float targetResolution, const char* axis) {
+    if (!(sourceResolution > 0.0f) || !std::isfinite(sourceResolution)) {
+        const String message =
+            (Core::StringFormatStream("Cannot resample an image whose {0} resolution is {1}")
+             << axis << sourceResolution)
+                .getString();
+        CORE_THROW(Core::Exception(message), kSource);
+    }
+    const float scaled = static_cast<float>(pixels) * targetResolution / sourceResolution;
+    if (!(scaled >= 1.0f) || !(scaled < static_cast<float>(INT_MAX))) {
+        const String message =
+            (Core::StringFormatStream(
+                 "Resampling {0} pixels from {1} to {2} dpi gives no valid {3} size")
+             << static_cast<int>(pixels) << sourceResolution << targetResolution << axis)
+                .getString();
+        CORE_THROW(Core::Exception(message), kSource);
+    }
+    return static_cast<int>(scaled);
+}
 
 }  // namespace
 
@@ -67,6 +117,33 @@ bool ImageFilter::parseFilter(ImageFilter& filter, const String& text) {
         }
     }
     return true;
+}
+
+Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) const {
+    if (isDefault()) {
+        return image;
+    }
+    const bool minIsWhite = image->getMinIsWhite();
+    const bool alphaMinIsTransparent = image->getAlphaMinIsTransparent();
+    float horizontalResolution = image->getHorizontalResolution();
+    float verticalResolution = image->getVerticalResolution();
+    // The target size is checked before any pixel is converted.
+    const bool resample = resolution != -1.0f;
+    int width = 0;
+    int height = 0;
+    if (resample) {
+        const Size size = image->getSize();
+        width = targetPixels(size.width, horizontalResolution, resolution, "horizontal");
+        height = targetPixels(size.height, verticalResolution, resolution, "vertical");
+    }
+    Core::SmartPtr<Bitmap> bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
+    if (resample) {
+        bitmap = resampleBitmap(bitmap, width, height);
+        horizontalResolution = resolution;
+        verticalResolution = resolution;
+    }
+    return new RAWImage(bitmap, minIsWhite, alphaMinIsTransparent, horizontalResolution,
+                        verticalResolution);
 }
 
 }  // namespace Drawing

@@ -3,12 +3,15 @@
 #ifndef DRAWING_IMAGEFILTER_H
 #define DRAWING_IMAGEFILTER_H
 
+#include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/Export.h"
 
 #include <cstdint>
 
 namespace Drawing {
+
+class Image;
 
 /// A plain value: colour conversion and target image resolution in dots per inch, where exactly
 /// -1 means no resampling.
@@ -40,6 +43,13 @@ public:
     /// parenthesis, are ignored, and a later piece overrides an earlier one. Returns false,
     /// with resolution -1 and the rest unread, when the text in the parentheses is no number.
     static bool parseFilter(ImageFilter& filter, const Core::String& text);
+
+    /// The image as this filter wants it: `image` itself for the default filter, otherwise a
+    /// new `RAWImage` converted by `type` and, unless the resolution is -1, resampled to it.
+    /// The source is never changed. A null image throws `NullPointerException`, an unknown type
+    /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, or
+    /// a target size beyond 32-bit pixels, `Exception`.
+    Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image) const;
 
     Type type;
     float resolution;

@@ -1,0 +1,558 @@
+#include "drawing/render/RenderContext.h"
+
+#include "core/Application.h"
+#include "core/Exception.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/document/MediaObject.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/document/Object3D.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/raster/Image.h"
+#include "drawing/raster/ImageFrameScope.h"
+#include "drawing/render/DrawingProperty.h"
+#include "drawing/render/OutputContextInstruction.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Drawing {
+
+using Core::SmartPtr;
+using Core::String;
+
+namespace {
+
+const char* const kSource = "RenderContext";
+
+// The render context's one tolerance for "close to 0" and "close to 1".
+const float kSmall = 0.00001f;
+
+bool isSmall(float value) {
+    return std::fabs(value) < kSmall;
+}
+
+// Device kinds that cannot show transparency; only these read the setting.
+bool honoursRemoveTransparency(int outputType) {
+    return outputType == 2 || outputType == 3 || outputType == 5 || outputType == 6;
+}
+
+// The failure of an unknown filter type on the way into the state is thrown bare: devices'
+// callers have long seen it without a location and without an error line in the log.
+[[noreturn]] void throwUnknownFilterType() {
+    throw Core::UnreacheableCodeException("Unknown image filter type");
+}
+
+SmartPtr<Path> mappedClone(const SmartPtr<Path>& path, const Matrix& transform) {
+    SmartPtr<Path> clone = path->clone();
+    clone->transform(transform);
+    return clone;
+}
+
+bool isSpotColorBrush(const SmartPtr<Brush>& brush) {
+    if (brush->getBrushType() != BrushTypeSolidColor) {
+        return false;
+    }
+    const SmartPtr<SolidColorBrush> solid = Core::dynamicPointerCast<SolidColorBrush>(brush);
+    if (solid.isNull()) {
+        return false;
+    }
+    const SmartPtr<Color> color = solid->getColor();
+    if (color.isNull()) {
+        return false;
+    }
+    const SmartPtr<ColorSpace> space = color->getColorSpace();
+    return !space.isNull() && space->getType() == ColorSpaceTypeSpot;
+}
+
+}  // namespace
+
+// Construction
+// ============
+
+RenderContext::RenderContext(SmartPtr<IOutputContext> newOutput, ImageFilter newFilter)
+    : output(newOutput),
+      removeTransparency(false),
+      vdpMode(0),
+      vdpFlags(0),
+      vdpEnablePending(false),
+      vdpDisablePending(false),
+      pageCount(0),
+      opacityScale(1.0f),
+      filter(newFilter) {
+    if (!output.isNull() && honoursRemoveTransparency(output->getOutputType())) {
+        removeTransparency = Core::Application::getBoolConfigValue("RemoveTransparency", false);
+    }
+}
+
+RenderContext::RenderContext(const RenderContext& other) = default;
+
+RenderContext& RenderContext::operator=(const RenderContext& other) = default;
+
+RenderContext::~RenderContext() = default;
+
+// Document and page lifecycle
+// ===========================
+
+void RenderContext::startDocument() {
+    output->startDocument();
+}
+
+void RenderContext::endDocument() {
+    output->endDocument();
+}
+
+void RenderContext::startPage(const SizeF& size) {
+    ++pageCount;
+    if (vdpEnablePending) {
+        if (vdpMode != 1 && vdpMode != 2) {
+            vdpMode = 1;
+        }
+        vdpEnablePending = false;
+    }
+    if (vdpDisablePending) {
+        vdpMode = 0;
+        vdpDisablePending = false;
+    }
+    output->startPage(size);
+    pageSize = size;
+    if (vdpMode == 1 || vdpMode == 2) {
+        startVDPPage(size);
+    }
+}
+
+void RenderContext::endPage() {
+    if (vdpMode == 1 || vdpMode == 2) {
+        endVDPPage();
+    }
+    output->endPage();
+}
+
+// Drawing
+// =======
+
+bool RenderContext::dispatchToVDP() const {
+    switch (vdpMode) {
+        case 0: return false;
+        case 1:
+        case 2: return true;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
+    if (skipTransparentObject()) {
+        return;
+    }
+    if (dispatchToVDP()) {
+        drawLineVDP(x1, y1, x2, y2);
+        return;
+    }
+    drawLineOnDevice(x1, y1, x2, y2);
+}
+
+void RenderContext::drawRectangle(float x, float y, float width, float height, float rx, float ry) {
+    if (skipTransparentObject()) {
+        return;
+    }
+    if (dispatchToVDP()) {
+        drawRectangleVDP(x, y, width, height, rx, ry);
+        return;
+    }
+    drawRectangleOnDevice(x, y, width, height, rx, ry);
+}
+
+void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    if (skipTransparentObject()) {
+        return;
+    }
+    if (dispatchToVDP()) {
+        drawEllipseVDP(x1, y1, x2, y2);
+        return;
+    }
+    drawEllipseOnDevice(x1, y1, x2, y2);
+}
+
+void RenderContext::drawPath(SmartPtr<Path> path) {
+    if (skipTransparentObject()) {
+        return;
+    }
+    if (dispatchToVDP()) {
+        drawPathVDP(path);
+        return;
+    }
+    drawPathOnDevice(path);
+}
+
+void RenderContext::drawText(const String& text,
+                             int length,
+                             float x,
+                             float y,
+                             float extent,
+                             bool flag) {
+    if (skipTransparentObject()) {
+        return;
+    }
+    if (state.font.isNull() || length == 0 || isSmall(state.font->getFontSize())) {
+        return;
+    }
+    if (dispatchToVDP()) {
+        drawTextVDP(text, length, x, y, extent, flag);
+        return;
+    }
+    drawTextOnDevice(text, length, x, y, extent, flag);
+}
+
+void RenderContext::drawImage(SmartPtr<Image> image,
+                              float x,
+                              float y,
+                              float width,
+                              float height,
+                              int frame) {
+    // Filtered before the branch, so recorded and fragment content is converted too.
+    if (!filter.isDefault()) {
+        image = filter.convertImage(image);
+    }
+    if (dispatchToVDP()) {
+        drawImageVDP(image, x, y, width, height, frame);
+        return;
+    }
+    drawImageOnDevice(image, x, y, width, height, frame, true);
+}
+
+void RenderContext::draw3DObject(SmartPtr<Object3D> object,
+                                 float x,
+                                 float y,
+                                 float width,
+                                 float height) {
+    if (dispatchToVDP()) {
+        draw3DObjectVDP(object, x, y, width, height);
+        return;
+    }
+    draw3DObjectOnDevice(object, x, y, width, height, true);
+}
+
+void RenderContext::drawMediaObject(SmartPtr<MediaObject> object,
+                                    float x,
+                                    float y,
+                                    float width,
+                                    float height) {
+    if (dispatchToVDP()) {
+        drawMediaObjectVDP(object, x, y, width, height);
+        return;
+    }
+    drawMediaObjectOnDevice(object, x, y, width, height, true);
+}
+
+void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
+    if (dispatchToVDP()) {
+        drawDocumentFragmentVDP(fragment);
+        return;
+    }
+    drawDocumentFragmentOnDevice(fragment);
+}
+
+void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed) {
+    if (points.empty()) {
+        return;
+    }
+    // Pushed here as well as by drawPath, whatever the mode: devices have always received the
+    // state twice for a polygon.
+    updateOutput();
+    SmartPtr<Path> path = new Path();
+    path->add(PathCommand::moveTo(points[0].x, points[0].y));
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        path->add(PathCommand::lineTo(points[i].x, points[i].y));
+    }
+    if (closed) {
+        path->add(PathCommand::lineTo(points[0].x, points[0].y));
+        path->add(PathCommand::closePath());
+    }
+    drawPath(path);
+}
+
+// The road to the device
+// ======================
+
+void RenderContext::drawLineOnDevice(float x1, float y1, float x2, float y2) {
+    updateOutput();
+    output->drawLine(x1, y1, x2, y2);
+}
+
+void RenderContext::drawRectangleOnDevice(
+    float x, float y, float width, float height, float rx, float ry) {
+    updateOutput();
+    if (rx == 0.0f && ry == 0.0f) {
+        output->drawRectangle(x, y, width, height, rx, ry);
+        return;
+    }
+    const float limitedRx = std::min(rx, width * 0.5f);
+    const float limitedRy = std::min(ry, height * 0.5f);
+    output->drawPath(PathCommand::rectangle(x, y, width, height, limitedRx, limitedRy));
+}
+
+void RenderContext::drawEllipseOnDevice(float x1, float y1, float x2, float y2) {
+    updateOutput();
+    output->drawEllipse(x1, y1, x2, y2);
+}
+
+void RenderContext::drawPathOnDevice(const SmartPtr<Path>& path) {
+    updateOutput();
+    output->drawPath(path);
+}
+
+void RenderContext::drawTextOnDevice(const String& text,
+                                     int length,
+                                     float x,
+                                     float y,
+                                     float extent,
+                                     bool flag) {
+    updateOutput();
+    output->drawText(text, length, x, y, extent, flag);
+}
+
+void RenderContext::drawImageOnDevice(const SmartPtr<Image>& image,
+                                      float x,
+                                      float y,
+                                      float width,
+                                      float height,
+                                      int frame,
+                                      bool withShade) {
+    updateOutput();
+    // The scope resets the frame when the device or the shade rectangle throws, too.
+    const ImageFrameScope frameScope(image, frame);
+    output->drawImage(image, x, y, width, height, frame);
+    if (withShade && !isSmall(opacityScale - 1.0f)) {
+        const Size size = image->getSize();
+        drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
+    }
+}
+
+void RenderContext::draw3DObjectOnDevice(const SmartPtr<Object3D>& object,
+                                         float x,
+                                         float y,
+                                         float width,
+                                         float height,
+                                         bool withShade) {
+    updateOutput();
+    output->draw3DObject(object, x, y, width, height);
+    if (withShade && !isSmall(opacityScale - 1.0f)) {
+        const Size size = object->getPreviewImage()->getSize();
+        drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
+    }
+}
+
+void RenderContext::drawMediaObjectOnDevice(const SmartPtr<MediaObject>& object,
+                                            float x,
+                                            float y,
+                                            float width,
+                                            float height,
+                                            bool withShade) {
+    updateOutput();
+    output->drawMediaObject(object, x, y, width, height);
+    if (withShade && !isSmall(opacityScale - 1.0f)) {
+        const Size size = object->getPreviewImage()->getSize();
+        drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
+    }
+}
+
+void RenderContext::drawDocumentFragmentOnDevice(const SmartPtr<IOutputContext>& fragment) {
+    updateOutput();
+    output->drawDocumentFragment(fragment);
+}
+
+void RenderContext::drawShadeRectangle(float x, float y, float width, float height) {
+    const SmartPtr<Brush> white =
+        new SolidColorBrush(SmartPtr<Color>(new RGBColor(255, 255, 255)), opacityScale);
+    output->setFill(white);
+    output->drawRectangle(x, y, width, height, 0.0f, 0.0f);
+}
+
+void RenderContext::updateOutput() {
+    updateOutput(output);
+}
+
+void RenderContext::updateOutput(SmartPtr<IOutputContext> device) {
+    if (device.isNull()) {
+        return;
+    }
+    device->setTransform(state.transform);
+    device->setFont(state.font);
+    device->setFill(state.fill);
+    device->setStroke(state.stroke);
+    device->setClip(state.clip);
+}
+
+bool RenderContext::skipTransparentObject() {
+    if (!removeTransparency) {
+        return false;
+    }
+    // Only exactly 0 is invisible: a faint object still prints.
+    const bool strokeInvisible = state.stroke.isNull() || state.stroke->getOpacity() == 0.0f;
+    const bool fillInvisible = state.fill.isNull() || state.fill->getOpacity() == 0.0f;
+    if (strokeInvisible && fillInvisible) {
+        return true;
+    }
+    if (!state.fill.isNull()) {
+        state.fill->setOpacity(1.0f);
+    }
+    if (!state.stroke.isNull()) {
+        state.stroke->setOpacity(1.0f);
+    }
+    return false;
+}
+
+// Pass-through
+// ============
+
+SmartPtr<IOutputContext> RenderContext::createDocumentFragment(float width, float height) {
+    return output->createDocumentFragment(width, height);
+}
+
+bool RenderContext::isFragmentOf(SmartPtr<IOutputContext> device) {
+    return output->isFragmentOf(device);
+}
+
+void RenderContext::setProperty(const DrawingProperty& property) {
+    output->setProperty(property);
+}
+
+void RenderContext::addMetadata(SmartPtr<Metadata> metadata) {
+    output->addMetadata(metadata);
+}
+
+// Graphics state
+// ==============
+
+void RenderContext::setTransform(const Matrix& m) {
+    if (m == state.transform) {
+        return;
+    }
+    state.transform = m;
+}
+
+void RenderContext::addMatrixTransform(const Matrix& m) {
+    state.transform.multiply(m);
+}
+
+void RenderContext::addScaleTransform(float sx, float sy) {
+    if (isSmall(sx) || isSmall(sy)) {
+        return;
+    }
+    state.transform.scale(sx, sy);
+}
+
+void RenderContext::addShearTransform(float shx, float shy) {
+    if (isSmall(shx) && isSmall(shy)) {
+        return;
+    }
+    state.transform.shear(shx, shy);
+}
+
+void RenderContext::addRotateTransform(float degrees) {
+    if (isSmall(degrees)) {
+        return;
+    }
+    state.transform.rotate(degrees);
+}
+
+void RenderContext::addRotateAtTransform(float degrees, PointF centre) {
+    if (isSmall(degrees)) {
+        return;
+    }
+    state.transform.rotateAt(degrees, centre);
+}
+
+void RenderContext::addTranslateTransform(float tx, float ty) {
+    if (isSmall(tx) && isSmall(ty)) {
+        return;
+    }
+    state.transform.translate(tx, ty);
+}
+
+void RenderContext::addClip(SmartPtr<Path> path) {
+    if (path.isNull()) {
+        CORE_THROW(Core::NullPointerException(), kSource);
+    }
+    state.clip.push_back(mappedClone(path, state.transform));
+}
+
+void RenderContext::setClip(SmartPtr<Path> path) {
+    // Built aside first, so that a failing clone leaves the clip as it was.
+    Core::Vector<SmartPtr<Path>> clip;
+    if (!path.isNull()) {
+        clip.push_back(mappedClone(path, state.transform));
+    }
+    state.clip = clip;
+}
+
+void RenderContext::setClip(const Core::Vector<SmartPtr<Path>>& paths) {
+    Core::Vector<SmartPtr<Path>> clip;
+    for (const SmartPtr<Path>& path : paths) {
+        if (!path.isNull()) {
+            clip.push_back(mappedClone(path, state.transform));
+        }
+    }
+    state.clip = clip;
+}
+
+void RenderContext::setFill(SmartPtr<Brush> brush) {
+    if (!brush.isNull()) {
+        if (!isSmall(opacityScale - 1.0f)) {
+            brush->setOpacity(brush->getOpacity() * opacityScale);
+        }
+        // Spot inks are kept as they are so that separations still get them.
+        const ImageFilter::Type type =
+            isSpotColorBrush(brush) ? ImageFilter::NoConversion : filter.getType();
+        switch (type) {
+            case ImageFilter::ConvertToGrayscale: brush->convertToGrayscale(); break;
+            case ImageFilter::ConvertToRGB: brush->convertToRGB(); break;
+            case ImageFilter::ConvertToCMYK: brush->convertToCMYK(); break;
+            case ImageFilter::NoConversion: break;
+            default: throwUnknownFilterType();
+        }
+    }
+    state.fill = brush;
+}
+
+void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
+    if (!stroke.isNull()) {
+        if (!isSmall(opacityScale - 1.0f)) {
+            stroke->setOpacity(stroke->getOpacity() * opacityScale);
+        }
+        switch (filter.getType()) {
+            case ImageFilter::ConvertToGrayscale: stroke->convertToGrayscale(); break;
+            case ImageFilter::ConvertToRGB: stroke->convertToRGB(); break;
+            case ImageFilter::ConvertToCMYK: stroke->convertToCMYK(); break;
+            case ImageFilter::NoConversion: break;
+            default: throwUnknownFilterType();
+        }
+    }
+    state.stroke = stroke;
+}
+
+void RenderContext::setFont(SmartPtr<Font> font) {
+    state.font = font;
+}
+
+// Variable-data mode switches
+// ===========================
+
+void RenderContext::enableVDP(int flags) {
+    vdpFlags = flags;
+    vdpEnablePending = true;
+}
+
+void RenderContext::disableVDP() {
+    vdpDisablePending = true;
+}
+
+SmartPtr<IOutputContext> RenderContext::getCurrentDynamicFragment() const {
+    if (!useFragmentForDynamicContent()) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    return currentDynamicFragment;
+}
+
+}  // namespace Drawing

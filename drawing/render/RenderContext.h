@@ -1,0 +1,303 @@
+// RenderContext: the object a layout engine paints pages through. It keeps the graphics state,
+// applies the drawing policies (transparency removal, colour and image conversion, opacity
+// scale, variable-data segmentation) and forwards every drawing call to one output device.
+#ifndef DRAWING_RENDERCONTEXT_H
+#define DRAWING_RENDERCONTEXT_H
+
+#include "core/MD5MessageDigest.h"
+#include "core/Object.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "drawing/Export.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/PointF.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/render/GraphicsState.h"
+#include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageFilter.h"
+
+#include <map>
+#include <utility>
+
+namespace Drawing {
+
+class DrawingProperty;
+class Image;
+class MediaObject;
+class Metadata;
+class Object3D;
+struct OutputContextInstruction;
+
+/// Paints onto one output device. Every drawing call asks the transparency test where it
+/// applies, then (with variable-data mode off) pushes the whole graphics state to the device
+/// (`setTransform`, `setFont`, `setFill`, `setStroke`, `setClip`) and makes the device call.
+/// Operations that reach the device throw `NullPointerException` when there is none; device
+/// exceptions pass through unchanged and leave the context usable. One thread at a time.
+class DRAWING_API RenderContext : public Core::Object {
+public:
+    /// Over `newOutput` (may be null) with `newFilter`. Asks the device `getOutputType()` once;
+    /// for the kinds 2, 3, 5 and 6 the setting "RemoveTransparency" (default false) decides
+    /// whether transparent objects are removed.
+    RenderContext(Core::SmartPtr<IOutputContext> newOutput, ImageFilter newFilter);
+    /// Member-wise: the copy shares the device, the state's objects, the cached fragments, the
+    /// dynamic fragment and the recorded instructions; digest, counters, flags and filter are
+    /// copied as values. The reference count is never copied.
+    RenderContext(const RenderContext& other);
+    RenderContext& operator=(const RenderContext& other);
+    /// Releases everything held; calls nothing on the device.
+    ~RenderContext() override;
+
+    // Slot order mirrors the device interface; do not reorder.
+
+    /// Forwarded to the device.
+    virtual void startDocument();
+    /// Forwarded to the device.
+    virtual void endDocument();
+    /// Counts the page, applies pending variable-data switches (off wins when both are
+    /// pending), forwards to the device and stores `size`.
+    virtual void startPage(const SizeF& size);
+    /// In variable-data mode places the page's layers first; then forwards to the device.
+    virtual void endPage();
+    virtual void drawLine(float x1, float y1, float x2, float y2);
+    /// Both radii exactly 0 reach the device as `drawRectangle`; otherwise the radii are limited
+    /// to half the size and the device receives `drawPath` of the rounded rectangle.
+    virtual void drawRectangle(float x, float y, float width, float height, float rx, float ry);
+    /// The four floats reach the device unchanged.
+    virtual void drawEllipse(float x1, float y1, float x2, float y2);
+    virtual void drawPath(Core::SmartPtr<Path> path);
+    /// Sends nothing at all, not even the state, without a font, for `length` 0 or for a font
+    /// size within 0.00001 of 0.
+    virtual void drawText(const Core::String& text,
+                          int length,
+                          float x,
+                          float y,
+                          float extent,
+                          bool flag);
+    /// Converts the image by the filter unless it is the default one, then draws it with
+    /// `frame` selected for the device call and, under an opacity scale, a shade rectangle of
+    /// the image's pixel size. A null image throws `NullPointerException`.
+    virtual void drawImage(Core::SmartPtr<Image> image,
+                           float x,
+                           float y,
+                           float width,
+                           float height,
+                           int frame);
+    /// Under an opacity scale followed by a shade rectangle of the preview image's pixel size;
+    /// then a null object or preview throws `NullPointerException` after the device call.
+    virtual void draw3DObject(Core::SmartPtr<Object3D> object,
+                              float x,
+                              float y,
+                              float width,
+                              float height);
+    /// As `draw3DObject`.
+    virtual void drawMediaObject(Core::SmartPtr<MediaObject> object,
+                                 float x,
+                                 float y,
+                                 float width,
+                                 float height);
+    /// The device's fragment, returned as it comes.
+    virtual Core::SmartPtr<IOutputContext> createDocumentFragment(float width, float height);
+    virtual void drawDocumentFragment(Core::SmartPtr<IOutputContext> fragment);
+    /// The device's answer.
+    virtual bool isFragmentOf(Core::SmartPtr<IOutputContext> device);
+    /// Forwarded at once, in every variable-data mode.
+    virtual void setProperty(const DrawingProperty& property);
+    /// Forwarded at once, in every variable-data mode.
+    virtual void addMetadata(Core::SmartPtr<Metadata> metadata);
+
+    /// Nothing for no points. Otherwise pushes the state at once, then `drawPath` of a path
+    /// through the points, closed back to the first point when `closed`.
+    void drawPolygon(const Core::Vector<PointF>& points, bool closed);
+
+    /// Pushes the five state calls to the device; does nothing without a device.
+    void updateOutput();
+
+    // Queries
+    // =======
+
+    Core::SmartPtr<IOutputContext> getOutput() const { return output; }
+    /// The size given to the last `startPage`.
+    SizeF getPageSize() const { return pageSize; }
+    /// The number of `startPage` calls so far.
+    int getPageCount() const { return pageCount; }
+    Core::SmartPtr<Font> getFont() const { return state.font; }
+    Matrix getTransform() const { return state.transform; }
+    /// The current graphics state, as it would be pushed.
+    const GraphicsState& getState() const { return state; }
+    float getOpacityScale() const { return opacityScale; }
+    const ImageFilter& getFilter() const { return filter; }
+    /// Whether transparent objects are dropped or drawn opaque; fixed at construction.
+    bool isRemovingTransparency() const { return removeTransparency; }
+
+    // Graphics state
+    // ==============
+    // Nothing reaches the device until a drawing call pushes the state. "Small" below means an
+    // absolute value below 0.00001.
+
+    /// Ignored when `m` equals the current transform within 1e-6 per element.
+    void setTransform(const Matrix& m);
+    /// Prepends `m`: it acts on coordinates before the current transform.
+    void addMatrixTransform(const Matrix& m);
+    /// Ignored as a whole when either factor is small.
+    void addScaleTransform(float sx, float sy);
+    /// Ignored when both values are small.
+    void addShearTransform(float shx, float shy);
+    /// Ignored when the angle is small.
+    void addRotateTransform(float degrees);
+    /// Ignored when the angle is small.
+    void addRotateAtTransform(float degrees, PointF centre);
+    /// Ignored when both values are small.
+    void addTranslateTransform(float tx, float ty);
+
+    /// Appends a clone of `path` mapped into page space by the current transform; the caller's
+    /// path is untouched. A null path throws `NullPointerException`.
+    void addClip(Core::SmartPtr<Path> path);
+    /// Replaces the clip by the mapped clone of `path`; null removes all clipping.
+    void setClip(Core::SmartPtr<Path> path);
+    /// Replaces the clip by the mapped clones of the non-null paths, in order.
+    void setClip(const Core::Vector<Core::SmartPtr<Path>>& paths);
+
+    /// Scales the brush's opacity by the opacity scale (unless it is within 0.00001 of 1) and
+    /// converts its colours by the filter, in place, except a solid brush of a spot colour;
+    /// then makes it the fill. A filter type outside 0 to 3 throws `UnreacheableCodeException`
+    /// and keeps the previous fill.
+    void setFill(Core::SmartPtr<Brush> brush);
+    /// As `setFill`, for the stroke, without the spot-colour exemption.
+    void setStroke(Core::SmartPtr<Stroke> stroke);
+    void setFont(Core::SmartPtr<Font> font);
+
+    // Variable-data mode
+    // ==================
+
+    /// Sets the flags (bit values 2 and 4 are used) and switches the mode on at the next
+    /// `startPage`.
+    void enableVDP(int flags);
+    /// Switches the mode off at the next `startPage`.
+    void disableVDP();
+    /// True while the mode is 1 (static content) or 2 (dynamic content).
+    bool isVDPEnabled() const { return vdpMode == 1 || vdpMode == 2; }
+    /// The current page's dynamic layer. Throws `UnreacheableCodeException` ("RenderContext")
+    /// unless bit value 4 of the flags is set.
+    Core::SmartPtr<IOutputContext> getCurrentDynamicFragment() const;
+    /// A new fragment of the page size with the static content recorded so far replayed onto
+    /// it; the page's recording and the cache are left alone.
+    Core::SmartPtr<IOutputContext> getCurrentStaticSegment();
+
+protected:
+    /// The five state calls on `device`; nothing for a null device.
+    void updateOutput(Core::SmartPtr<IOutputContext> device);
+    /// True when the coming drawing operation is to be dropped. With transparency removal on,
+    /// a visible fill or stroke makes both opaque in place.
+    bool skipTransparentObject();
+    /// A white solid fill of opacity `opacityScale` set on the device, then a rectangle.
+    void drawShadeRectangle(float x, float y, float width, float height);
+    /// Bit value 4 of the flags: dynamic content goes into `currentDynamicFragment`.
+    bool useFragmentForDynamicContent() const { return (vdpFlags & 4) != 0; }
+    /// Bit value 2 of the flags: the dynamic layer goes onto the device before the static one.
+    bool writeDynamicSegmentFirst() const { return (vdpFlags & 2) != 0; }
+
+    // The road straight to the device (state push, then the device call), shared by mode 0 and
+    // the variable-data branch that draws dynamic content onto the device. `withShade` says
+    // whether an opacity scale other than 1 adds the shade rectangle.
+
+    void drawLineOnDevice(float x1, float y1, float x2, float y2);
+    void drawRectangleOnDevice(float x, float y, float width, float height, float rx, float ry);
+    void drawEllipseOnDevice(float x1, float y1, float x2, float y2);
+    void drawPathOnDevice(const Core::SmartPtr<Path>& path);
+    void drawTextOnDevice(const Core::String& text,
+                          int length,
+                          float x,
+                          float y,
+                          float extent,
+                          bool flag);
+    void drawImageOnDevice(const Core::SmartPtr<Image>& image,
+                           float x,
+                           float y,
+                           float width,
+                           float height,
+                           int frame,
+                           bool withShade);
+    void draw3DObjectOnDevice(const Core::SmartPtr<Object3D>& object,
+                              float x,
+                              float y,
+                              float width,
+                              float height,
+                              bool withShade);
+    void drawMediaObjectOnDevice(const Core::SmartPtr<MediaObject>& object,
+                                 float x,
+                                 float y,
+                                 float width,
+                                 float height,
+                                 bool withShade);
+    void drawDocumentFragmentOnDevice(const Core::SmartPtr<IOutputContext>& fragment);
+
+    // The variable-data branch (modes 1 and 2) of each drawing operation, taken after the
+    // operation's own transparency test, guards and image filter; and the page procedures run
+    // by `startPage` and `endPage` while the mode is on. They live in RenderContextVDP.cpp.
+
+    void startVDPPage(const SizeF& size);
+    void endVDPPage();
+    void drawLineVDP(float x1, float y1, float x2, float y2);
+    void drawRectangleVDP(float x, float y, float width, float height, float rx, float ry);
+    void drawEllipseVDP(float x1, float y1, float x2, float y2);
+    void drawPathVDP(const Core::SmartPtr<Path>& path);
+    void drawTextVDP(const Core::String& text,
+                     int length,
+                     float x,
+                     float y,
+                     float extent,
+                     bool flag);
+    void drawImageVDP(const Core::SmartPtr<Image>& image,
+                      float x,
+                      float y,
+                      float width,
+                      float height,
+                      int frame);
+    void draw3DObjectVDP(const Core::SmartPtr<Object3D>& object,
+                         float x,
+                         float y,
+                         float width,
+                         float height);
+    void drawMediaObjectVDP(const Core::SmartPtr<MediaObject>& object,
+                            float x,
+                            float y,
+                            float width,
+                            float height);
+    void drawDocumentFragmentVDP(const Core::SmartPtr<IOutputContext>& fragment);
+
+    /// A static layer already built: the fragment and the page number it was built on.
+    using StaticSegment = std::pair<Core::SmartPtr<IOutputContext>, int>;
+
+    Core::SmartPtr<IOutputContext> output;
+    GraphicsState state;
+    bool removeTransparency;
+    /// 0 off, 1 recording static content, 2 dynamic content.
+    int vdpMode;
+    int vdpFlags;
+    bool vdpEnablePending;
+    bool vdpDisablePending;
+    std::map<Core::String, StaticSegment> staticSegmentCache;
+    Core::SmartPtr<IOutputContext> currentDynamicFragment;
+    Core::Vector<Core::SmartPtr<OutputContextInstruction>> dynamicInstructions;
+    Core::Vector<Core::SmartPtr<OutputContextInstruction>> staticInstructions;
+    Core::MD5MessageDigest staticDigest;
+    SizeF pageSize;
+    int pageCount;
+    float opacityScale;
+    ImageFilter filter;
+
+private:
+    friend class RenderContextScope;
+    friend class ManualRenderContextScope;
+    friend class ScaleOpacityRenderContextScope;
+    friend class FilterRenderContextScope;
+    friend class VDPContextScope;
+
+    /// True when the variable-data branch is to be taken; throws for an unknown mode.
+    bool dispatchToVDP() const;
+};
+
+}  // namespace Drawing
+
+#endif  // DRAWING_RENDERCONTEXT_H
