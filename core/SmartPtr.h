@@ -5,6 +5,7 @@
 #include "core/Throw.h"
 
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace Core {
@@ -20,7 +21,9 @@ public:
     SmartPtr(T* p) noexcept : object(p) { retain(); }
     SmartPtr(const SmartPtr& other) noexcept : object(other.object) { retain(); }
     SmartPtr(SmartPtr&& other) noexcept : object(other.object) { other.object = nullptr; }
-    template <class U>
+    /// From a pointer to a derived class; only where `U*` converts to `T*`, so that overloads
+    /// taking pointers to unrelated classes stay unambiguous.
+    template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
     SmartPtr(const SmartPtr<U>& other) noexcept : object(other.get()) {
         retain();
     }
