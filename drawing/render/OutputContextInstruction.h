@@ -33,8 +33,9 @@ struct DRAWING_API OutputContextInstruction : public Core::Object {
     virtual void execute(Core::SmartPtr<IOutputContext> device) = 0;
     /// Adds the state's bytes and the call's own bytes to `digest`; `digest` is left unchanged
     /// when this throws. A stroke without a brush, a solid brush without a colour or a null
-    /// image, object or fragment throws `NullPointerException`; an unknown path command type
-    /// throws `UnreacheableCodeException` ("OutputContextInstruction").
+    /// image, object or fragment throws `NullPointerException`; an unknown path command or
+    /// colour space type, or a colour whose class is not its space's model, throws
+    /// `UnreacheableCodeException` ("OutputContextInstruction").
     virtual void updateDigest(Core::MD5MessageDigest& digest) = 0;
 
 protected:
