@@ -6,6 +6,7 @@
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace Core {
@@ -26,13 +27,22 @@ public:
     explicit CacheSingleton(const SmartPtr<T>& object) : object(object) {}
 
     SmartPtr<T> get() {
-        std::call_once(built, [this] { object->cache(); });
+        // Not std::call_once: after a throwing cache() it stays blocked on some platforms and
+        // under the thread sanitizer, where the next caller must be able to try again.
+        if (!built.load(std::memory_order_acquire)) {
+            std::lock_guard<std::mutex> hold(lock);
+            if (!built.load(std::memory_order_relaxed)) {
+                object->cache();
+                built.store(true, std::memory_order_release);
+            }
+        }
         return object;
     }
 
 private:
     SmartPtr<T> object;
-    std::once_flag built;
+    std::mutex lock;
+    std::atomic<bool> built{false};
 };
 
 }  // namespace Core
