@@ -39,11 +39,11 @@ std::string call(const char* operation, const std::string& arguments) {
     return std::string(operation) + "(" + arguments + ")";
 }
 
-std::string floats(std::initializer_list<float> values) {
+std::string floats(std::initializer_list<float> values, const char* separator = ", ") {
     std::string text;
     for (float value : values) {
         if (!text.empty()) {
-            text += ", ";
+            text += separator;
         }
         text += TraceOutputContext::formatNumber(value);
     }
@@ -174,11 +174,11 @@ std::string TraceOutputContext::formatPath(const SmartPtr<Path>& path) {
         }
         // Not a switch: a trace shows a malformed command rather than failing on it.
         if (c.type == PathCommandMoveTo) {
-            text += "M " + floats({c.x, c.y});
+            text += "M " + floats({c.x, c.y}, " ");
         } else if (c.type == PathCommandLineTo) {
-            text += "L " + floats({c.x, c.y});
+            text += "L " + floats({c.x, c.y}, " ");
         } else if (c.type == PathCommandCurveTo) {
-            text += "C " + floats({c.x1, c.y1, c.x2, c.y2, c.x, c.y});
+            text += "C " + floats({c.x1, c.y1, c.x2, c.y2, c.x, c.y}, " ");
         } else if (c.type == PathCommandClosePath) {
             text += "Z";
         } else {

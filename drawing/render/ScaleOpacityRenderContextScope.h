@@ -1,0 +1,35 @@
+// ScaleOpacityRenderContextScope: sets a render context's opacity scale for its lifetime, which
+// pales the fills and strokes set meanwhile and shades images, 3D and media objects.
+#ifndef DRAWING_SCALEOPACITYRENDERCONTEXTSCOPE_H
+#define DRAWING_SCALEOPACITYRENDERCONTEXTSCOPE_H
+
+#include "core/SmartPtr.h"
+#include "drawing/Export.h"
+
+namespace Drawing {
+
+class RenderContext;
+
+/// Held on the stack. The value replaces the scale in force, it is not multiplied into it, so
+/// nested scopes do not compound. Copies write the same saved value back when they end.
+class DRAWING_API ScaleOpacityRenderContextScope {
+public:
+    /// Saves the context's opacity scale and, when `apply`, sets it to `opacityScale`. A null
+    /// context throws `NullPointerException`.
+    ScaleOpacityRenderContextScope(Core::SmartPtr<RenderContext> renderContext,
+                                   float opacityScale,
+                                   bool apply);
+    ScaleOpacityRenderContextScope(const ScaleOpacityRenderContextScope& other) = default;
+    ScaleOpacityRenderContextScope& operator=(const ScaleOpacityRenderContextScope& other) =
+        default;
+    /// Puts the saved scale back, whether or not it was applied.
+    ~ScaleOpacityRenderContextScope();
+
+private:
+    Core::SmartPtr<RenderContext> context;
+    float savedOpacityScale;
+};
+
+}  // namespace Drawing
+
+#endif  // DRAWING_SCALEOPACITYRENDERCONTEXTSCOPE_H
