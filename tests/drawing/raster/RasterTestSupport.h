@@ -9,6 +9,7 @@
 #include "core/Vector.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 
 #include <gtest/gtest.h>
@@ -42,6 +43,9 @@ inline SmartPtr<ColorSpace> noneSpace() {
 }
 inline SmartPtr<ColorSpace> spotSpace() {
     return new Drawing::SpotColorSpace();
+}
+inline SmartPtr<ColorSpace> iccSpace() {
+    return new Drawing::ICCColorSpace(Core::String("profile"));
 }
 /// A palette of the given RGB colours, in order.
 inline SmartPtr<ColorSpace> indexedSpace(std::initializer_list<std::vector<uint8_t>> colours) {
