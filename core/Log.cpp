@@ -36,9 +36,14 @@ void Log::write(Level level, const String& line) {
     if (level < s.minimum) {
         return;
     }
-    CriticalSection::Lock hold(s.lock);
-    if (s.sink) {
-        s.sink(level, line);
+    // The sink runs outside the lock, so a sink that logs (or throws) cannot deadlock the log.
+    Log::Sink sink;
+    {
+        CriticalSection::Lock hold(s.lock);
+        sink = s.sink;
+    }
+    if (sink) {
+        sink(level, line);
         return;
     }
     static const char* const kNames[] = {"info", "warning", "error"};
