@@ -39,9 +39,12 @@
 // raster
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapBuffer.h"
+#include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/ImageCache.h"
 #include "drawing/raster/ImageFormat.h"
 #include "drawing/raster/ImageFrameScope.h"
+#include "drawing/raster/ImageResamplingMethod.h"
 #include "drawing/raster/ImageSourceData.h"
 #include "drawing/raster/PremultipliedAlphaImage.h"
 #include "drawing/raster/RAWImage.h"
@@ -62,5 +65,6 @@
 // render
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/OutputContextInstruction.h"
+#include "drawing/render/VDPContextScope.h"
 
 #endif  // DRAWING_DRAWINGM_H
