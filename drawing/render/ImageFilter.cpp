@@ -5,6 +5,7 @@
 #include "core/StringFormatStream.h"
 #include "core/Vector.h"
 #include "drawing/raster/Bitmap.h"
+#include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/RAWImage.h"
 
@@ -28,20 +29,19 @@ const char* const kSource = "ImageFilter";
 Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
                                      const Core::SmartPtr<Bitmap>& bitmap,
                                      bool withAlpha) {
-    (void)withAlpha;
     switch (type) {
         case ImageFilter::ConvertToGrayscale:
+            return withAlpha ? BitmapConversionAlgorithms::convertToGrayscaleA(bitmap)
+                             : BitmapConversionAlgorithms::convertToGrayscale(bitmap, BPPDepth8);
         case ImageFilter::ConvertToRGB:
+            return withAlpha ? BitmapConversionAlgorithms::convertToRGBA(bitmap)
+                             : BitmapConversionAlgorithms::convertToRGB(bitmap, false);
         case ImageFilter::ConvertToCMYK:
-            CORE_THROW(Core::NotImplementedException("Bitmap conversions are not available yet"),
-                       kSource);
+            return withAlpha ? BitmapConversionAlgorithms::convertToCMYKA(bitmap)
+                             : BitmapConversionAlgorithms::convertToCMYK(bitmap);
         case ImageFilter::NoConversion: return bitmap;
         default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
-}
-
-Core::SmartPtr<Bitmap> resampleBitmap(const Core::SmartPtr<Bitmap>&, int, int) {
-    CORE_THROW(Core::NotImplementedException("Resampling is not available yet"), kSource);
 }
 
 // Pixels at the target resolution, truncated toward zero. Refuses what would have no defined
@@ -138,7 +138,7 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
     }
     Core::SmartPtr<Bitmap> bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
     if (resample) {
-        bitmap = resampleBitmap(bitmap, width, height);
+        bitmap = BitmapConversionAlgorithms::resample(bitmap, width, height, ResamplingBSpline);
         horizontalResolution = resolution;
         verticalResolution = resolution;
     }

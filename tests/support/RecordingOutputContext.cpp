@@ -48,7 +48,8 @@ void RecordingOutputContext::clear() {
 
 void RecordingOutputContext::writeLine(const std::string& line) {
     lines.push_back(line);
-    if (!failingOperation.empty() && operationOf(line) == failingOperation) {
+    if (!failingOperation.empty() && operationOf(line) == failingOperation &&
+        --failingOccurrence == 0) {
         failingOperation.clear();
         throw Core::Exception("The recording device was told to fail here");
     }

@@ -6,6 +6,10 @@
 
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/paint/Brush.h"
+#include "drawing/path/Path.h"
+#include "drawing/raster/Image.h"
 #include "drawing/render/TraceOutputContext.h"
 
 #include <string>
@@ -24,9 +28,12 @@ public:
     /// Forgets the lines and the kept objects.
     void clear();
 
-    /// The next call whose operation is `operation` (for example "drawImage") is recorded and
-    /// then throws `Core::Exception`; once only.
-    void failOn(const std::string& operation) { failingOperation = operation; }
+    /// The `occurrence`-th next call whose operation is `operation` (for example "drawImage")
+    /// is recorded and then throws `Core::Exception`; once only.
+    void failOn(const std::string& operation, int occurrence = 1) {
+        failingOperation = operation;
+        failingOccurrence = occurrence;
+    }
 
     /// The fragments made by `createDocumentFragment`, in order.
     const std::vector<Core::SmartPtr<RecordingOutputContext>>& fragments() const {
@@ -59,6 +66,7 @@ private:
     int kind;
     std::vector<std::string> lines;
     std::string failingOperation;
+    int failingOccurrence = 0;
     std::vector<Core::SmartPtr<RecordingOutputContext>> madeFragments;
 };
 
