@@ -22,7 +22,9 @@
 #include "drawing/paint/Brush.h"
 #include "drawing/paint/BrushType.h"
 #include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/StopPoint.h"
@@ -63,8 +65,17 @@
 #include "drawing/document/ResourceManager.h"
 
 // render
+#include "drawing/render/DrawingProperty.h"
+#include "drawing/render/FilterRenderContextScope.h"
+#include "drawing/render/GraphicsState.h"
+#include "drawing/render/IOutputContext.h"
 #include "drawing/render/ImageFilter.h"
+#include "drawing/render/ManualRenderContextScope.h"
 #include "drawing/render/OutputContextInstruction.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/RenderContextScope.h"
+#include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/TraceOutputContext.h"
 #include "drawing/render/VDPContextScope.h"
 
 #endif  // DRAWING_DRAWINGM_H
