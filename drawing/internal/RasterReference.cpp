@@ -123,9 +123,9 @@ SmartPtr<Bitmap> thresholdRGB4(const Bitmap& source) {
     SmartPtr<Bitmap> result = newBitmap(source.getSize(), 1, sharedMonochrome());
     const int width = source.getSize().width;
     forEachPixel(source.getSize(), [&](int x, int y) {
-        const unsigned char* p =
-            source.getBuffer().getPtr(static_cast<unsigned int>(y) * static_cast<unsigned int>(width) +
-                                      static_cast<unsigned int>(x));
+        const unsigned char* p = source.getBuffer().getPtr(static_cast<unsigned int>(y) *
+                                                               static_cast<unsigned int>(width) +
+                                                           static_cast<unsigned int>(x));
         if (luminanceOf(p[1], p[2], p[3]) >= 0.5) {
             result->setMonochromeBit(x, y, 1);
         }
@@ -157,7 +157,7 @@ SmartPtr<Bitmap> diffuse(const Bitmap& gray) {
         return result;
     }
     PixelGray first;
-    gray.getPixel(0, 0, first);  // a channel count other than 1 throws here
+    gray.getPixel(0, 0, first);       // a channel count other than 1 throws here
     ByteArray work = gray.getData();  // never write into the source
     const SmartPtr<DistErr> weights = new DistErr();
     auto spread = [&](int x, int y, float error, float weight) {
@@ -838,7 +838,9 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                     float sums[5];
                     splineSums(
                         px, py, sourceSize.width, sourceSize.height, count,
-                        [&](int col, int row, uint8_t* bytes) { readPixel(src, col, row, count, bytes); },
+                        [&](int col, int row, uint8_t* bytes) {
+                            readPixel(src, col, row, count, bytes);
+                        },
                         sums);
                     uint8_t bytes[5];
                     for (unsigned int c = 0; c < count; ++c) {
@@ -852,17 +854,15 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
     }
 }
 
-ByteArray resampleBGRA(const ByteArray& data,
-                       int sourceWidth,
-                       int sourceHeight,
-                       int width,
-                       int height) {
+ByteArray resampleBGRA(
+    const ByteArray& data, int sourceWidth, int sourceHeight, int width, int height) {
     if (width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0) {
-        CORE_THROW(Core::Exception((Core::StringFormatStream(
-                                        "Negative image size {0} x {1} or target size {2} x {3}")
-                                    << sourceWidth << sourceHeight << width << height)
-                                       .getString()),
-                   "ImageCache");
+        CORE_THROW(
+            Core::Exception(
+                (Core::StringFormatStream("Negative image size {0} x {1} or target size {2} x {3}")
+                 << sourceWidth << sourceHeight << width << height)
+                    .getString()),
+            "ImageCache");
     }
     ByteArray result(channelByteCount(width, height, 4));
     if (height <= 0) {
@@ -879,11 +879,12 @@ ByteArray resampleBGRA(const ByteArray& data,
                    "ImageCache");
     }
     if (width > 0 && (sourceWidth == 0 || sourceHeight == 0)) {
-        CORE_THROW(Core::Exception((Core::StringFormatStream(
-                                        "An image of {0} x {1} pixels cannot be scaled to {2} x {3}")
-                                    << sourceWidth << sourceHeight << width << height)
-                                       .getString()),
-                   "ImageCache");
+        CORE_THROW(
+            Core::Exception((Core::StringFormatStream(
+                                 "An image of {0} x {1} pixels cannot be scaled to {2} x {3}")
+                             << sourceWidth << sourceHeight << width << height)
+                                .getString()),
+            "ImageCache");
     }
     const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
     const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
@@ -897,8 +898,8 @@ ByteArray resampleBGRA(const ByteArray& data,
             splineSums(
                 px, py, sourceWidth, sourceHeight, 4,
                 [&](int col, int row, uint8_t* bytes) {
-                    std::memcpy(bytes,
-                                pixels + (static_cast<std::size_t>(row) * sourceWidth + col) * 4, 4);
+                    std::memcpy(
+                        bytes, pixels + (static_cast<std::size_t>(row) * sourceWidth + col) * 4, 4);
                 },
                 sums);
             uint8_t* target = out + (static_cast<std::size_t>(y) * width + x) * 4;

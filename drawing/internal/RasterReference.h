@@ -54,11 +54,8 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                           ImageResamplingMethod method);
 /// The cubic B-spline kernel shared by `resample` and the image cache.
 float kernelBSpline(float x);
-Core::ByteArray resampleBGRA(const Core::ByteArray& data,
-                             int sourceWidth,
-                             int sourceHeight,
-                             int width,
-                             int height);
+Core::ByteArray resampleBGRA(
+    const Core::ByteArray& data, int sourceWidth, int sourceHeight, int width, int height);
 
 }  // namespace reference
 }  // namespace internal

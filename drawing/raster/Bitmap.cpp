@@ -24,11 +24,8 @@ Bitmap::Bitmap(int width, int height, int channels, const SmartPtr<ColorSpace>& 
     resize(width, height, channels, cs);
 }
 
-Bitmap::Bitmap(int width,
-               int height,
-               int channels,
-               const SmartPtr<ColorSpace>& cs,
-               Core::ByteArray bytes) {
+Bitmap::Bitmap(
+    int width, int height, int channels, const SmartPtr<ColorSpace>& cs, Core::ByteArray bytes) {
     if (cs.isNull()) {
         CORE_THROW(Core::NullPointerException("A bitmap needs a colour space"), "Bitmap");
     }
@@ -81,17 +78,18 @@ void Bitmap::resize(int width, int height, int channels, const SmartPtr<ColorSpa
 
 void Bitmap::setSingleChannel(int x, int y, unsigned int channel, unsigned char value) {
     if (x < 0 || y < 0 || x >= size.width || y >= size.height || channel >= buffer.channelCount) {
-        CORE_THROW(Core::IndexOutOfBoundsException(
-                       (Core::StringFormatStream("Channel {0} of pixel ({1}, {2}) is outside the bitmap")
-                        << channel << x << y)
-                           .getString()),
-                   "Bitmap");
+        CORE_THROW(
+            Core::IndexOutOfBoundsException(
+                (Core::StringFormatStream("Channel {0} of pixel ({1}, {2}) is outside the bitmap")
+                 << channel << x << y)
+                    .getString()),
+            "Bitmap");
     }
     // Computed in size_t: the checked byte index throws rather than wrap.
-    const std::size_t index =
-        (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) + static_cast<std::size_t>(x)) *
-            buffer.channelCount +
-        channel;
+    const std::size_t index = (static_cast<std::size_t>(y) * static_cast<std::size_t>(size.width) +
+                               static_cast<std::size_t>(x)) *
+                                  buffer.channelCount +
+                              channel;
     buffer.data[index] = value;
 }
 

@@ -209,9 +209,10 @@ private:
     // Pixel (x, y) when the channel count is `channels` and its first `count` bytes are held.
     const uint8_t* checkedPixel(int x, int y, unsigned int channels, unsigned int count) const {
         checkCoordinates(x, y);
-        const std::size_t offset = (static_cast<std::size_t>(y) * static_cast<uint32_t>(size.width) +
-                                    static_cast<std::size_t>(x)) *
-                                   buffer.channelCount;
+        const std::size_t offset =
+            (static_cast<std::size_t>(y) * static_cast<uint32_t>(size.width) +
+             static_cast<std::size_t>(x)) *
+            buffer.channelCount;
         const std::size_t held = buffer.data.size();
         if (buffer.channelCount != channels || channels < count || offset > held ||
             held - offset < count) {
@@ -224,9 +225,9 @@ private:
     }
     const uint8_t* checkedMonochromeByte(int x, int y) const {
         checkCoordinates(x, y);
-        const std::size_t offset = static_cast<std::size_t>(y) *
-                                       BitmapBuffer::monochromeRowBytes(size.width) +
-                                   static_cast<std::size_t>(x) / 8;
+        const std::size_t offset =
+            static_cast<std::size_t>(y) * BitmapBuffer::monochromeRowBytes(size.width) +
+            static_cast<std::size_t>(x) / 8;
         if (buffer.channelCount != 1 || offset >= buffer.data.size()) {
             throwPixelOutOfBounds(__LINE__);
         }

@@ -18,10 +18,10 @@ namespace {
 constexpr std::uint64_t kMaxBufferBytes = 0xFFFFFFFFu;
 
 [[noreturn]] void refuseSize(const char* what, long long a, long long b, long long c) {
-    CORE_THROW(Core::Exception((Core::StringFormatStream("{0}: {1} x {2} x {3}")
-                                << what << a << b << c)
-                                   .getString()),
-               "BitmapBuffer");
+    CORE_THROW(
+        Core::Exception(
+            (Core::StringFormatStream("{0}: {1} x {2} x {3}") << what << a << b << c).getString()),
+        "BitmapBuffer");
 }
 
 }  // namespace
@@ -31,7 +31,8 @@ std::size_t channelByteCount(int width, int height, int channels) {
         refuseSize("Negative bitmap size or channel count", width, height, channels);
     }
     // Each factor is below 2^31, so the first product fits in 64 bits; the second is checked.
-    const std::uint64_t row = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels);
+    const std::uint64_t row =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(channels);
     if (height != 0 && row > kMaxBufferBytes / static_cast<std::uint64_t>(height)) {
         refuseSize("Bitmap too large to address", width, height, channels);
     }
@@ -81,7 +82,9 @@ void BitmapBuffer::initialize(int width,
     switch (colorSpaceType) {
         case ColorSpaceTypeCMYK:
         case ColorSpaceTypeRGB:
-        case ColorSpaceTypeGrayScale: count = internal::channelByteCount(width, height, channels); break;
+        case ColorSpaceTypeGrayScale:
+            count = internal::channelByteCount(width, height, channels);
+            break;
         case ColorSpaceTypeMonochrome: count = internal::monochromeByteCount(width, height); break;
         default: CORE_THROW(Core::UnreacheableCodeException(), "BitmapBuffer");
     }

@@ -46,8 +46,7 @@ public:
     static Core::SmartPtr<Bitmap> convertToRGBA(const Core::SmartPtr<Bitmap>& source);
     /// RGB, 3 channels red, green, blue. `inverted` turns every CMYK byte x into 255 - x first.
     /// A 3-channel RGB source comes back itself; a set monochrome bit is white.
-    static Core::SmartPtr<Bitmap> convertToRGB(const Core::SmartPtr<Bitmap>& source,
-                                               bool inverted);
+    static Core::SmartPtr<Bitmap> convertToRGB(const Core::SmartPtr<Bitmap>& source, bool inverted);
     /// CMYK, 4 channels. A 4-channel CMYK source comes back itself.
     static Core::SmartPtr<Bitmap> convertToCMYK(const Core::SmartPtr<Bitmap>& source);
     /// CMYK, 5 channels, alpha kept or 255. A CMYK source of any count but 4 comes back itself.

@@ -29,7 +29,10 @@ uint32_t word32(const unsigned char* bytes, unsigned int offset) {
            (static_cast<uint32_t>(bytes[offset + 3]) << 24);
 }
 
-bool startsWith(const unsigned char* bytes, unsigned int length, const char* text, unsigned int count) {
+bool startsWith(const unsigned char* bytes,
+                unsigned int length,
+                const char* text,
+                unsigned int count) {
     if (length < count) {
         return false;
     }

@@ -52,11 +52,8 @@ float ImageCache::KernelBSpline(float x) {
     return internal::reference::kernelBSpline(x);
 }
 
-ByteArray ImageCache::resampleBGRA(const ByteArray& data,
-                                   int sourceWidth,
-                                   int sourceHeight,
-                                   int width,
-                                   int height) {
+ByteArray ImageCache::resampleBGRA(
+    const ByteArray& data, int sourceWidth, int sourceHeight, int width, int height) {
     return internal::reference::resampleBGRA(data, sourceWidth, sourceHeight, width, height);
 }
 

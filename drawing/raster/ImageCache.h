@@ -37,11 +37,8 @@ private:
     /// of bitmaps uses the same kernel.
     static float KernelBSpline(float x);
     /// `data` of 4-byte pixels scaled with the B-spline filter; `width` x `height` x 4 bytes.
-    static Core::ByteArray resampleBGRA(const Core::ByteArray& data,
-                                        int sourceWidth,
-                                        int sourceHeight,
-                                        int width,
-                                        int height);
+    static Core::ByteArray resampleBGRA(
+        const Core::ByteArray& data, int sourceWidth, int sourceHeight, int width, int height);
 
     std::map<Core::String, Core::ByteArray> entries;
 };

@@ -14,7 +14,8 @@ using namespace RasterTest;
 namespace {
 
 std::vector<uint8_t> bitsOf(const SmartPtr<Bitmap>& source, DitheringAlgorithm algorithm) {
-    const SmartPtr<Bitmap> result = BitmapConversionAlgorithms::convertToMonochrome(source, algorithm);
+    const SmartPtr<Bitmap> result =
+        BitmapConversionAlgorithms::convertToMonochrome(source, algorithm);
     EXPECT_EQ(result->getColorSpaceType(), ColorSpaceTypeMonochrome);
     EXPECT_EQ(result->getColorSpace(), monoSpace());
     EXPECT_EQ(result->getChannelCount(), 1u);
@@ -36,11 +37,15 @@ TEST(BitmapConversionAlgorithms, ThresholdByLayout) {
         {"rgb 127 sets", bitmapOf(1, 1, 3, rgbSpace(), {127, 127, 127}), {0x80}},
         {"rgb 128 clears", bitmapOf(1, 1, 3, rgbSpace(), {128, 128, 128}), {0x00}},
         // Four channels: bytes 1 to 3, and light pixels set their bit.
-        {"rgb 4 light sets", bitmapOf(2, 1, 4, rgbSpace(), {0, 255, 255, 255, 255, 0, 0, 0}), {0x80}},
+        {"rgb 4 light sets",
+         bitmapOf(2, 1, 4, rgbSpace(), {0, 255, 255, 255, 255, 0, 0, 0}),
+         {0x80}},
         {"rgb 4 at one half", bitmapOf(1, 1, 4, rgbSpace(), {0, 128, 128, 128}), {0x80}},
         {"indexed through the palette",
-         bitmapOf(3, 1, 1, indexedSpace({{0, 0, 0}, {255, 255, 255}}), {0, 1, 0}), {0xA0}},
-        {"rows of whole bytes", bitmapOf(9, 2, 1, graySpace(), std::vector<uint8_t>(18, 0)),
+         bitmapOf(3, 1, 1, indexedSpace({{0, 0, 0}, {255, 255, 255}}), {0, 1, 0}),
+         {0xA0}},
+        {"rows of whole bytes",
+         bitmapOf(9, 2, 1, graySpace(), std::vector<uint8_t>(18, 0)),
          {0xFF, 0x80, 0xFF, 0x80}},
     };
     for (const Case& c : kCases) {
@@ -88,7 +93,9 @@ TEST(BitmapConversionAlgorithms, FloydSteinbergDiffusesWholeLevels) {
         // pixel) nor below-right.
         {"row ends keep their error", 2, 2, {255, 126, 100, 100}, {0x40, 0x80}},
         {"3 x 3", 3, 3, {10, 200, 90, 250, 30, 160, 60, 128, 220}, {0xA0, 0x40, 0x80}},
-        {"9 x 2 ramp, rows of 2 bytes", 9, 2,
+        {"9 x 2 ramp, rows of 2 bytes",
+         9,
+         2,
          {0, 15, 30, 45, 60, 75, 90, 105, 120, 135, 150, 165, 180, 195, 210, 225, 240, 255},
          {0xFD, 0x00, 0x40, 0x00}},
     };
@@ -134,7 +141,8 @@ TEST(BitmapConversionAlgorithms, FloydSteinbergConvertsToGrayFirst) {
     const SmartPtr<Bitmap> gray = bitmapOf(1, 1, 1, graySpace(), {0});
     expectThrowFrom<Core::UnreacheableCodeException>(
         [&] {
-            BitmapConversionAlgorithms::convertToMonochrome(gray, static_cast<DitheringAlgorithm>(2));
+            BitmapConversionAlgorithms::convertToMonochrome(gray,
+                                                            static_cast<DitheringAlgorithm>(2));
         },
         "BitmapConversionAlgorithms");
 }

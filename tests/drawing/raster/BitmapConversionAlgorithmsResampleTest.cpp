@@ -1,8 +1,8 @@
 // Tests of resampling: the B-spline kernel, nearest-neighbour columns, B-spline sums and the
 // layouts each method handles.
+#include "drawing/internal/RasterReference.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
-#include "drawing/internal/RasterReference.h"
 #include "tests/drawing/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +18,8 @@ std::vector<uint8_t> resampled(const SmartPtr<Bitmap>& source,
                                int width,
                                int height,
                                ImageResamplingMethod method) {
-    const SmartPtr<Bitmap> result = BitmapConversionAlgorithms::resample(source, width, height, method);
+    const SmartPtr<Bitmap> result =
+        BitmapConversionAlgorithms::resample(source, width, height, method);
     EXPECT_EQ(result->getSize().width, width);
     EXPECT_EQ(result->getSize().height, height);
     EXPECT_EQ(result->getChannelCount(), source->getChannelCount());
@@ -119,7 +120,8 @@ TEST(BitmapConversionAlgorithms, NearestNeighbourTakesTruncatedPositions) {
     const SmartPtr<Bitmap> four = bitmapOf(4, 1, 1, graySpace(), {10, 20, 30, 40});
     EXPECT_EQ(resampled(four, 2, 1, ResamplingNearestNeighbor), (std::vector<uint8_t>{10, 30}));
     const SmartPtr<Bitmap> two = bitmapOf(2, 1, 1, graySpace(), {10, 20});
-    EXPECT_EQ(resampled(two, 4, 1, ResamplingNearestNeighbor), (std::vector<uint8_t>{10, 10, 20, 20}));
+    EXPECT_EQ(resampled(two, 4, 1, ResamplingNearestNeighbor),
+              (std::vector<uint8_t>{10, 10, 20, 20}));
     // Rows alike; whole pixels, alpha included.
     const SmartPtr<Bitmap> column = bitmapOf(1, 3, 2, graySpace(), {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(resampled(column, 2, 2, ResamplingNearestNeighbor),
@@ -137,21 +139,38 @@ TEST(BitmapConversionAlgorithms, BSplineSumsAreTruncatedFloatSums) {
     const Case kCases[] = {
         // Every tap clamps to the one pixel; where the float weights sum to just under 1 the
         // result is one level lower.
-        {"1 x 1 to 3 x 3", bitmapOf(1, 1, 1, graySpace(), {200}), 3, 3,
+        {"1 x 1 to 3 x 3",
+         bitmapOf(1, 1, 1, graySpace(), {200}),
+         3,
+         3,
          {200, 199, 200, 200, 199, 200, 200, 199, 200}},
-        {"white 1 x 1 to 3 x 3", bitmapOf(1, 1, 1, graySpace(), {255}), 3, 3,
+        {"white 1 x 1 to 3 x 3",
+         bitmapOf(1, 1, 1, graySpace(), {255}),
+         3,
+         3,
          {255, 254, 255, 255, 254, 255, 255, 254, 255}},
-        {"gray alpha filtered alike", bitmapOf(1, 1, 2, graySpace(), {100, 200}), 3, 3,
+        {"gray alpha filtered alike",
+         bitmapOf(1, 1, 2, graySpace(), {100, 200}),
+         3,
+         3,
          {100, 200, 99, 199, 100, 200, 100, 200, 99, 199, 100, 200, 100, 200, 99, 199, 100, 200}},
         {"rgba 2 x 2 to 3 x 3",
-         bitmapOf(2, 2, 4, rgbSpace(), {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}),
-         3, 3,
-         {12, 22, 32, 42, 22, 32, 42, 52, 41, 51, 61, 71, 31, 41, 51, 61, 41, 51, 61, 71,
-          60, 70, 80, 90, 69, 79, 89, 99, 79, 89, 99, 109, 98, 108, 118, 128}},
+         bitmapOf(2, 2, 4, rgbSpace(),
+                  {10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120, 130, 140, 150, 160}),
+         3,
+         3,
+         {12, 22, 32, 42, 22, 32, 42, 52, 41, 51, 61, 71, 31, 41,  51, 61,  41,  51,
+          61, 71, 60, 70, 80, 90, 69, 79, 89, 99, 79, 89, 99, 109, 98, 108, 118, 128}},
         {"checkerboard 4 x 4 to 2 x 2",
-         bitmapOf(4, 4, 1, graySpace(), {0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0}),
-         2, 2, {10, 127, 127, 127}},
-        {"cmyka keeps its alpha", bitmapOf(1, 1, 5, cmykSpace(), {1, 2, 3, 4, 5}), 2, 1,
+         bitmapOf(4, 4, 1, graySpace(),
+                  {0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0}),
+         2,
+         2,
+         {10, 127, 127, 127}},
+        {"cmyka keeps its alpha",
+         bitmapOf(1, 1, 5, cmykSpace(), {1, 2, 3, 4, 5}),
+         2,
+         1,
          {1, 2, 3, 4, 5, 1, 2, 3, 4, 5}},
     };
     for (const Case& c : kCases) {

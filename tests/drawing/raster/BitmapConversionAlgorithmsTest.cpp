@@ -153,7 +153,9 @@ TEST(BitmapConversionAlgorithms, ConvertToRGBDispatch) {
             unreachable("spot", Spot, 1),
             unreachable("none", None, 3),
         },
-        [](const SmartPtr<Bitmap>& s) { return BitmapConversionAlgorithms::convertToRGB(s, false); });
+        [](const SmartPtr<Bitmap>& s) {
+            return BitmapConversionAlgorithms::convertToRGB(s, false);
+        });
 }
 
 TEST(BitmapConversionAlgorithms, ConvertToCMYKDispatch) {
@@ -217,7 +219,9 @@ TEST(BitmapConversionAlgorithms, ConvertToGrayscaleADispatch) {
             unreachable("spot", Spot, 1),
             unreachable("none", None, 3),
         },
-        [](const SmartPtr<Bitmap>& s) { return BitmapConversionAlgorithms::convertToGrayscaleA(s); });
+        [](const SmartPtr<Bitmap>& s) {
+            return BitmapConversionAlgorithms::convertToGrayscaleA(s);
+        });
 }
 
 TEST(BitmapConversionAlgorithms, ConvertToGrayscaleDispatch) {
@@ -359,8 +363,11 @@ TEST(BitmapConversionAlgorithms, RGBAResultsAreWrittenBlueGreenRed) {
         {"gray", bitmapOf(1, 1, 1, graySpace(), {77}), {77, 77, 77, 255}},
         {"cmyk", bitmapOf(1, 1, 4, cmykSpace(), {10, 200, 30, 40}), {b, g, r, 255}},
         // The palette colour only: the source alpha byte is not used.
-        {"indexed alpha", bitmapOf(1, 1, 2, indexedSpace({{10, 20, 30}}), {0, 9}), {30, 20, 10, 255}},
-        {"monochrome set bit black", bitmapOf(2, 1, 1, monoSpace(), {0x80}),
+        {"indexed alpha",
+         bitmapOf(1, 1, 2, indexedSpace({{10, 20, 30}}), {0, 9}),
+         {30, 20, 10, 255}},
+        {"monochrome set bit black",
+         bitmapOf(2, 1, 1, monoSpace(), {0x80}),
          {0, 0, 0, 255, 255, 255, 255, 255}},
     };
     for (const Case& c : kCases) {
@@ -373,8 +380,9 @@ TEST(BitmapConversionAlgorithms, MonochromeToRGBAFollowsMinIsWhite) {
     SmartPtr<Bitmap> mono = bitmapOf(2, 1, 1, monoSpace(), {0x40});  // pixel 1 set
     EXPECT_EQ(convertedPixels(BitmapConversionAlgorithms::convertMonocromeToRGBA(mono.get(), true)),
               (std::vector<uint8_t>{255, 255, 255, 255, 0, 0, 0, 255}));
-    EXPECT_EQ(convertedPixels(BitmapConversionAlgorithms::convertMonocromeToRGBA(mono.get(), false)),
-              (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}));
+    EXPECT_EQ(
+        convertedPixels(BitmapConversionAlgorithms::convertMonocromeToRGBA(mono.get(), false)),
+        (std::vector<uint8_t>{0, 0, 0, 255, 255, 255, 255, 255}));
 }
 
 TEST(BitmapConversionAlgorithms, RGBPixelRules) {
@@ -414,14 +422,24 @@ TEST(BitmapConversionAlgorithms, CMYKPixelRules) {
         std::vector<uint8_t> cmyka;
     };
     const Case kCases[] = {
-        {"rgb red", bitmapOf(1, 1, 3, rgbSpace(), {255, 0, 0}), {0, 255, 255, 0}, {0, 255, 255, 0, 255}},
+        {"rgb red",
+         bitmapOf(1, 1, 3, rgbSpace(), {255, 0, 0}),
+         {0, 255, 255, 0},
+         {0, 255, 255, 0, 255}},
         // CMYK takes bytes 1 to 3 of a 4-channel pixel, CMYKA bytes 0 to 2 and alpha 3.
-        {"rgb 4", bitmapOf(1, 1, 4, rgbSpace(), {0, 0, 0, 255}), {255, 255, 0, 0}, {0, 0, 0, 255, 255}},
-        {"rgb blue alpha", bitmapOf(1, 1, 4, rgbSpace(), {0, 0, 255, 0}), {255, 0, 255, 0},
+        {"rgb 4",
+         bitmapOf(1, 1, 4, rgbSpace(), {0, 0, 0, 255}),
+         {255, 255, 0, 0},
+         {0, 0, 0, 255, 255}},
+        {"rgb blue alpha",
+         bitmapOf(1, 1, 4, rgbSpace(), {0, 0, 255, 0}),
+         {255, 0, 255, 0},
          {255, 255, 0, 0, 0}},
         {"gray black", bitmapOf(1, 1, 1, graySpace(), {0}), {0, 0, 0, 255}, {0, 0, 0, 255, 255}},
         {"gray white", bitmapOf(1, 1, 1, graySpace(), {255}), {0, 0, 0, 0}, {0, 0, 0, 0, 255}},
-        {"indexed", bitmapOf(1, 1, 1, indexedSpace({{0, 0, 255}}), {0}), {255, 255, 0, 0},
+        {"indexed",
+         bitmapOf(1, 1, 1, indexedSpace({{0, 0, 255}}), {0}),
+         {255, 255, 0, 0},
          {255, 255, 0, 0, 255}},
     };
     for (const Case& c : kCases) {

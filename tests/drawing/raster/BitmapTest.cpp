@@ -3,6 +3,7 @@
 
 #include "core/StringFormatStream.h"
 #include "drawing/raster/BitmapBuffer.h"
+
 #include "tests/drawing/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,10 @@ TEST(Bitmap, BytePerChannelPixelsFollowRowAfterRow) {
 TEST(Bitmap, SizedConstructorRefusesMissingAndIndexedSpaces) {
     expectThrowFrom<Core::NullPointerException>([] { Bitmap(1, 1, 3, nullptr); }, "Bitmap");
     expectThrowFrom<Core::UnreacheableCodeException>(
-        [] { Bitmap(1, 1, 1, indexedSpace({{1, 2, 3}})); }, "Bitmap");
+        [] {
+            Bitmap(1, 1, 1, indexedSpace({{1, 2, 3}}));
+        },
+        "Bitmap");
     expectThrowFrom<Core::UnreacheableCodeException>([] { Bitmap(1, 1, 1, noneSpace()); },
                                                      "BitmapBuffer");
     expectThrowFrom<Core::UnreacheableCodeException>([] { Bitmap(1, 1, 1, spotSpace()); },
@@ -117,8 +121,8 @@ TEST(Bitmap, ConstructionOverBytesChecksTheirCount) {
             EXPECT_EQ(e.getMessage().toUTF8(), expected.toUTF8());
         }
     }
-    expectThrowFrom<Core::NullPointerException>(
-        [] { Bitmap(1, 1, 3, nullptr, ByteArray(3)); }, "Bitmap");
+    expectThrowFrom<Core::NullPointerException>([] { Bitmap(1, 1, 3, nullptr, ByteArray(3)); },
+                                                "Bitmap");
 }
 
 TEST(Bitmap, RefusesNegativeAndUnaddressableSizes) {
@@ -133,7 +137,8 @@ TEST(Bitmap, RefusesNegativeAndUnaddressableSizes) {
         {"negative over bytes", [] { Bitmap(-2, -2, 3, rgbSpace(), ByteArray(12)); }},
         {"negative other type", [] { Bitmap(-2, 2, 3, noneSpace(), ByteArray(12)); }},
         {"overflowing product", [] { Bitmap(65536, 65536, 4, rgbSpace()); }},
-        {"overflowing over bytes", [] { Bitmap(2000000000, 2000000000, 4, cmykSpace(), ByteArray(4)); }},
+        {"overflowing over bytes",
+         [] { Bitmap(2000000000, 2000000000, 4, cmykSpace(), ByteArray(4)); }},
         {"monochrome past float rows", [] { Bitmap(16777217, 1, 1, monoSpace()); }},
     };
     for (const Case& c : kCases) {
@@ -158,11 +163,8 @@ TEST(Bitmap, SetSingleChannelWritesInsideOnly) {
         unsigned int channel;
     };
     const Case kCases[] = {
-        {"x = -1", -1, 0, 0},
-        {"x = width", 2, 0, 0},
-        {"y = -1", 0, -1, 0},
-        {"y = height", 0, 2, 0},
-        {"channel = count", 0, 0, 3},
+        {"x = -1", -1, 0, 0},    {"x = width", 2, 0, 0},       {"y = -1", 0, -1, 0},
+        {"y = height", 0, 2, 0}, {"channel = count", 0, 0, 3},
     };
     const std::vector<uint8_t> before = dataOf(bitmap);
     for (const Case& c : kCases) {
@@ -176,8 +178,8 @@ TEST(Bitmap, SetSingleChannelWritesInsideOnly) {
 TEST(Bitmap, ResizeToIndexedThrowsAfterTheSizeChanged) {
     Bitmap bitmap(1, 1, 3, rgbSpace());
     const SmartPtr<ColorSpace> indexed = indexedSpace({{1, 2, 3}});
-    expectThrowFrom<Core::UnreacheableCodeException>(
-        [&] { bitmap.resize(4, 5, 1, indexed); }, "BitmapBuffer");
+    expectThrowFrom<Core::UnreacheableCodeException>([&] { bitmap.resize(4, 5, 1, indexed); },
+                                                     "BitmapBuffer");
     EXPECT_EQ(bitmap.getSize().width, 4);
     EXPECT_EQ(bitmap.getSize().height, 5);
     EXPECT_EQ(bitmap.getColorSpace(), indexed);
@@ -233,10 +235,16 @@ TEST(Bitmap, TypedAccessorsCheckCoordinatesAndChannelCount) {
     const Case kCases[] = {
         {"x = width", rgb(), [&](Bitmap& b) { b.getPixel(2, 0, pixelRGB); }},
         {"x = -1", rgb(), [&](Bitmap& b) { b.getPixel(-1, 0, pixelRGB); }},
-        {"y = height", rgb(), [&](Bitmap& b) { b.setPixel(0, 2, PixelRGB{1, 2, 3}); }},
+        {"y = height", rgb(),
+         [&](Bitmap& b) {
+             b.setPixel(0, 2, PixelRGB{1, 2, 3});
+         }},
         {"gray reader on rgb", rgb(), [&](Bitmap& b) { b.getPixel(0, 0, gray); }},
         {"rgba reader on rgb", rgb(), [&](Bitmap& b) { b.getPixel(0, 0, pixelRGBA); }},
-        {"cmyk writer on rgb", rgb(), [&](Bitmap& b) { b.setPixel(0, 0, PixelCMYK{1, 2, 3, 4}); }},
+        {"cmyk writer on rgb", rgb(),
+         [&](Bitmap& b) {
+             b.setPixel(0, 0, PixelCMYK{1, 2, 3, 4});
+         }},
         {"bit writer on rgb", rgb(), [&](Bitmap& b) { b.setMonochromeBit(0, 0, 1); }},
         {"nibble writer on rgb", rgb(), [&](Bitmap& b) { b.setGray4Pixel(0, 0, 1); }},
         {"empty gray", empty(), [&](Bitmap& b) { b.getPixel(0, 0, gray); }},
@@ -245,14 +253,18 @@ TEST(Bitmap, TypedAccessorsCheckCoordinatesAndChannelCount) {
         {"empty rgba", empty(), [&](Bitmap& b) { b.getPixel(0, 0, pixelRGBA); }},
         {"empty cmyk", empty(), [&](Bitmap& b) { b.getPixel(0, 0, cmyk); }},
         {"empty cmyka", empty(), [&](Bitmap& b) { b.getPixel(0, 0, cmyka); }},
-        {"empty rgb writer", empty(), [&](Bitmap& b) { b.setPixel(0, 0, PixelRGB{1, 2, 3}); }},
+        {"empty rgb writer", empty(),
+         [&](Bitmap& b) {
+             b.setPixel(0, 0, PixelRGB{1, 2, 3});
+         }},
         {"empty bit", empty(), [&](Bitmap& b) { b.getMonochromeBit(0, 0); }},
         // A 1-channel monochrome bitmap is not a gray one: its rows are 8 times shorter.
         {"gray reader past monochrome bytes", new Bitmap(8, 2, 1, monoSpace()),
          [&](Bitmap& b) { b.getPixel(7, 1, gray); }},
         {"nibble writer on monochrome", new Bitmap(8, 2, 1, monoSpace()),
          [&](Bitmap& b) { b.setGray4Pixel(0, 0, 1); }},
-        {"indexed rgba reader needs the alpha byte", bitmapOf(1, 1, 1, indexedSpace({{1, 2, 3}}), {0}),
+        {"indexed rgba reader needs the alpha byte",
+         bitmapOf(1, 1, 1, indexedSpace({{1, 2, 3}}), {0}),
          [&](Bitmap& b) { b.getPixel(0, 0, pixelRGBA); }},
     };
     for (const Case& c : kCases) {
@@ -320,13 +332,16 @@ TEST(BitmapBuffer, InitializeStoresBeforeItThrows) {
 
     // Bytes and channel count are taken, then the missing space throws.
     expectThrowFrom<Core::NullPointerException>(
-        [&] { buffer.initialize(ByteArray{1, 2, 3}, 3, nullptr); }, "SmartPtr");
+        [&] {
+            buffer.initialize(ByteArray{1, 2, 3}, 3, nullptr);
+        },
+        "SmartPtr");
     EXPECT_EQ(bytesOf(buffer.getData()), (std::vector<uint8_t>{1, 2, 3}));
     EXPECT_EQ(buffer.getChannelCount(), 3u);
 
     const SmartPtr<ColorSpace> indexed = indexedSpace({{1, 2, 3}});
-    expectThrowFrom<Core::UnreacheableCodeException>(
-        [&] { buffer.initialize(2, 2, 1, indexed); }, "BitmapBuffer");
+    expectThrowFrom<Core::UnreacheableCodeException>([&] { buffer.initialize(2, 2, 1, indexed); },
+                                                     "BitmapBuffer");
     EXPECT_EQ(buffer.getColorSpace(), indexed);
     EXPECT_EQ(buffer.getColorSpaceType(), ColorSpaceTypeIndexed);
     EXPECT_EQ(buffer.getChannelCount(), 1u);

@@ -4,6 +4,7 @@
 
 #include "drawing/internal/RasterReference.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
+
 #include "tests/drawing/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -105,10 +106,10 @@ TEST(ImageCache, ResamplesLikeBitmapsWithTheBSpline) {
     for (const auto& size : kSizes) {
         SCOPED_TRACE(size.width * 10 + size.height);
         ImageCache cache;
-        EXPECT_EQ(cache.storeBGRA("k", 4, 4, size.width, size.height, data),
-                  BitmapConversionAlgorithms::resample(bitmap, size.width, size.height,
-                                                       ResamplingBSpline)
-                      ->getData());
+        EXPECT_EQ(
+            cache.storeBGRA("k", 4, 4, size.width, size.height, data),
+            BitmapConversionAlgorithms::resample(bitmap, size.width, size.height, ResamplingBSpline)
+                ->getData());
     }
     // A zero height stores an empty result.
     ImageCache cache;

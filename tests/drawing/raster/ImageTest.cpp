@@ -6,6 +6,7 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/ImageFrameScope.h"
 #include "drawing/raster/ImageSourceData.h"
+
 #include "tests/drawing/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,8 @@ std::vector<uint8_t> bytesAt(std::size_t length, std::size_t offset, const std::
     return bytes;
 }
 
-std::vector<uint8_t> withWords(std::size_t length,
-                               std::initializer_list<std::pair<std::size_t, std::vector<uint8_t>>> parts) {
+std::vector<uint8_t> withWords(
+    std::size_t length, std::initializer_list<std::pair<std::size_t, std::vector<uint8_t>>> parts) {
     std::vector<uint8_t> bytes(length, 0x33);
     for (const auto& part : parts) {
         for (std::size_t i = 0; i < part.second.size(); ++i) {
@@ -106,13 +107,16 @@ TEST(Image, GetFormatRecognisesLeadingBytes) {
         {"gif", {'G', 'I', 'F'}, ImageFormatGIF},
         {"bmp", {'B', 'M'}, ImageFormatBMP},
         {"placeable metafile", withWords(24, {{0, {0xD7, 0xCD, 0xC6, 0x9A}}}), ImageFormatMetafile},
-        {"placeable metafile short", withWords(23, {{0, {0xD7, 0xCD, 0xC6, 0x9A}}}), ImageFormatUnknown},
+        {"placeable metafile short", withWords(23, {{0, {0xD7, 0xCD, 0xC6, 0x9A}}}),
+         ImageFormatUnknown},
         {"enhanced metafile", withWords(88, {{40, {' ', 'E', 'M', 'F'}}}), ImageFormatMetafile},
-        {"enhanced metafile short", withWords(87, {{40, {' ', 'E', 'M', 'F'}}}), ImageFormatUnknown},
+        {"enhanced metafile short", withWords(87, {{40, {' ', 'E', 'M', 'F'}}}),
+         ImageFormatUnknown},
         {"metafile type 1", withWords(18, {{0, {1, 0, 9, 0}}, {16, {0, 0}}}), ImageFormatMetafile},
         {"metafile type 2", withWords(18, {{0, {2, 0, 9, 0}}, {16, {0, 0}}}), ImageFormatMetafile},
         {"metafile type 3", withWords(18, {{0, {3, 0, 9, 0}}, {16, {0, 0}}}), ImageFormatUnknown},
-        {"metafile header size 10", withWords(18, {{0, {1, 0, 10, 0}}, {16, {0, 0}}}), ImageFormatUnknown},
+        {"metafile header size 10", withWords(18, {{0, {1, 0, 10, 0}}, {16, {0, 0}}}),
+         ImageFormatUnknown},
         {"metafile short", withWords(17, {{0, {1, 0, 9, 0}}, {16, {0}}}), ImageFormatUnknown},
         {"eps text", {'%', '!', 'P', 'S', '-'}, ImageFormatEPS},
         {"eps binary", {0xC5, 0xD0, 0xD3, 0xC6}, ImageFormatEPS},
@@ -242,8 +246,7 @@ TEST(Image, DefaultsOfTheInterface) {
     EXPECT_EQ(image->getAlphaSize().width, 3);
     EXPECT_EQ(image->getAlphaSize().height, 2);
     EXPECT_EQ(image->getAlphaDepth(), 8);
-    expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getBGRAImage(true); },
-                                                      "Image");
+    expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getBGRAImage(true); }, "Image");
 }
 
 TEST(Image, GetBitmapInterleavesColourAndAlpha) {

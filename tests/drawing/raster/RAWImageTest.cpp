@@ -4,6 +4,7 @@
 
 #include "core/Application.h"
 #include "drawing/raster/PremultipliedAlphaImage.h"
+
 #include "tests/drawing/raster/RasterTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +52,8 @@ TEST(RAWImage, HasAlphaByTypeAndChannels) {
     for (const SmartPtr<Bitmap>& bitmap : kOthers) {
         SmartPtr<RAWImage> image = rawOf(bitmap);
         expectThrowFrom<Core::UnreacheableCodeException>([&] { image->hasAlpha(); }, "RAWImage");
-        expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getBGRAImage(); }, "RAWImage");
+        expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getBGRAImage(); },
+                                                         "RAWImage");
         expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getColorBitmap(); },
                                                          "RAWImage");
         expectThrowFrom<Core::UnreacheableCodeException>([&] { image->getAlphaBitmap(); },
@@ -74,15 +76,16 @@ TEST(RAWImage, StoresWhatItWasGiven) {
     EXPECT_EQ(bitmap->getRefCount(), 2);  // shared, not copied
     // The key identifies the pixel bytes.
     EXPECT_EQ(image->getHashKey(), ImageSourceData(bitmap->getData()).getHashKey());
-    EXPECT_EQ(image->getHashKey(), rawOf(bitmapOf(1, 2, 3, rgbSpace(), {1, 2, 3, 4, 5, 6}))->getHashKey());
+    EXPECT_EQ(image->getHashKey(),
+              rawOf(bitmapOf(1, 2, 3, rgbSpace(), {1, 2, 3, 4, 5, 6}))->getHashKey());
 
     RAWImage copy(*image);
     EXPECT_EQ(bitmap->getRefCount(), 3);
     EXPECT_EQ(copy.getRefCount(), 0);
     EXPECT_EQ(copy.getHashKey(), image->getHashKey());
 
-    expectThrowFrom<Core::NullPointerException>(
-        [] { RAWImage(nullptr, false, false, 1.0f, 1.0f); }, "RAWImage");
+    expectThrowFrom<Core::NullPointerException>([] { RAWImage(nullptr, false, false, 1.0f, 1.0f); },
+                                                "RAWImage");
 }
 
 TEST(RAWImage, BGRAOfEveryLayout) {
@@ -98,7 +101,8 @@ TEST(RAWImage, BGRAOfEveryLayout) {
     Color::CMYKtoRGB(10, 200, 30, 40, r, g, b);
     const Case kCases[] = {
         {"rgb", bitmapOf(1, 1, 3, rgbSpace(), {10, 20, 30}), {30, 20, 10, 255}},
-        {"rgba", bitmapOf(2, 1, 4, rgbSpace(), {10, 20, 30, 40, 1, 2, 3, 4}),
+        {"rgba",
+         bitmapOf(2, 1, 4, rgbSpace(), {10, 20, 30, 40, 1, 2, 3, 4}),
          {30, 20, 10, 40, 3, 2, 1, 4}},
         {"gray", bitmapOf(2, 1, 1, graySpace(), {7, 200}), {7, 7, 7, 255, 200, 200, 200, 255}},
         {"gray alpha", bitmapOf(1, 1, 2, graySpace(), {7, 9}), {7, 7, 7, 9}},
@@ -107,7 +111,9 @@ TEST(RAWImage, BGRAOfEveryLayout) {
         {"cmyk with alpha", bitmapOf(1, 1, 5, cmykSpace(), {10, 200, 30, 40, 17}), {b, g, r, 17}},
         {"indexed", bitmapOf(2, 1, 1, palette, {1, 0}), {60, 50, 40, 255, 3, 2, 1, 255}},
         {"indexed alpha", bitmapOf(1, 1, 2, palette, {1, 99}), {60, 50, 40, 99}},
-        {"rows top to bottom", bitmapOf(1, 2, 1, graySpace(), {1, 2}), {1, 1, 1, 255, 2, 2, 2, 255}},
+        {"rows top to bottom",
+         bitmapOf(1, 2, 1, graySpace(), {1, 2}),
+         {1, 1, 1, 255, 2, 2, 2, 255}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -123,9 +129,14 @@ TEST(RAWImage, ColourAndAlphaBitmapsSplitThePixels) {
         std::vector<uint8_t> alpha;
     };
     const Case kCases[] = {
-        {"rgba", bitmapOf(2, 1, 4, rgbSpace(), {1, 2, 3, 4, 5, 6, 7, 8}), {1, 2, 3, 5, 6, 7}, {4, 8}},
-        {"cmyka", bitmapOf(1, 2, 5, cmykSpace(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
-         {1, 2, 3, 4, 6, 7, 8, 9}, {5, 10}},
+        {"rgba",
+         bitmapOf(2, 1, 4, rgbSpace(), {1, 2, 3, 4, 5, 6, 7, 8}),
+         {1, 2, 3, 5, 6, 7},
+         {4, 8}},
+        {"cmyka",
+         bitmapOf(1, 2, 5, cmykSpace(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}),
+         {1, 2, 3, 4, 6, 7, 8, 9},
+         {5, 10}},
         {"gray alpha", bitmapOf(2, 1, 2, graySpace(), {1, 2, 3, 4}), {1, 3}, {2, 4}},
         {"rgb without alpha", bitmapOf(1, 1, 3, rgbSpace(), {1, 2, 3}), {1, 2, 3}, {}},
     };
@@ -204,9 +215,10 @@ TEST(PremultipliedAlphaImage, ForwardsToTheViewedImage) {
     EXPECT_EQ(image->getColorDepth(), 8);
     EXPECT_EQ(image->getColorSpace(), bitmap->getColorSpace());
     EXPECT_EQ(bytesOf(image->getColorBitmap()), (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(bytesOf(PremultipliedAlphaImage(rawOf(bitmapOf(0, 0, 4, rgbSpace(), {})), 0.5f)
-                          .getBGRAImage()),
-              std::vector<uint8_t>{});
+    EXPECT_EQ(
+        bytesOf(
+            PremultipliedAlphaImage(rawOf(bitmapOf(0, 0, 4, rgbSpace(), {})), 0.5f).getBGRAImage()),
+        std::vector<uint8_t>{});
 
     SmartPtr<PremultipliedAlphaImage> empty = new PremultipliedAlphaImage(nullptr, 0.5f);
     EXPECT_THROW(empty->getSize(), Core::NullPointerException);
