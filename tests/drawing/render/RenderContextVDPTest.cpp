@@ -1,0 +1,450 @@
+// RenderContext in variable-data mode: static layers built once and reused by digest, the
+// placement orders of the flags, the branch each drawing call takes, the page procedures and
+// their failures, and a long run over one form.
+#include "core/Exception.h"
+#include "core/StringFormatStream.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/VDPContextScope.h"
+#include "drawing/text/Font.h"
+
+#include "tests/drawing/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+using Drawing::IOutputContext;
+using Drawing::RenderContext;
+using Drawing::SizeF;
+using Drawing::VDPContextScope;
+using RenderTest::concat;
+using RenderTest::defaultPush;
+
+using Lines = std::vector<std::string>;
+using Content = std::function<void(RenderContext&)>;
+
+// Shows what a test needs of the context's variable-data fields.
+class VDPProbe : public RenderContext {
+public:
+    explicit VDPProbe(const SmartPtr<IOutputContext>& device,
+                      Drawing::ImageFilter filter = Drawing::ImageFilter())
+        : RenderContext(device, filter) {}
+    std::size_t cachedLayers() const { return staticSegmentCache.size(); }
+    void setOpacityScale(float scale) { opacityScale = scale; }
+};
+
+// A device that has no fragments to give.
+class NoFragmentDevice : public RecordingOutputContext {
+public:
+    SmartPtr<IOutputContext> createDocumentFragment(float, float) override { return nullptr; }
+};
+
+// A render context with variable-data mode switched on for its first page, over a recording
+// device whose construction calls are forgotten.
+struct VDPRig {
+    explicit VDPRig(int flags = 0, SmartPtr<RecordingOutputContext> newDevice = nullptr)
+        : device(newDevice.isNull() ? new RecordingOutputContext() : newDevice),
+          context(new VDPProbe(device)) {
+        context->enableVDP(flags);
+        device->clear();
+    }
+
+    // One page: static content in the mode the page starts in, then dynamic content inside a
+    // dynamic switch.
+    void page(const Content& staticContent, const Content& dynamicContent = nullptr) {
+        context->startPage(SizeF(100, 50));
+        if (staticContent) {
+            staticContent(*context);
+        }
+        if (dynamicContent) {
+            const VDPContextScope dynamic(context, Drawing::VDPSwitchDynamic);
+            dynamicContent(*context);
+        }
+        context->endPage();
+    }
+
+    SmartPtr<RecordingOutputContext> fragment(std::size_t index) const {
+        return device->fragments().at(index);
+    }
+
+    SmartPtr<RecordingOutputContext> device;
+    SmartPtr<VDPProbe> context;
+};
+
+std::string reuseLine(int page) {
+    return (Core::StringFormatStream(Core::String::loadString(1004)) << page).getString().toUTF8();
+}
+
+std::size_t countOf(const Lines& lines, const std::string& line) {
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+SmartPtr<Drawing::Brush> rgbFill(int r, int g, int b) {
+    return new Drawing::SolidColorBrush(new Drawing::RGBColor(r, g, b));
+}
+
+SmartPtr<Drawing::Brush> gradientFill(int r, int g, int b) {
+    SmartPtr<Drawing::LinearGradientBrush> brush = new Drawing::LinearGradientBrush(
+        0, 0, 10, 0, Drawing::GradientUnitsUserSpaceOnUse, Drawing::GradientSpreadMethodPad);
+    brush->addStop(0, new Drawing::RGBColor(r, g, b), 1);
+    return brush;
+}
+
+Content line(float x) {
+    return [x](RenderContext& c) { c.drawLine(x, 0, x, 10); };
+}
+
+// Reuse of static layers
+// ======================
+
+TEST(RenderContextVDP, SameStaticContentBuildsOneFragmentAndLogsReuseWithItsPage) {
+    LogCapture log;
+    VDPRig rig;
+    rig.page(line(1), [](RenderContext& c) { c.drawLine(7, 7, 7, 7); });
+    rig.page(line(1), [](RenderContext& c) { c.drawLine(8, 8, 8, 8); });
+    ASSERT_EQ(rig.device->fragments().size(), 1u);
+    EXPECT_EQ(rig.fragment(0)->drawingCalls(), (Lines{"drawLine(1, 0, 1, 10)"}));
+    EXPECT_EQ(countOf(rig.device->drawingCalls(), "drawDocumentFragment(fragment1)"), 2u);
+    EXPECT_EQ(log.infos(), (Lines{reuseLine(1)}));
+
+    // Layers of different pages stay apart and each keeps the page it was built on.
+    rig.page(line(2));
+    rig.page(line(1));
+    rig.page(line(2));
+    EXPECT_EQ(rig.device->fragments().size(), 2u);
+    EXPECT_EQ(rig.context->cachedLayers(), 2u);
+    EXPECT_EQ(log.infos(), (Lines{reuseLine(1), reuseLine(1), reuseLine(3)}));
+}
+
+TEST(RenderContextVDP, PagesWithoutStaticContentShareOneEmptyFragment) {
+    LogCapture log;
+    VDPRig rig;
+    rig.page(nullptr, line(5));
+    rig.page(nullptr);
+    rig.page(nullptr, line(6));
+    ASSERT_EQ(rig.device->fragments().size(), 1u);
+    EXPECT_TRUE(rig.fragment(0)->calls().empty());
+    EXPECT_EQ(countOf(rig.device->drawingCalls(), "drawDocumentFragment(fragment1)"), 3u);
+    EXPECT_EQ(log.infos(), (Lines{reuseLine(1), reuseLine(1)}));
+}
+
+// Two pages whose static content differs only as named are told apart, or not, by the digest.
+TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
+    struct Case {
+        const char* name;
+        Content first;
+        Content second;
+        bool shared;
+    };
+    const auto translatedLine = [](float tx) {
+        return [tx](RenderContext& c) {
+            c.addTranslateTransform(tx, 0);
+            c.drawLine(0, 0, 1, 1);
+        };
+    };
+    const auto filledRectangle = [](SmartPtr<Drawing::Brush> fill) {
+        return [fill](RenderContext& c) {
+            c.setFill(fill);
+            c.drawRectangle(0, 0, 10, 10, 0, 0);
+        };
+    };
+    const auto text = [](float size, int length) {
+        return [size, length](RenderContext& c) {
+            c.setFont(new Drawing::Font("Arial", size));
+            c.drawText("Name", length, 1, 2, 3, false);
+        };
+    };
+    const Case kCases[] = {
+        {"translation", translatedLine(10), translatedLine(20), false},
+        {"fill colour", filledRectangle(rgbFill(255, 0, 0)), filledRectangle(rgbFill(0, 0, 255)),
+         false},
+        {"font size", text(10, 4), text(12, 4), false},
+        {"text length", text(10, 4), text(10, 2), true},
+        {"gradient colours", filledRectangle(gradientFill(255, 0, 0)),
+         filledRectangle(gradientFill(0, 0, 255)), true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VDPRig rig;
+        rig.page(c.first);
+        rig.page(c.second);
+        EXPECT_EQ(rig.device->fragments().size(), c.shared ? 1u : 2u);
+    }
+}
+
+// Page procedures
+// ===============
+
+TEST(RenderContextVDP, FlagsDecidePlacementOrderOfTheLayers) {
+    struct Case {
+        int flags;
+        Lines device;
+        Lines dynamicFragment;  // empty when there is none
+    };
+    const Case kCases[] = {
+        {0,
+         {"startPage(100, 50)", "createDocumentFragment(100, 50) -> fragment1",
+          "drawDocumentFragment(fragment1)", "drawLine(9, 0, 9, 10)", "endPage()"},
+         {}},
+        {2,
+         {"startPage(100, 50)", "drawLine(9, 0, 9, 10)",
+          "createDocumentFragment(100, 50) -> fragment1", "drawDocumentFragment(fragment1)",
+          "endPage()"},
+         {}},
+        {4,
+         {"startPage(100, 50)", "createDocumentFragment(100, 50) -> fragment1",
+          "createDocumentFragment(100, 50) -> fragment2", "drawDocumentFragment(fragment2)",
+          "drawDocumentFragment(fragment1)", "endPage()"},
+         {"drawLine(9, 0, 9, 10)"}},
+        {6,
+         {"startPage(100, 50)", "createDocumentFragment(100, 50) -> fragment1",
+          "createDocumentFragment(100, 50) -> fragment2", "drawDocumentFragment(fragment1)",
+          "drawDocumentFragment(fragment2)", "endPage()"},
+         {"drawLine(9, 0, 9, 10)"}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.flags);
+        VDPRig rig(c.flags);
+        rig.page(line(1), line(9));
+        EXPECT_EQ(rig.device->drawingCalls(), c.device);
+        const std::size_t staticIndex = c.dynamicFragment.empty() ? 0 : 1;
+        ASSERT_EQ(rig.device->fragments().size(), staticIndex + 1);
+        EXPECT_EQ(rig.fragment(staticIndex)->drawingCalls(), (Lines{"drawLine(1, 0, 1, 10)"}));
+        if (!c.dynamicFragment.empty()) {
+            EXPECT_EQ(rig.fragment(0)->drawingCalls(), c.dynamicFragment);
+            EXPECT_EQ(rig.context->getCurrentDynamicFragment().get(), rig.fragment(0).get());
+        } else {
+            EXPECT_THROW(rig.context->getCurrentDynamicFragment(), Core::UnreacheableCodeException);
+        }
+    }
+}
+
+TEST(RenderContextVDP, LayersArePlacedUnderTheDefaultStateWhichTheNextPageStartsFrom) {
+    VDPRig rig;
+    rig.page(
+        [](RenderContext& c) {
+            c.addTranslateTransform(5, 5);
+            c.setFill(rgbFill(255, 0, 0));
+            c.drawLine(1, 0, 1, 10);
+        },
+        line(9));
+    const Lines recordedPush = {"setTransform(1, 0, 0, 1, 5, 5)", "setFont(null)",
+                                "setFill(solid(opacity 1, rgb(255, 0, 0)))", "setStroke(null)",
+                                "setClip([])"};
+    EXPECT_EQ(rig.device->calls(),
+              concat(concat(concat(concat({"startPage(100, 50)",
+                                           "createDocumentFragment(100, 50) -> fragment1"},
+                                          defaultPush()),
+                                   {"drawDocumentFragment(fragment1)"}),
+                            recordedPush),
+                     {"drawLine(9, 0, 9, 10)", "endPage()"}));
+    EXPECT_TRUE(rig.context->getTransform().isIdentity());
+    EXPECT_TRUE(rig.context->getState().fill.isNull());
+}
+
+TEST(RenderContextVDP, EnablingMidPageChangesNothingUntilTheNextPage) {
+    VDPRig rig;
+    rig.context->disableVDP();
+    rig.page(nullptr);  // a page with the mode off
+    rig.device->clear();
+
+    rig.context->startPage(SizeF(100, 50));
+    rig.context->enableVDP(0);
+    EXPECT_FALSE(rig.context->isVDPEnabled());
+    rig.context->drawLine(1, 2, 3, 4);
+    rig.context->endPage();
+    EXPECT_EQ(rig.device->drawingCalls(),
+              (Lines{"startPage(100, 50)", "drawLine(1, 2, 3, 4)", "endPage()"}));
+    EXPECT_TRUE(rig.device->fragments().empty());
+
+    rig.device->clear();
+    rig.context->startPage(SizeF(100, 50));
+    EXPECT_TRUE(rig.context->isVDPEnabled());
+    rig.context->drawLine(1, 2, 3, 4);
+    EXPECT_EQ(rig.device->drawingCalls(), (Lines{"startPage(100, 50)"}));
+}
+
+TEST(RenderContextVDP, CurrentStaticSegmentHoldsTheContentSoFarAndLeavesTheRecordingAlone) {
+    VDPRig rig;
+    rig.context->startPage(SizeF(100, 50));
+    rig.context->drawLine(1, 0, 1, 10);
+    const SmartPtr<IOutputContext> segment = rig.context->getCurrentStaticSegment();
+    ASSERT_EQ(rig.device->fragments().size(), 1u);
+    EXPECT_EQ(segment.get(), rig.fragment(0).get());
+    EXPECT_EQ(rig.fragment(0)->calls(), concat(defaultPush(), {"drawLine(1, 0, 1, 10)"}));
+    EXPECT_EQ(rig.device->drawingCalls(),
+              (Lines{"startPage(100, 50)", "createDocumentFragment(100, 50) -> fragment1"}));
+
+    rig.context->drawLine(2, 0, 2, 10);
+    rig.context->endPage();
+    ASSERT_EQ(rig.device->fragments().size(), 2u);
+    EXPECT_EQ(rig.fragment(1)->drawingCalls(),
+              (Lines{"drawLine(1, 0, 1, 10)", "drawLine(2, 0, 2, 10)"}));
+
+    // The segment went into no cache: a page with the first line alone builds its own layer.
+    rig.page(line(1));
+    EXPECT_EQ(rig.device->fragments().size(), 3u);
+}
+
+// The branch of each drawing call
+// ===============================
+
+// Only dynamic content drawn onto the device during the page takes the direct road: rounded
+// rectangles become paths and the frame is selected, but no shade follows under an opacity
+// scale. Everywhere else the call keeps its arguments and the image is neither framed nor shaded.
+TEST(RenderContextVDP, DirectRoadForDynamicContentDrawnFirstAndArgumentsKeptElsewhere) {
+    struct Case {
+        const char* name;
+        int flags;
+        bool dynamic;
+        bool direct;
+    };
+    const Case kCases[] = {
+        {"static", 0, false, false},
+        {"dynamic, recorded", 0, true, false},
+        {"dynamic, onto the device", 2, true, true},
+        {"dynamic, into a fragment", 4, true, false},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VDPRig rig(c.flags);
+        rig.context->setOpacityScale(0.5f);
+        SmartPtr<RenderTest::FrameImage> image = new RenderTest::FrameImage(3, 2);
+        const Content content = [&image](RenderContext& context) {
+            context.drawRectangle(0, 0, 100, 40, 80, 5);
+            context.drawImage(image, 1, 2, 30, 20, 2);
+        };
+        rig.page(c.dynamic ? nullptr : content, c.dynamic ? content : nullptr);
+
+        // Where the content ended up: the device, the static layer or the dynamic fragment.
+        Lines drawn;
+        for (const std::string& call : rig.device->drawingCalls()) {
+            if (call.rfind("draw", 0) == 0 && call.rfind("drawDocumentFragment", 0) != 0) {
+                drawn.push_back(call);
+            }
+        }
+        for (const SmartPtr<RecordingOutputContext>& fragment : rig.device->fragments()) {
+            const Lines calls = fragment->drawingCalls();
+            drawn.insert(drawn.end(), calls.begin(), calls.end());
+        }
+        ASSERT_EQ(drawn.size(), 2u);
+        if (c.direct) {
+            EXPECT_EQ(drawn[0].rfind("drawPath(", 0), 0u) << drawn[0];
+            EXPECT_EQ(image->events, (Lines{"setCurrentFrame(2)", "resetCurrentFrame()"}));
+        } else {
+            EXPECT_EQ(drawn[0], "drawRectangle(0, 0, 100, 40, 80, 5)");
+            EXPECT_TRUE(image->events.empty());
+        }
+        EXPECT_EQ(drawn[1], "drawImage(image(3x2), 1, 2, 30, 20, 2)");
+    }
+}
+
+TEST(RenderContextVDP, ImagesAreFilteredBeforeTheyAreRecorded) {
+    SmartPtr<RecordingOutputContext> device = new RecordingOutputContext();
+    SmartPtr<RenderContext> context =
+        new VDPProbe(device, Drawing::ImageFilter(Drawing::ImageFilter::ConvertToGrayscale));
+    context->enableVDP(0);
+    SmartPtr<Drawing::Image> image = RenderTest::rawImage(3, 2);
+    context->startPage(SizeF(100, 50));
+    context->drawImage(image, 0, 0, 3, 2, 0);
+    context->endPage();
+    ASSERT_EQ(device->fragments().size(), 1u);
+    ASSERT_EQ(device->fragments()[0]->images.size(), 1u);
+    const SmartPtr<Drawing::Image> drawn = device->fragments()[0]->images[0];
+    EXPECT_NE(drawn.get(), image.get());
+    EXPECT_EQ(drawn->getBitmap(0)->getColorSpace()->getType(), Drawing::ColorSpaceTypeGrayScale);
+}
+
+// Failures
+// ========
+
+TEST(RenderContextVDP, MissingStaticFragmentThrowsBeforeAnythingIsPlacedOrCached) {
+    struct Case {
+        const char* name;
+        Content staticContent;
+    };
+    const Case kCases[] = {
+        {"no static content", nullptr},
+        {"a static line", line(1)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        VDPRig rig(0, new NoFragmentDevice());
+        rig.context->startPage(SizeF(100, 50));
+        if (c.staticContent) {
+            c.staticContent(*rig.context);
+        }
+        EXPECT_THROW(rig.context->endPage(), Core::NullPointerException);
+        EXPECT_EQ(rig.device->drawingCalls(), (Lines{"startPage(100, 50)"}));
+        EXPECT_EQ(rig.context->cachedLayers(), 0u);
+    }
+}
+
+TEST(RenderContextVDP, MissingDynamicFragmentThrowsAtItsFirstUseAndAtTheEndOfThePage) {
+    VDPRig rig(4, new NoFragmentDevice());
+    rig.context->startPage(SizeF(100, 50));
+    {
+        const VDPContextScope dynamic(rig.context, Drawing::VDPSwitchDynamic);
+        EXPECT_THROW(rig.context->drawLine(0, 0, 1, 1), Core::NullPointerException);
+    }
+    EXPECT_THROW(rig.context->endPage(), Core::NullPointerException);
+    EXPECT_EQ(rig.device->drawingCalls(), (Lines{"startPage(100, 50)"}));
+}
+
+TEST(RenderContextVDP, StaticContentThatCannotBeDigestedIsNotRecorded) {
+    VDPRig rig;
+    rig.context->startPage(SizeF(100, 50));
+    EXPECT_THROW(rig.context->drawImage(nullptr, 0, 0, 1, 1, 0), Core::NullPointerException);
+    EXPECT_THROW(rig.context->drawDocumentFragment(nullptr), Core::NullPointerException);
+    rig.context->endPage();
+    ASSERT_EQ(rig.device->fragments().size(), 1u);
+    EXPECT_TRUE(rig.fragment(0)->calls().empty());
+    // The digest saw nothing either: the layer is the one of an empty page.
+    rig.page(nullptr);
+    EXPECT_EQ(rig.device->fragments().size(), 1u);
+}
+
+// Many pages
+// ==========
+
+TEST(RenderContextVDP, ThousandPagesOverOneFormBuildOneStaticFragmentPlacedOnEach) {
+    const int kPages = 1000;
+    LogCapture log;
+    VDPRig rig;
+    SmartPtr<Drawing::Font> font = new Drawing::Font("Arial", 10);
+    for (int page = 1; page <= kPages; ++page) {
+        rig.page(
+            [&font](RenderContext& c) {
+                c.setFill(rgbFill(0, 0, 128));
+                c.drawRectangle(10, 10, 80, 30, 0, 0);
+                c.setFont(font);
+                c.drawText("Dear customer", 13, 12, 20, 60, false);
+            },
+            [&font, page](RenderContext& c) {
+                c.setFont(font);
+                const std::string name = "Customer " + std::to_string(page);
+                c.drawText(name.c_str(), static_cast<int>(name.size()), 12, 30, 60, false);
+            });
+    }
+
+    ASSERT_EQ(rig.device->fragments().size(), 1u);
+    EXPECT_EQ(rig.fragment(0)->drawingCalls(),
+              (Lines{"drawRectangle(10, 10, 80, 30, 0, 0)",
+                     "drawText(\"Dear customer\", 13, 12, 20, 60, false)"}));
+    const Lines calls = rig.device->drawingCalls();
+    EXPECT_EQ(countOf(calls, "createDocumentFragment(100, 50) -> fragment1"), 1u);
+    EXPECT_EQ(countOf(calls, "drawDocumentFragment(fragment1)"), static_cast<std::size_t>(kPages));
+    EXPECT_EQ(countOf(calls, "drawText(\"Customer 1000\", 13, 12, 30, 60, false)"), 1u);
+    EXPECT_EQ(log.infos().size(), static_cast<std::size_t>(kPages - 1));
+}
+
+}  // namespace
