@@ -66,29 +66,15 @@ struct DRAWING_API IOutputContext : public Core::Object {
     /// The current font, shared; null means none.
     virtual void setFont(Core::SmartPtr<Font> font) = 0;
     /// Never called with `length` 0 or without a usable font by the render context.
-    virtual void drawText(const Core::String& text,
-                          int length,
-                          float x,
-                          float y,
-                          float extent,
-                          bool flag) = 0;
+    virtual void drawText(
+        const Core::String& text, int length, float x, float y, float extent, bool flag) = 0;
     /// The filtered image and its target rectangle in user space; `frame` selects a frame.
-    virtual void drawImage(Core::SmartPtr<Image> image,
-                           float x,
-                           float y,
-                           float width,
-                           float height,
-                           int frame) = 0;
-    virtual void draw3DObject(Core::SmartPtr<Object3D> object,
-                              float x,
-                              float y,
-                              float width,
-                              float height) = 0;
-    virtual void drawMediaObject(Core::SmartPtr<MediaObject> object,
-                                 float x,
-                                 float y,
-                                 float width,
-                                 float height) = 0;
+    virtual void drawImage(
+        Core::SmartPtr<Image> image, float x, float y, float width, float height, int frame) = 0;
+    virtual void draw3DObject(
+        Core::SmartPtr<Object3D> object, float x, float y, float width, float height) = 0;
+    virtual void drawMediaObject(
+        Core::SmartPtr<MediaObject> object, float x, float y, float width, float height) = 0;
     /// A new, empty device of the given size that accepts state, drawing and fragment calls and
     /// that this device can place later, possibly many times on many pages.
     virtual Core::SmartPtr<IOutputContext> createDocumentFragment(float width, float height) = 0;

@@ -185,12 +185,8 @@ void RenderContext::drawPath(SmartPtr<Path> path) {
     drawPathOnDevice(path);
 }
 
-void RenderContext::drawText(const String& text,
-                             int length,
-                             float x,
-                             float y,
-                             float extent,
-                             bool flag) {
+void RenderContext::drawText(
+    const String& text, int length, float x, float y, float extent, bool flag) {
     if (skipTransparentObject()) {
         return;
     }
@@ -204,12 +200,8 @@ void RenderContext::drawText(const String& text,
     drawTextOnDevice(text, length, x, y, extent, flag);
 }
 
-void RenderContext::drawImage(SmartPtr<Image> image,
-                              float x,
-                              float y,
-                              float width,
-                              float height,
-                              int frame) {
+void RenderContext::drawImage(
+    SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     // Filtered before the branch, so recorded and fragment content is converted too.
     if (!filter.isDefault()) {
         image = filter.convertImage(image);
@@ -221,11 +213,8 @@ void RenderContext::drawImage(SmartPtr<Image> image,
     drawImageOnDevice(image, x, y, width, height, frame, true);
 }
 
-void RenderContext::draw3DObject(SmartPtr<Object3D> object,
-                                 float x,
-                                 float y,
-                                 float width,
-                                 float height) {
+void RenderContext::draw3DObject(
+    SmartPtr<Object3D> object, float x, float y, float width, float height) {
     if (dispatchToVDP()) {
         draw3DObjectVDP(object, x, y, width, height);
         return;
@@ -233,11 +222,8 @@ void RenderContext::draw3DObject(SmartPtr<Object3D> object,
     draw3DObjectOnDevice(object, x, y, width, height, true);
 }
 
-void RenderContext::drawMediaObject(SmartPtr<MediaObject> object,
-                                    float x,
-                                    float y,
-                                    float width,
-                                    float height) {
+void RenderContext::drawMediaObject(
+    SmartPtr<MediaObject> object, float x, float y, float width, float height) {
     if (dispatchToVDP()) {
         drawMediaObjectVDP(object, x, y, width, height);
         return;
@@ -302,12 +288,8 @@ void RenderContext::drawPathOnDevice(const SmartPtr<Path>& path) {
     output->drawPath(path);
 }
 
-void RenderContext::drawTextOnDevice(const String& text,
-                                     int length,
-                                     float x,
-                                     float y,
-                                     float extent,
-                                     bool flag) {
+void RenderContext::drawTextOnDevice(
+    const String& text, int length, float x, float y, float extent, bool flag) {
     updateOutput();
     output->drawText(text, length, x, y, extent, flag);
 }
@@ -329,12 +311,8 @@ void RenderContext::drawImageOnDevice(const SmartPtr<Image>& image,
     }
 }
 
-void RenderContext::draw3DObjectOnDevice(const SmartPtr<Object3D>& object,
-                                         float x,
-                                         float y,
-                                         float width,
-                                         float height,
-                                         bool withShade) {
+void RenderContext::draw3DObjectOnDevice(
+    const SmartPtr<Object3D>& object, float x, float y, float width, float height, bool withShade) {
     updateOutput();
     output->draw3DObject(object, x, y, width, height);
     if (withShade && !isSmall(opacityScale - 1.0f)) {

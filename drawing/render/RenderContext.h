@@ -68,34 +68,20 @@ public:
     virtual void drawPath(Core::SmartPtr<Path> path);
     /// Sends nothing at all, not even the state, without a font, for `length` 0 or for a font
     /// size within 0.00001 of 0.
-    virtual void drawText(const Core::String& text,
-                          int length,
-                          float x,
-                          float y,
-                          float extent,
-                          bool flag);
+    virtual void drawText(
+        const Core::String& text, int length, float x, float y, float extent, bool flag);
     /// Converts the image by the filter unless it is the default one, then draws it with
     /// `frame` selected for the device call and, under an opacity scale, a shade rectangle of
     /// the image's pixel size. A null image throws `NullPointerException`.
-    virtual void drawImage(Core::SmartPtr<Image> image,
-                           float x,
-                           float y,
-                           float width,
-                           float height,
-                           int frame);
+    virtual void drawImage(
+        Core::SmartPtr<Image> image, float x, float y, float width, float height, int frame);
     /// Under an opacity scale followed by a shade rectangle of the preview image's pixel size;
     /// then a null object or preview throws `NullPointerException` after the device call.
-    virtual void draw3DObject(Core::SmartPtr<Object3D> object,
-                              float x,
-                              float y,
-                              float width,
-                              float height);
+    virtual void draw3DObject(
+        Core::SmartPtr<Object3D> object, float x, float y, float width, float height);
     /// As `draw3DObject`.
-    virtual void drawMediaObject(Core::SmartPtr<MediaObject> object,
-                                 float x,
-                                 float y,
-                                 float width,
-                                 float height);
+    virtual void drawMediaObject(
+        Core::SmartPtr<MediaObject> object, float x, float y, float width, float height);
     /// The device's fragment, returned as it comes.
     virtual Core::SmartPtr<IOutputContext> createDocumentFragment(float width, float height);
     virtual void drawDocumentFragment(Core::SmartPtr<IOutputContext> fragment);
@@ -205,12 +191,8 @@ protected:
     void drawRectangleOnDevice(float x, float y, float width, float height, float rx, float ry);
     void drawEllipseOnDevice(float x1, float y1, float x2, float y2);
     void drawPathOnDevice(const Core::SmartPtr<Path>& path);
-    void drawTextOnDevice(const Core::String& text,
-                          int length,
-                          float x,
-                          float y,
-                          float extent,
-                          bool flag);
+    void drawTextOnDevice(
+        const Core::String& text, int length, float x, float y, float extent, bool flag);
     void drawImageOnDevice(const Core::SmartPtr<Image>& image,
                            float x,
                            float y,
@@ -242,28 +224,14 @@ protected:
     void drawRectangleVDP(float x, float y, float width, float height, float rx, float ry);
     void drawEllipseVDP(float x1, float y1, float x2, float y2);
     void drawPathVDP(const Core::SmartPtr<Path>& path);
-    void drawTextVDP(const Core::String& text,
-                     int length,
-                     float x,
-                     float y,
-                     float extent,
-                     bool flag);
-    void drawImageVDP(const Core::SmartPtr<Image>& image,
-                      float x,
-                      float y,
-                      float width,
-                      float height,
-                      int frame);
-    void draw3DObjectVDP(const Core::SmartPtr<Object3D>& object,
-                         float x,
-                         float y,
-                         float width,
-                         float height);
-    void drawMediaObjectVDP(const Core::SmartPtr<MediaObject>& object,
-                            float x,
-                            float y,
-                            float width,
-                            float height);
+    void drawTextVDP(
+        const Core::String& text, int length, float x, float y, float extent, bool flag);
+    void drawImageVDP(
+        const Core::SmartPtr<Image>& image, float x, float y, float width, float height, int frame);
+    void draw3DObjectVDP(
+        const Core::SmartPtr<Object3D>& object, float x, float y, float width, float height);
+    void drawMediaObjectVDP(
+        const Core::SmartPtr<MediaObject>& object, float x, float y, float width, float height);
     void drawDocumentFragmentVDP(const Core::SmartPtr<IOutputContext>& fragment);
 
     /// A static layer already built: the fragment and the page number it was built on.

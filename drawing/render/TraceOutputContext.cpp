@@ -84,8 +84,7 @@ std::string TraceOutputContext::formatColor(const SmartPtr<Color>& color) {
         return "gray(" + integer(gray->getG()) + ")";
     }
     if (const auto* spot = dynamic_cast<const SpotColor*>(color.get())) {
-        return "spot(" + spot->getColorName().toUTF8() + ", " + formatNumber(spot->getTint()) +
-               ")";
+        return "spot(" + spot->getColorName().toUTF8() + ", " + formatNumber(spot->getTint()) + ")";
     }
     if (const auto* icc = dynamic_cast<const ICCColor*>(color.get())) {
         std::string text = "icc(";
@@ -222,10 +221,7 @@ std::string TraceOutputContext::nameOf(const SmartPtr<IOutputContext>& device) {
 // ============
 
 TraceOutputContext::TraceOutputContext(std::ostream& stream, int kind)
-    : out(&stream),
-      outputType(kind),
-      creator(nullptr),
-      fragmentCounter(std::make_shared<int>(0)) {}
+    : out(&stream), outputType(kind), creator(nullptr), fragmentCounter(std::make_shared<int>(0)) {}
 
 TraceOutputContext::TraceOutputContext(int kind)
     : out(nullptr), outputType(kind), creator(nullptr), fragmentCounter(std::make_shared<int>(0)) {}
@@ -310,40 +306,26 @@ void TraceOutputContext::setFont(SmartPtr<Font> font) {
     writeLine(call("setFont", formatFont(font)));
 }
 
-void TraceOutputContext::drawText(const String& text,
-                                  int length,
-                                  float x,
-                                  float y,
-                                  float extent,
-                                  bool flag) {
+void TraceOutputContext::drawText(
+    const String& text, int length, float x, float y, float extent, bool flag) {
     writeLine(call("drawText", formatText(text) + ", " + integer(length) + ", " +
                                    floats({x, y, extent}) + ", " + boolean(flag)));
 }
 
-void TraceOutputContext::drawImage(SmartPtr<Image> image,
-                                   float x,
-                                   float y,
-                                   float width,
-                                   float height,
-                                   int frame) {
+void TraceOutputContext::drawImage(
+    SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     writeLine(call("drawImage", formatImage(image) + ", " + floats({x, y, width, height}) + ", " +
                                     integer(frame)));
 }
 
-void TraceOutputContext::draw3DObject(SmartPtr<Object3D> object,
-                                      float x,
-                                      float y,
-                                      float width,
-                                      float height) {
+void TraceOutputContext::draw3DObject(
+    SmartPtr<Object3D> object, float x, float y, float width, float height) {
     writeLine(call("draw3DObject", std::string(object.isNull() ? "null" : "object3d") + ", " +
                                        floats({x, y, width, height})));
 }
 
-void TraceOutputContext::drawMediaObject(SmartPtr<MediaObject> object,
-                                         float x,
-                                         float y,
-                                         float width,
-                                         float height) {
+void TraceOutputContext::drawMediaObject(
+    SmartPtr<MediaObject> object, float x, float y, float width, float height) {
     writeLine(call("drawMediaObject", std::string(object.isNull() ? "null" : "media") + ", " +
                                           floats({x, y, width, height})));
 }

@@ -42,28 +42,18 @@ public:
     void drawEllipse(float x1, float y1, float x2, float y2) override;
     void drawPath(Core::SmartPtr<Path> path) override;
     void setFont(Core::SmartPtr<Font> font) override;
-    void drawText(const Core::String& text,
-                  int length,
-                  float x,
-                  float y,
-                  float extent,
-                  bool flag) override;
+    void drawText(
+        const Core::String& text, int length, float x, float y, float extent, bool flag) override;
     void drawImage(Core::SmartPtr<Image> image,
                    float x,
                    float y,
                    float width,
                    float height,
                    int frame) override;
-    void draw3DObject(Core::SmartPtr<Object3D> object,
-                      float x,
-                      float y,
-                      float width,
-                      float height) override;
-    void drawMediaObject(Core::SmartPtr<MediaObject> object,
-                         float x,
-                         float y,
-                         float width,
-                         float height) override;
+    void draw3DObject(
+        Core::SmartPtr<Object3D> object, float x, float y, float width, float height) override;
+    void drawMediaObject(
+        Core::SmartPtr<MediaObject> object, float x, float y, float width, float height) override;
     /// A new trace device of the same kind, named after its creation order.
     Core::SmartPtr<IOutputContext> createDocumentFragment(float width, float height) override;
     void drawDocumentFragment(Core::SmartPtr<IOutputContext> fragment) override;

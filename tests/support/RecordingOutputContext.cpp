@@ -18,8 +18,7 @@ bool isStatePush(const std::string& operation) {
 }
 
 bool isQuery(const std::string& operation) {
-    return operation == "getOutputType" || operation == "getHashKey" ||
-           operation == "isFragmentOf";
+    return operation == "getOutputType" || operation == "getHashKey" || operation == "isFragmentOf";
 }
 
 }  // namespace
@@ -72,12 +71,8 @@ void RecordingOutputContext::drawPath(Core::SmartPtr<Drawing::Path> path) {
     TraceOutputContext::drawPath(path);
 }
 
-void RecordingOutputContext::drawImage(Core::SmartPtr<Drawing::Image> image,
-                                       float x,
-                                       float y,
-                                       float width,
-                                       float height,
-                                       int frame) {
+void RecordingOutputContext::drawImage(
+    Core::SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
     images.push_back(image);
     TraceOutputContext::drawImage(image, x, y, width, height, frame);
 }

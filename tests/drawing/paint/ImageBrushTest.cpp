@@ -4,6 +4,7 @@
 #include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/RAWImage.h"
+
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ using Core::SmartPtr;
 using Drawing::ImageBrush;
 
 SmartPtr<Drawing::Image> smallImage() {
-    return new Drawing::RAWImage(
-        new Drawing::Bitmap(2, 2, 3, Drawing::RGBColor().getColorSpace()), false, false, 72, 72);
+    return new Drawing::RAWImage(new Drawing::Bitmap(2, 2, 3, Drawing::RGBColor().getColorSpace()),
+                                 false, false, 72, 72);
 }
 
 TEST(ImageBrush, DefaultsAreEmptyGeometryIdentityAndFullOpacity) {

@@ -5,6 +5,7 @@
 
 #include "core/Format.h"
 #include "drawing/render/IOutputContext.h"
+
 #include "tests/support/LogCapture.h"
 #include "tests/support/RecordingOutputContext.h"
 

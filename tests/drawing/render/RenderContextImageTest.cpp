@@ -1,15 +1,15 @@
 // Images, 3D and media objects on the render context: the image filter's conversion and
 // resampling, frame selection around the device call, and the shade rectangle of an opacity
 // scale.
-#include "drawing/render/RenderContext.h"
-
 #include "core/Exception.h"
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -43,12 +43,8 @@ class FrameWatchingDevice : public RecordingOutputContext {
 public:
     int frameDuringDraw = -2;
 
-    void drawImage(SmartPtr<Image> image,
-                   float x,
-                   float y,
-                   float width,
-                   float height,
-                   int frame) override {
+    void drawImage(
+        SmartPtr<Image> image, float x, float y, float width, float height, int frame) override {
         if (auto* frames = dynamic_cast<FrameImage*>(image.get())) {
             frameDuringDraw = frames->currentFrame;
         }
@@ -73,8 +69,8 @@ TEST(ImageFilter, ConvertImageResamplesToTheTargetResolution) {
 }
 
 TEST(ImageFilter, ConvertImageTruncatesEachAxisByItsOwnResolution) {
-    SmartPtr<Image> source = new RAWImage(
-        new Drawing::Bitmap(100, 90, 1, RenderTest::graySpace()), false, false, 72, 96);
+    SmartPtr<Image> source = new RAWImage(new Drawing::Bitmap(100, 90, 1, RenderTest::graySpace()),
+                                          false, false, 72, 96);
     SmartPtr<Image> result = filterOf(ImageFilter::ConvertToGrayscale, 50).convertImage(source);
     // 100 x 50 / 72 = 69.4 and 90 x 50 / 96 = 46.9, both cut toward zero.
     EXPECT_EQ(result->getSize().width, 69);
@@ -106,8 +102,8 @@ TEST(ImageFilter, ConvertImageChoosesTheConversionByAlpha) {
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SmartPtr<Image> source = new RAWImage(new Drawing::Bitmap(3, 2, c.channels, c.space),
-                                              true, true, 96, 120);
+        SmartPtr<Image> source =
+            new RAWImage(new Drawing::Bitmap(3, 2, c.channels, c.space), true, true, 96, 120);
         SmartPtr<Image> result = ImageFilter(c.type).convertImage(source);
         auto* raw = dynamic_cast<RAWImage*>(result.get());
         ASSERT_NE(raw, nullptr);
@@ -152,18 +148,15 @@ TEST(ImageFilter, ConvertImageRefusesSizesItCannotCompute) {
         float targetDpi;
     };
     const Case kCases[] = {
-        {"source resolution 0", 100, 0, 150},
-        {"negative source resolution", 100, -72, 150},
-        {"target resolution 0", 100, 72, 0},
-        {"negative target resolution", 100, 72, -5},
-        {"target below one pixel", 10, 300, 20},
-        {"target beyond 32 bits", 100000, 1, 1e6f},
+        {"source resolution 0", 100, 0, 150},    {"negative source resolution", 100, -72, 150},
+        {"target resolution 0", 100, 72, 0},     {"negative target resolution", 100, 72, -5},
+        {"target below one pixel", 10, 300, 20}, {"target beyond 32 bits", 100000, 1, 1e6f},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        SmartPtr<Image> source = new RAWImage(
-            new Drawing::Bitmap(c.width, 1, 3, RenderTest::rgbSpace()), false, false, c.sourceDpi,
-            c.sourceDpi);
+        SmartPtr<Image> source =
+            new RAWImage(new Drawing::Bitmap(c.width, 1, 3, RenderTest::rgbSpace()), false, false,
+                         c.sourceDpi, c.sourceDpi);
         try {
             filterOf(ImageFilter::NoConversion, c.targetDpi).convertImage(source);
             ADD_FAILURE() << "no exception";
@@ -226,8 +219,8 @@ TEST(RenderContextImage, NoShadeWithinTheToleranceOfOne) {
         float scale;
         bool shaded;
     };
-    const Case kCases[] = {{1.0f, false}, {0.999995f, false}, {1.000005f, false},
-                           {0.99998f, true}, {1.5f, true}};
+    const Case kCases[] = {
+        {1.0f, false}, {0.999995f, false}, {1.000005f, false}, {0.99998f, true}, {1.5f, true}};
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.scale);
         Rig rig;
@@ -266,8 +259,7 @@ TEST(RenderContextImage, NullImageThrowsFromTheConversionOrFromTheFrameSelection
     EXPECT_THROW(plain.context->drawImage(nullptr, 0, 0, 1, 1, 0), Core::NullPointerException);
     EXPECT_EQ(plain.device->calls(), defaultPush());
     Rig converting{ImageFilter(ImageFilter::ConvertToGrayscale)};
-    EXPECT_THROW(converting.context->drawImage(nullptr, 0, 0, 1, 1, 0),
-                 Core::NullPointerException);
+    EXPECT_THROW(converting.context->drawImage(nullptr, 0, 0, 1, 1, 0), Core::NullPointerException);
     EXPECT_TRUE(converting.device->calls().empty());
 }
 
@@ -311,8 +303,8 @@ TEST(RenderContextImage, ObjectsWithoutPreviewFailOnlyWhenAShadeIsNeeded) {
     rig.device->clear();
     ScaleOpacityRenderContextScope pale(rig.context, 0.5f, true);
     EXPECT_THROW(rig.context->draw3DObject(nullptr, 0, 0, 1, 1), Core::NullPointerException);
-    EXPECT_THROW(rig.context->draw3DObject(
-                     new Drawing::Object3D(Core::ByteArray(), nullptr, "Day"), 0, 0, 1, 1),
+    EXPECT_THROW(rig.context->draw3DObject(new Drawing::Object3D(Core::ByteArray(), nullptr, "Day"),
+                                           0, 0, 1, 1),
                  Core::NullPointerException);
     // Each failed after its device call.
     EXPECT_EQ(rig.device->drawingCalls(),

@@ -1,12 +1,12 @@
 // One page element from start to end: a rounded rectangle filled with a gradient, then a
 // photograph, drawn on a render context that converts to CMYK under an opacity scale of 0.5.
-#include "drawing/render/RenderContext.h"
-
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/RAWImage.h"
+#include "drawing/render/RenderContext.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,8 @@ TEST(RenderContext, RoadOfOnePageElement) {
     gradient->addStop(1, new Drawing::RGBColor(0, 0, 255), 1);
     rig.context->setFill(gradient);
     EXPECT_FLOAT_EQ(gradient->getOpacity(), 0.5f);
-    const std::string fill = "setFill(linear(opacity 0.5, [0 cmyk(0, 1, 1, 0), 1 cmyk(1, 1, 0, 0)]))";
+    const std::string fill =
+        "setFill(linear(opacity 0.5, [0 cmyk(0, 1, 1, 0), 1 cmyk(1, 1, 0, 0)]))";
 
     // The rounded rectangle reaches the device as a path with its radii limited.
     rig.context->drawRectangle(10, 10, 60, 20, 15, 15);

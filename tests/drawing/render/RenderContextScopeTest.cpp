@@ -10,6 +10,7 @@
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
 #include "drawing/text/Font.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,12 +1,12 @@
 // RenderContext graphics state: transforms and their "small" rules, clips in page space, fills
 // and strokes scaled and converted as they are set, and the unknown filter type.
-#include "drawing/render/RenderContext.h"
-
 #include "core/Exception.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/PathCommand.h"
+#include "drawing/render/RenderContext.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 #include "tests/support/LogCapture.h"
 
@@ -49,15 +49,14 @@ TEST(RenderContext, TransformOperationsIgnoreSmallArgumentsByTheirOwnRule) {
     const Case kCases[] = {
         {"scale with one factor 0", [](RenderContext& c) { c.addScaleTransform(2, 0); }, false,
          nullptr},
-        {"scale with one small factor",
-         [](RenderContext& c) { c.addScaleTransform(0.000009f, 4); }, false, nullptr},
+        {"scale with one small factor", [](RenderContext& c) { c.addScaleTransform(0.000009f, 4); },
+         false, nullptr},
         {"scale", [](RenderContext& c) { c.addScaleTransform(2, 0.5f); }, true,
          [](Matrix& m) { m.scale(2, 0.5f); }},
         {"translate by (0, 5)", [](RenderContext& c) { c.addTranslateTransform(0, 5); }, true,
          [](Matrix& m) { m.translate(0, 5); }},
         {"translate by two small values",
-         [](RenderContext& c) { c.addTranslateTransform(0.000009f, -0.000009f); }, false,
-         nullptr},
+         [](RenderContext& c) { c.addTranslateTransform(0.000009f, -0.000009f); }, false, nullptr},
         {"shear by (0.5, 0)", [](RenderContext& c) { c.addShearTransform(0.5f, 0); }, true,
          [](Matrix& m) { m.shear(0.5f, 0); }},
         {"shear by zeros", [](RenderContext& c) { c.addShearTransform(0, 0); }, false, nullptr},
@@ -68,9 +67,8 @@ TEST(RenderContext, TransformOperationsIgnoreSmallArgumentsByTheirOwnRule) {
         {"rotate about a point by a small angle",
          [](RenderContext& c) { c.addRotateAtTransform(-0.000009f, PointF(4, 4)); }, false,
          nullptr},
-        {"rotate about a point",
-         [](RenderContext& c) { c.addRotateAtTransform(30, PointF(4, 4)); }, true,
-         [](Matrix& m) { m.rotateAt(30, PointF(4, 4)); }},
+        {"rotate about a point", [](RenderContext& c) { c.addRotateAtTransform(30, PointF(4, 4)); },
+         true, [](Matrix& m) { m.rotateAt(30, PointF(4, 4)); }},
         {"matrix", [](RenderContext& c) { c.addMatrixTransform(Matrix(1, 0, 0, 1, 0, 0)); }, true,
          [](Matrix& m) { m.multiply(Matrix()); }},
     };

@@ -9,6 +9,7 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/text/Font.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,8 +98,8 @@ TEST(RenderContext, StateIsPushedAgainBeforeEveryCallWithoutComparison) {
     rig.context->drawLine(0, 0, 1, 1);
     const Lines push = {"setTransform(1, 0, 0, 1, 0, 0)", "setFont(Serif, 9)", "setFill(null)",
                         "setStroke(null)", "setClip([])"};
-    EXPECT_EQ(rig.device->calls(),
-              concat(concat(push, {"drawLine(0, 0, 1, 1)"}), concat(push, {"drawLine(0, 0, 1, 1)"})));
+    EXPECT_EQ(rig.device->calls(), concat(concat(push, {"drawLine(0, 0, 1, 1)"}),
+                                          concat(push, {"drawLine(0, 0, 1, 1)"})));
 }
 
 TEST(RenderContext, RoundedRectanglesReachTheDeviceAsPathsWithRadiiLimitedToHalfTheSize) {
@@ -144,8 +145,7 @@ TEST(RenderContext, TextWithoutUsableFontOrLengthSendsNothingNotEvenTheState) {
         {"length 0", new Drawing::Font("Sans", 12), 0, false},
         {"size 0", new Drawing::Font("Sans", 0), 5, false},
         {"size just below the tolerance", new Drawing::Font("Sans", 0.000009f), 5, false},
-        {"negative size just below the tolerance", new Drawing::Font("Sans", -0.000009f), 5,
-         false},
+        {"negative size just below the tolerance", new Drawing::Font("Sans", -0.000009f), 5, false},
         {"size at the tolerance", new Drawing::Font("Sans", 0.00001f), 5, true},
         {"negative size", new Drawing::Font("Sans", -12), 5, true},
         {"negative length", new Drawing::Font("Sans", 12), -1, true},
@@ -161,7 +161,8 @@ TEST(RenderContext, TextWithoutUsableFontOrLengthSendsNothingNotEvenTheState) {
         }
         const Lines drawn = rig.device->drawingCalls();
         ASSERT_EQ(drawn.size(), 1u);
-        EXPECT_EQ(drawn[0], "drawText(\"Hello\", " + std::to_string(c.length) + ", 1, 2, 30, true)");
+        EXPECT_EQ(drawn[0],
+                  "drawText(\"Hello\", " + std::to_string(c.length) + ", 1, 2, 30, true)");
         EXPECT_EQ(rig.device->calls().size(), 6u);
     }
 }
@@ -169,9 +170,8 @@ TEST(RenderContext, TextWithoutUsableFontOrLengthSendsNothingNotEvenTheState) {
 TEST(RenderContext, ClosedPolygonIsOnePathAfterTwoStatePushes) {
     Rig rig;
     rig.context->drawPolygon({{0, 0}, {10, 0}, {10, 5}}, true);
-    EXPECT_EQ(rig.device->calls(),
-              concat(concat(defaultPush(), defaultPush()),
-                     {"drawPath(M 0 0 L 10 0 L 10 5 L 0 0 Z)"}));
+    EXPECT_EQ(rig.device->calls(), concat(concat(defaultPush(), defaultPush()),
+                                          {"drawPath(M 0 0 L 10 0 L 10 5 L 0 0 Z)"}));
 }
 
 TEST(RenderContext, OpenPolygonEndsAtItsLastPointAndAnEmptyOneDrawsNothing) {
@@ -191,9 +191,8 @@ TEST(RenderContext, LifecycleIsForwardedAndPagesAreCounted) {
     rig.context->startPage(Drawing::SizeF(300, 400));
     rig.context->endPage();
     rig.context->endDocument();
-    EXPECT_EQ(rig.device->calls(),
-              (Lines{"startDocument()", "startPage(100, 200)", "endPage()", "startPage(300, 400)",
-                     "endPage()", "endDocument()"}));
+    EXPECT_EQ(rig.device->calls(), (Lines{"startDocument()", "startPage(100, 200)", "endPage()",
+                                          "startPage(300, 400)", "endPage()", "endDocument()"}));
     EXPECT_EQ(rig.context->getPageCount(), 2);
     EXPECT_EQ(rig.context->getPageSize().width, 300);
     EXPECT_EQ(rig.context->getPageSize().height, 400);
@@ -220,9 +219,10 @@ TEST(RenderContext, PassThroughsReachTheDeviceAtOnceWithoutState) {
     rig.context->setProperty(Drawing::DrawingProperty("Duplex", "on"));
     SmartPtr<Drawing::Metadata> metadata = new Drawing::MetaUsageRightsWatermark("Draft");
     rig.context->addMetadata(metadata);
-    EXPECT_EQ(rig.device->calls(),
-              (Lines{"createDocumentFragment(20, 30) -> fragment1", "isFragmentOf(fragment1) -> false",
-                     "setProperty(\"Duplex\", \"on\")", "addMetadata(metadata)"}));
+    EXPECT_EQ(
+        rig.device->calls(),
+        (Lines{"createDocumentFragment(20, 30) -> fragment1", "isFragmentOf(fragment1) -> false",
+               "setProperty(\"Duplex\", \"on\")", "addMetadata(metadata)"}));
     ASSERT_EQ(rig.device->metadata.size(), 1u);
     EXPECT_EQ(rig.device->metadata[0].get(), metadata.get());
 }
@@ -244,8 +244,8 @@ TEST(RenderContext, DeviceExceptionsPassThroughAndTheContextStaysUsable) {
     Rig rig;
     rig.device->failOn("setFill");
     EXPECT_THROW(rig.context->drawLine(0, 0, 1, 1), Core::Exception);
-    EXPECT_EQ(rig.device->calls(), (Lines{"setTransform(1, 0, 0, 1, 0, 0)", "setFont(null)",
-                                          "setFill(null)"}));
+    EXPECT_EQ(rig.device->calls(),
+              (Lines{"setTransform(1, 0, 0, 1, 0, 0)", "setFont(null)", "setFill(null)"}));
     rig.device->clear();
     rig.device->failOn("drawEllipse");
     EXPECT_THROW(rig.context->drawEllipse(1, 2, 3, 4), Core::Exception);

@@ -1,13 +1,13 @@
 // RenderContext transparency removal: which devices read "RemoveTransparency", which objects are
 // dropped, and the opacities forced to 1 on the shared brush and stroke objects.
-#include "drawing/render/RenderContext.h"
-
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/PathCommand.h"
+#include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -54,7 +54,8 @@ TEST(RenderContextTransparency, TheSettingIsFalseByDefaultAndWhenSaidSo) {
     // A fully transparent shape still reaches the device.
     rig.context->setFill(fillOf(0));
     rig.context->drawRectangle(0, 0, 10, 10, 0, 0);
-    EXPECT_EQ(rig.device->drawingCalls(), std::vector<std::string>{"drawRectangle(0, 0, 10, 10, 0, 0)"});
+    EXPECT_EQ(rig.device->drawingCalls(),
+              std::vector<std::string>{"drawRectangle(0, 0, 10, 10, 0, 0)"});
 }
 
 TEST(RenderContextTransparency, ShapesWithNothingVisibleAreDroppedAndOthersMadeOpaque) {
@@ -130,11 +131,10 @@ TEST(RenderContextTransparency, ImagesObjectsAndFragmentsAreNeverDropped) {
         0, 0, 1, 1);
     rig.context->drawDocumentFragment(rig.device->createDocumentFragment(1, 1));
     EXPECT_EQ(rig.device->drawingCalls(),
-              (std::vector<std::string>{"drawImage(image(2x2), 0, 0, 1, 1, 0)",
-                                        "draw3DObject(object3d, 0, 0, 1, 1)",
-                                        "drawMediaObject(media, 0, 0, 1, 1)",
-                                        "createDocumentFragment(1, 1) -> fragment1",
-                                        "drawDocumentFragment(fragment1)"}));
+              (std::vector<std::string>{
+                  "drawImage(image(2x2), 0, 0, 1, 1, 0)", "draw3DObject(object3d, 0, 0, 1, 1)",
+                  "drawMediaObject(media, 0, 0, 1, 1)", "createDocumentFragment(1, 1) -> fragment1",
+                  "drawDocumentFragment(fragment1)"}));
     // They do not force the fill opaque either.
     EXPECT_EQ(rig.context->getState().fill->getOpacity(), 0.0f);
 }

@@ -13,6 +13,7 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
+
 #include "tests/support/RecordingOutputContext.h"
 
 #include <string>
@@ -47,8 +48,8 @@ inline SmartPtr<Drawing::RAWImage> rawImage(int width,
 class FrameImage : public Drawing::RAWImage {
 public:
     FrameImage(int width, int height)
-        : Drawing::RAWImage(new Drawing::Bitmap(width, height, 3, rgbSpace()), false, false, 72,
-                            72) {}
+        : Drawing::RAWImage(
+              new Drawing::Bitmap(width, height, 3, rgbSpace()), false, false, 72, 72) {}
 
     std::vector<std::string> events;
     int currentFrame = -1;

@@ -10,6 +10,7 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
+
 #include "tests/drawing/render/RenderTestSupport.h"
 
 #include <gtest/gtest.h>
