@@ -1,0 +1,808 @@
+// CairoOutputContext: every drawing call saves the Cairo state, sets the clip in page space and
+// the pushed transform, builds the shape and paints it with the pushed fill and stroke. Cairo
+// errors stick to the context, so values Cairo would reject (singular matrices, negative
+// dashes, invalid text) are screened before they reach it.
+#include "devices/cairo/CairoOutputContext.h"
+
+#include "core/ByteArray.h"
+#include "drawing/document/MediaObject.h"
+#include "drawing/document/Object3D.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/raster/Image.h"
+
+#include "devices/internal/DeviceSupport.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+#include <cmath>
+#include <filesystem>
+#include <utility>
+
+namespace Devices {
+
+using Core::SmartPtr;
+using Drawing::Brush;
+using Drawing::Matrix;
+
+namespace {
+
+const char* const kSource = "CairoOutputContext";
+const std::size_t kImageCacheSize = 16;
+const double kPi = 3.14159265358979323846;
+
+bool finite(double a) {
+    return std::isfinite(a);
+}
+
+// Cairo puts a context into a permanent error state for a singular or non-finite matrix.
+bool usable(const cairo_matrix_t& m) {
+    const double det = m.xx * m.yy - m.yx * m.xy;
+    return finite(m.xx) && finite(m.yx) && finite(m.xy) && finite(m.yy) && finite(m.x0) &&
+           finite(m.y0) && det != 0 && finite(det);
+}
+
+cairo_matrix_t toCairo(const Matrix& m) {
+    cairo_matrix_t c;
+    cairo_matrix_init(&c, m.getScaleX(), m.getShearY(), m.getShearX(), m.getScaleY(),
+                      m.getTranslateX(), m.getTranslateY());
+    return c;
+}
+
+cairo_extend_t extendOf(Drawing::GradientSpreadMethod spread) {
+    switch (spread) {
+        case Drawing::GradientSpreadMethodPad: return CAIRO_EXTEND_PAD;
+        case Drawing::GradientSpreadMethodReflect: return CAIRO_EXTEND_REFLECT;
+        case Drawing::GradientSpreadMethodRepeat: return CAIRO_EXTEND_REPEAT;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+cairo_line_cap_t capOf(Drawing::LineCap cap) {
+    switch (cap) {
+        case Drawing::LineCapButt: return CAIRO_LINE_CAP_BUTT;
+        case Drawing::LineCapRound: return CAIRO_LINE_CAP_ROUND;
+        case Drawing::LineCapSquare: return CAIRO_LINE_CAP_SQUARE;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+cairo_line_join_t joinOf(Drawing::LineJoin join) {
+    switch (join) {
+        case Drawing::LineJoinMiter: return CAIRO_LINE_JOIN_MITER;
+        case Drawing::LineJoinRound: return CAIRO_LINE_JOIN_ROUND;
+        case Drawing::LineJoinBevel: return CAIRO_LINE_JOIN_BEVEL;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+// Restores the state saved by `begin`, also when an exception leaves the drawing call.
+class SavedState {
+public:
+    explicit SavedState(cairo_t* context) : cr(context) {}
+    ~SavedState() {
+        if (cr != nullptr) {
+            cairo_new_path(cr);
+            cairo_restore(cr);
+        }
+    }
+    void finish() {
+        cairo_new_path(cr);
+        cairo_restore(cr);
+        cr = nullptr;
+    }
+    SavedState(const SavedState&) = delete;
+    SavedState& operator=(const SavedState&) = delete;
+
+private:
+    cairo_t* cr;
+};
+
+}  // namespace
+
+// What the page device and all its fragments share.
+struct CairoOutputContext::Shared : public Core::Object {
+    float resolution = 72;
+    // Pages are rasterised here (PNG), not described (PDF).
+    bool raster = false;
+    int nextId = 1;
+    int pageCount = 0;
+    int fragmentCount = 0;
+    int placementCount = 0;
+    std::vector<std::string> writtenFiles;
+    // Image surfaces by hash key, most recent last. One surface per image lets the PDF
+    // writer store the pixels once however often they are drawn.
+    std::vector<std::pair<std::string, cairo_surface_t*>> images;
+
+    ~Shared() override {
+        for (auto& entry : images) {
+            cairo_surface_destroy(entry.second);
+        }
+    }
+};
+
+CairoOutputContext::CairoOutputContext(OutputFormat newFormat,
+                                       const std::string& newTarget,
+                                       float resolution)
+    : shared(new Shared()),
+      root(true),
+      id(0),
+      surface(nullptr),
+      cr(nullptr),
+      baseScale(1),
+      format(newFormat),
+      target(newTarget),
+      pageOpen(false) {
+    if (!(resolution > 0) || !finite(resolution)) {
+        Internal::fail("resolution " + std::to_string(resolution) + " is not positive", kSource);
+    }
+    if (format != OutputFormatPDF && format != OutputFormatPNG) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    shared->resolution = resolution;
+    shared->raster = format == OutputFormatPNG;
+    if (format == OutputFormatPNG) {
+        baseScale = resolution / 72.0;
+    }
+}
+
+CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float width, float height)
+    : shared(newShared),
+      root(false),
+      id(newShared->nextId++),
+      surface(nullptr),
+      cr(nullptr),
+      baseScale(1),
+      format(OutputFormatPDF),
+      pageOpen(false) {
+    cairo_rectangle_t extents = {0, 0, finite(width) && width > 0 ? width : 0,
+                                 finite(height) && height > 0 ? height : 0};
+    surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cr = cairo_create(surface);
+    checkStatus("createDocumentFragment");
+}
+
+CairoOutputContext::~CairoOutputContext() {
+    if (cr != nullptr) {
+        cairo_destroy(cr);
+    }
+    if (surface != nullptr) {
+        cairo_surface_destroy(surface);
+    }
+}
+
+void CairoOutputContext::checkStatus(const char* operation) const {
+    cairo_status_t status = cr != nullptr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
+    if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) {
+        status = cairo_surface_status(surface);
+    }
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Internal::fail(std::string(operation) + ": " + cairo_status_to_string(status), kSource);
+    }
+}
+
+void CairoOutputContext::requireRoot(const char* operation) const {
+    if (!root) {
+        Internal::fail(std::string(operation) + " is not available on a document fragment",
+                       kSource);
+    }
+}
+
+void CairoOutputContext::requireCanvas() const {
+    if (cr == nullptr || (root && !pageOpen)) {
+        Internal::fail("drawing outside a page", kSource);
+    }
+}
+
+int CairoOutputContext::getOutputType() {
+    return format == OutputFormatPNG ? 4 : 1;
+}
+
+void CairoOutputContext::startDocument() {}
+
+void CairoOutputContext::endDocument() {
+    if (!root || format != OutputFormatPDF || surface == nullptr) {
+        return;
+    }
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    pageOpen = false;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Internal::fail("writing " + target + ": " + cairo_status_to_string(status), kSource);
+    }
+}
+
+void CairoOutputContext::startPage(const Drawing::SizeF& size) {
+    requireRoot("startPage");
+    if (!(size.width > 0) || !(size.height > 0) || !finite(size.width) || !finite(size.height)) {
+        Internal::fail("page size " + std::to_string(size.width) + " x " +
+                           std::to_string(size.height) + " is not positive",
+                       kSource);
+    }
+    if (pageOpen) {
+        endPage();
+    }
+    if (format == OutputFormatPDF) {
+        if (surface == nullptr) {
+            surface = cairo_pdf_surface_create(target.c_str(), size.width, size.height);
+            cr = cairo_create(surface);
+            checkStatus(("creating " + target).c_str());
+            shared->writtenFiles.push_back(target);
+        } else {
+            cairo_pdf_surface_set_size(surface, size.width, size.height);
+        }
+    } else {
+        const double w = std::ceil(size.width * baseScale);
+        const double h = std::ceil(size.height * baseScale);
+        // Cairo's image surfaces stop at 32767 pixels a side.
+        if (w > 32767 || h > 32767) {
+            Internal::fail(
+                "page of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large",
+                kSource);
+        }
+        surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
+                                             static_cast<int>(h));
+        cr = cairo_create(surface);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_paint(cr);
+        checkStatus("startPage");
+    }
+    pageOpen = true;
+}
+
+void CairoOutputContext::endPage() {
+    requireRoot("endPage");
+    if (!pageOpen) {
+        Internal::fail("endPage without startPage", kSource);
+    }
+    pageOpen = false;
+    const int number = ++shared->pageCount;
+    if (format == OutputFormatPDF) {
+        cairo_show_page(cr);
+        checkStatus("endPage");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(target, error);
+    const std::string path =
+        (std::filesystem::path(target) / Internal::pageFileName("page", number, ".png")).string();
+    cairo_surface_flush(surface);
+    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+    cr = nullptr;
+    surface = nullptr;
+    if (status != CAIRO_STATUS_SUCCESS) {
+        Internal::fail("writing " + path + ": " + cairo_status_to_string(status), kSource);
+    }
+    shared->writtenFiles.push_back(path);
+}
+
+void CairoOutputContext::setStroke(SmartPtr<Drawing::Stroke> newStroke) {
+    stroke = newStroke;
+}
+
+void CairoOutputContext::setFill(SmartPtr<Brush> newFill) {
+    fill = newFill;
+}
+
+void CairoOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    clip = newClip;
+}
+
+void CairoOutputContext::setTransform(const Matrix& newTransform) {
+    transform = newTransform;
+}
+
+void CairoOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
+    font = newFont;
+}
+
+void CairoOutputContext::addPath(const Drawing::Path& path) {
+    for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = path.getCommandAt(i);
+        switch (c.type) {
+            case Drawing::PathCommandMoveTo:
+                if (finite(c.x) && finite(c.y)) {
+                    cairo_move_to(cr, c.x, c.y);
+                }
+                break;
+            case Drawing::PathCommandLineTo:
+                if (finite(c.x) && finite(c.y)) {
+                    cairo_line_to(cr, c.x, c.y);
+                }
+                break;
+            case Drawing::PathCommandCurveTo:
+                if (finite(c.x) && finite(c.y) && finite(c.x1) && finite(c.y1) && finite(c.x2) &&
+                    finite(c.y2)) {
+                    cairo_curve_to(cr, c.x1, c.y1, c.x2, c.y2, c.x, c.y);
+                }
+                break;
+            case Drawing::PathCommandClosePath: cairo_close_path(cr); break;
+            // Paths may hold undefined commands (default-constructed ones); they draw nothing.
+            case Drawing::PathCommandUndefined: break;
+            default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        }
+    }
+}
+
+void CairoOutputContext::begin() {
+    requireCanvas();
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_scale(cr, baseScale, baseScale);
+    for (std::size_t i = 0; i < clip.size(); ++i) {
+        cairo_new_path(cr);
+        if (!clip[i].isNull()) {
+            addPath(*clip[i]);
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradient, double opacity) {
+    cairo_pattern_t* pattern = nullptr;
+    // The stretch of an elliptical radial gradient, in gradient space.
+    cairo_matrix_t stretch;
+    cairo_matrix_init_identity(&stretch);
+    if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
+        const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
+        pattern = cairo_pattern_create_linear(linear.getX1(), linear.getY1(), linear.getX2(),
+                                              linear.getY2());
+    } else {
+        const auto& radial = static_cast<const Drawing::RadialGradientBrush&>(gradient);
+        const double cx = radial.getCenterX();
+        const double cy = radial.getCenterY();
+        const double rx = std::fabs(radial.getRadiusX());
+        const double ry = std::fabs(radial.getRadiusY());
+        pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
+        if (rx != 0 && ry != rx) {
+            cairo_matrix_translate(&stretch, cx, cy);
+            cairo_matrix_scale(&stretch, 1, ry / rx);
+            cairo_matrix_translate(&stretch, -cx, -cy);
+        }
+    }
+    // Gradient space to user space: the stretch, then the gradient's own matrix, then the
+    // bounding box for gradients in object units.
+    cairo_matrix_t toUser;
+    const cairo_matrix_t own = toCairo(gradient.getMatrix());
+    cairo_matrix_multiply(&toUser, &stretch, &own);
+    if (gradient.getUnits() == Drawing::GradientUnitsObjectBoundingBox) {
+        double x1 = 0;
+        double y1 = 0;
+        double x2 = 0;
+        double y2 = 0;
+        cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+        cairo_matrix_t box;
+        cairo_matrix_init(&box, x2 - x1, 0, 0, y2 - y1, x1, y1);
+        cairo_matrix_t combined;
+        cairo_matrix_multiply(&combined, &toUser, &box);
+        toUser = combined;
+    }
+    cairo_matrix_t toPattern = toUser;
+    if (!usable(toUser) || cairo_matrix_invert(&toPattern) != CAIRO_STATUS_SUCCESS) {
+        // A flat gradient covers no area: nothing is painted.
+        cairo_pattern_destroy(pattern);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        return;
+    }
+    cairo_pattern_set_matrix(pattern, &toPattern);
+    cairo_pattern_set_extend(pattern, extendOf(gradient.getSpreadMethod()));
+    const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        Internal::Rgb rgb;
+        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        cairo_pattern_add_color_stop_rgba(
+            pattern, Internal::clampUnit(stops[i].getOffset()), rgb.r / 255.0, rgb.g / 255.0,
+            rgb.b / 255.0, known ? Internal::clampUnit(stops[i].getOpacity()) * opacity : 0);
+    }
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool needsBounds) {
+    (void)needsBounds;
+    opacity = Internal::clampUnit(opacity);
+    const Drawing::BrushType type = brush.getBrushType();
+    if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
+        setGradientSource(static_cast<const Drawing::GradientBrush&>(brush), opacity);
+        return true;
+    }
+    Internal::Rgb rgb;
+    if (!Internal::solidColor(brush, rgb)) {
+        return false;
+    }
+    cairo_set_source_rgba(cr, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, opacity);
+    return true;
+}
+
+bool CairoOutputContext::applyStroke() {
+    if (stroke.isNull() || stroke->getBrush().isNull()) {
+        return false;
+    }
+    const Drawing::Stroke& s = *stroke;
+    if (!(s.getThickness() > 0) || !finite(s.getThickness())) {
+        return false;
+    }
+    if (!setBrushSource(*s.getBrush(), Internal::strokeOpacity(s), true)) {
+        return false;
+    }
+    cairo_set_line_width(cr, s.getThickness());
+    cairo_set_line_cap(cr, capOf(s.getStartLineCap()));
+    cairo_set_line_join(cr, joinOf(s.getLineJoin()));
+    cairo_set_miter_limit(
+        cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1);
+    const Core::Vector<float> dashes = s.getDashArray();
+    std::vector<double> lengths;
+    bool valid = dashes.size() > 0;
+    double total = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        valid = valid && dashes[i] >= 0 && finite(dashes[i]);
+        total += dashes[i];
+        lengths.push_back(dashes[i]);
+    }
+    // Negative or all-zero dash lengths would put Cairo in an error state; such strokes are
+    // drawn solid, as the SVG device does.
+    if (valid && total > 0) {
+        cairo_set_dash(cr, lengths.data(), static_cast<int>(lengths.size()),
+                       finite(s.getDashOffset()) ? s.getDashOffset() : 0);
+    } else {
+        cairo_set_dash(cr, nullptr, 0, 0);
+    }
+    return true;
+}
+
+void CairoOutputContext::paintCurrentPath(bool filled, bool stroked) {
+    if (filled && !fill.isNull() && setBrushSource(*fill, fill->getOpacity(), true)) {
+        cairo_set_fill_rule(cr, fill->getFillMode() == Drawing::FillModeEvenOdd
+                                    ? CAIRO_FILL_RULE_EVEN_ODD
+                                    : CAIRO_FILL_RULE_WINDING);
+        cairo_fill_preserve(cr);
+    }
+    if (stroked && applyStroke()) {
+        cairo_stroke_preserve(cr);
+    }
+    cairo_new_path(cr);
+}
+
+void CairoOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    const cairo_matrix_t m = toCairo(transform);
+    if (!usable(m) || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    paintCurrentPath(false, true);
+    saved.finish();
+    checkStatus("drawing");
+}
+
+void CairoOutputContext::drawRectangle(
+    float x, float y, float width, float height, float rx, float ry) {
+    if (rx != 0 || ry != 0) {
+        drawPath(Internal::roundedRectangle(x, y, width, height, rx, ry));
+        return;
+    }
+    const cairo_matrix_t m = toCairo(transform);
+    if (!usable(m) || !finite(x) || !finite(y) || !finite(width) || !finite(height)) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    cairo_rectangle(cr, x, y, width, height);
+    paintCurrentPath(true, true);
+    saved.finish();
+    checkStatus("drawing");
+}
+
+void CairoOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    const cairo_matrix_t m = toCairo(transform);
+    const double cx = (static_cast<double>(x1) + x2) / 2;
+    const double cy = (static_cast<double>(y1) + y2) / 2;
+    const double rx = std::fabs(static_cast<double>(x2) - x1) / 2;
+    const double ry = std::fabs(static_cast<double>(y2) - y1) / 2;
+    if (!usable(m) || !finite(cx) || !finite(cy) || !finite(rx) || !finite(ry) || rx == 0 ||
+        ry == 0) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * kPi);
+    cairo_close_path(cr);
+    // The path stays, in user space; strokes are drawn with the undistorted transform.
+    cairo_restore(cr);
+    paintCurrentPath(true, true);
+    saved.finish();
+    checkStatus("drawing");
+}
+
+void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
+    const cairo_matrix_t m = toCairo(transform);
+    if (path.isNull() || !usable(m)) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    addPath(*path);
+    paintCurrentPath(true, true);
+    saved.finish();
+    checkStatus("drawing");
+}
+
+void CairoOutputContext::drawText(
+    const Core::String& text, int length, float x, float y, float extent, bool flag) {
+    (void)flag;
+    const cairo_matrix_t m = toCairo(transform);
+    if (font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
+        return;
+    }
+    const Drawing::Font& f = *font;
+    const double size = std::fabs(f.getFontSize());
+    if (size < 0.00001 || !finite(size)) {
+        return;
+    }
+    const std::string run = Internal::validUtf8(Internal::textRun(text, length));
+    if (run.empty()) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    const std::string family = Internal::fontFamily(f);
+    cairo_select_font_face(
+        cr, family.c_str(),
+        f.getFontStyle() == Drawing::Font::FontStyleItalic ? CAIRO_FONT_SLANT_ITALIC
+                                                           : CAIRO_FONT_SLANT_NORMAL,
+        f.getFontWeight() == Drawing::Font::FontWeightBold ? CAIRO_FONT_WEIGHT_BOLD
+                                                           : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    if (extent > 0 && finite(extent)) {
+        cairo_text_extents_t measured;
+        cairo_text_extents(cr, run.c_str(), &measured);
+        if (measured.x_advance > 0) {
+            cairo_translate(cr, x, y);
+            cairo_scale(cr, extent / measured.x_advance, 1);
+            cairo_translate(cr, -x, -y);
+        }
+    }
+    if (!fill.isNull()) {
+        const Drawing::BrushType type = fill->getBrushType();
+        const bool bounded = (type == Drawing::BrushTypeLinearGradient ||
+                              type == Drawing::BrushTypeRadialGradient) &&
+                             static_cast<const Drawing::GradientBrush&>(*fill).getUnits() ==
+                                 Drawing::GradientUnitsObjectBoundingBox;
+        if (bounded) {
+            // Gradients over the text's box need its outline first.
+            cairo_move_to(cr, x, y);
+            cairo_text_path(cr, run.c_str());
+            paintCurrentPath(true, false);
+        } else if (setBrushSource(*fill, fill->getOpacity(), false)) {
+            // Real text keeps PDF pages small and searchable.
+            cairo_move_to(cr, x, y);
+            cairo_show_text(cr, run.c_str());
+        }
+    }
+    if (!stroke.isNull()) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, y);
+        cairo_text_path(cr, run.c_str());
+        paintCurrentPath(false, true);
+    }
+    saved.finish();
+    checkStatus("drawing");
+}
+
+cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>& image) {
+    const std::string key = image->getHashKey().toUTF8();
+    for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
+        if (shared->images[i].first == key) {
+            return cairo_surface_reference(shared->images[i].second);
+        }
+    }
+    const Drawing::Size size = image->getSize();
+    if (size.width <= 0 || size.height <= 0 || size.width > 32767 || size.height > 32767) {
+        return nullptr;
+    }
+    const Core::ByteArray bgra = image->getBGRAImage();
+    const std::size_t needed =
+        static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
+    if (bgra.size() < needed) {
+        Internal::fail("image pixels hold " + std::to_string(bgra.size()) + " bytes, " +
+                           std::to_string(size.width) + " x " + std::to_string(size.height) +
+                           " needs " + std::to_string(needed),
+                       kSource);
+    }
+    cairo_surface_t* pixels =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.width, size.height);
+    if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
+        const cairo_status_t status = cairo_surface_status(pixels);
+        cairo_surface_destroy(pixels);
+        Internal::fail(std::string("image surface: ") + cairo_status_to_string(status), kSource);
+    }
+    cairo_surface_flush(pixels);
+    unsigned char* data = cairo_image_surface_get_data(pixels);
+    const int stride = cairo_image_surface_get_stride(pixels);
+    const uint8_t* source = bgra.ptr();
+    for (int y = 0; y < size.height; ++y) {
+        // ARGB32 is a native-endian 32-bit word with premultiplied colour.
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const uint8_t* p = source + static_cast<std::size_t>(y) * size.width * 4;
+        for (int x = 0; x < size.width; ++x, p += 4) {
+            const uint32_t a = p[3];
+            const uint32_t r = (p[2] * a + 127) / 255;
+            const uint32_t g = (p[1] * a + 127) / 255;
+            const uint32_t b = (p[0] * a + 127) / 255;
+            row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    cairo_surface_mark_dirty(pixels);
+    if (!key.empty()) {
+        if (shared->images.size() >= kImageCacheSize) {
+            cairo_surface_destroy(shared->images.front().second);
+            shared->images.erase(shared->images.begin());
+        }
+        shared->images.emplace_back(key, cairo_surface_reference(pixels));
+    }
+    return pixels;
+}
+
+void CairoOutputContext::paintImage(
+    const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
+    const cairo_matrix_t m = toCairo(transform);
+    if (!usable(m) || !finite(x) || !finite(y) || !finite(width) || !finite(height) || width == 0 ||
+        height == 0) {
+        return;
+    }
+    requireCanvas();
+    cairo_surface_t* pixels = imageSurface(image);
+    if (pixels == nullptr) {
+        return;
+    }
+    const double iw = cairo_image_surface_get_width(pixels);
+    const double ih = cairo_image_surface_get_height(pixels);
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, width / iw, height / ih);
+    cairo_set_source_surface(cr, pixels, 0, 0);
+    if (shared->raster) {
+        // Smoothing would otherwise blend the edge pixels with the transparent surroundings.
+        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    }
+    cairo_rectangle(cr, 0, 0, iw, ih);
+    cairo_fill(cr);
+    cairo_surface_destroy(pixels);
+    saved.finish();
+    checkStatus("drawing");
+}
+
+void CairoOutputContext::drawImage(
+    SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
+    (void)frame;
+    if (image.isNull()) {
+        return;
+    }
+    paintImage(image, x, y, width, height);
+}
+
+void CairoOutputContext::draw3DObject(
+    SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    paintImage(object->getPreviewImage(), x, y, width, height);
+}
+
+void CairoOutputContext::drawMediaObject(
+    SmartPtr<Drawing::MediaObject> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    paintImage(object->getPreviewImage(), x, y, width, height);
+}
+
+SmartPtr<Drawing::IOutputContext> CairoOutputContext::createDocumentFragment(float width,
+                                                                             float height) {
+    SmartPtr<Drawing::IOutputContext> fragment(new CairoOutputContext(shared, width, height));
+    ++shared->fragmentCount;
+    return fragment;
+}
+
+void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fragment) {
+    if (fragment.isNull()) {
+        Internal::fail("drawDocumentFragment of a null fragment", kSource);
+    }
+    SmartPtr<CairoOutputContext> other = Core::dynamicPointerCast<CairoOutputContext>(fragment);
+    if (other.isNull() || other->shared.get() != shared.get() || other->root) {
+        Internal::fail("drawDocumentFragment of a fragment made by another device", kSource);
+    }
+    // A recording surface painted into itself, directly or through others, never ends.
+    std::vector<const CairoOutputContext*> pending = {other.get()};
+    while (!pending.empty()) {
+        const CairoOutputContext* next = pending.back();
+        pending.pop_back();
+        if (next == this) {
+            Internal::fail("drawDocumentFragment would place a fragment inside itself", kSource);
+        }
+        for (const SmartPtr<CairoOutputContext>& inner : next->placed) {
+            pending.push_back(inner.get());
+        }
+    }
+    const cairo_matrix_t m = toCairo(transform);
+    ++shared->placementCount;
+    if (!usable(m)) {
+        return;
+    }
+    begin();
+    SavedState saved(cr);
+    cairo_transform(cr, &m);
+    cairo_set_source_surface(cr, other->surface, 0, 0);
+    cairo_paint(cr);
+    saved.finish();
+    checkStatus("drawing");
+    if (!root) {
+        placed.push_back(other);
+    }
+}
+
+bool CairoOutputContext::isFragmentOf(SmartPtr<Drawing::IOutputContext> device) {
+    SmartPtr<CairoOutputContext> other = Core::dynamicPointerCast<CairoOutputContext>(device);
+    return !other.isNull() && other.get() != this && other->shared.get() == shared.get();
+}
+
+Core::String CairoOutputContext::getHashKey() {
+    return Core::String(("cairo-fragment-" + std::to_string(id)).c_str());
+}
+
+void CairoOutputContext::beginMarkedContent(const Core::String& tag) {
+    (void)tag;
+}
+
+void CairoOutputContext::endMarkedContent() {}
+
+void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
+    (void)property;
+}
+
+void CairoOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
+    (void)metadata;
+}
+
+const std::vector<std::string>& CairoOutputContext::getWrittenFiles() const {
+    return shared->writtenFiles;
+}
+
+int CairoOutputContext::getPageCount() const {
+    return shared->pageCount;
+}
+
+int CairoOutputContext::getFragmentCount() const {
+    return shared->fragmentCount;
+}
+
+int CairoOutputContext::getPlacementCount() const {
+    return shared->placementCount;
+}
+
+}  // namespace Devices

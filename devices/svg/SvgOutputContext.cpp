@@ -1,0 +1,756 @@
+// SvgOutputContext: every drawing call becomes one element carrying the pushed state (paint
+// attributes, transform, clip groups). Definitions (gradients, clip paths, symbols) are written
+// inline just before their first use in the content they belong to.
+#include "devices/svg/SvgOutputContext.h"
+
+#include "core/ByteArray.h"
+#include "core/Encoder.h"
+#include "core/MD5MessageDigest.h"
+#include "drawing/document/MediaObject.h"
+#include "drawing/document/Object3D.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/raster/Image.h"
+
+#include "devices/internal/DeviceSupport.h"
+#include "devices/svg/PngEncoder.h"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <utility>
+
+namespace Devices {
+
+using Core::SmartPtr;
+using Drawing::Brush;
+using Drawing::Matrix;
+
+namespace {
+
+const char* const kSource = "SvgOutputContext";
+const std::size_t kImageCacheSize = 8;
+
+// Fixed notation with at most four decimals, trailing zeros cut; locale-independent.
+// Non-finite values, which SVG cannot hold, are written as 0.
+std::string num(double value) {
+    if (!std::isfinite(value)) {
+        return "0";
+    }
+    char buffer[400];
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    if (result.ec != std::errc()) {
+        return "0";
+    }
+    std::string text(buffer, result.ptr);
+    const std::size_t dot = text.find('.');
+    if (dot != std::string::npos) {
+        while (text.back() == '0') {
+            text.pop_back();
+        }
+        if (text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    if (text == "-0") {
+        text = "0";
+    }
+    return text;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Text as XML character data or attribute value. Characters XML cannot hold (controls other
+// than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF) become
+// U+FFFD, so that any string gives a well-formed file.
+std::string escapeXml(const Core::String& text) {
+    const std::u16string& units = text.units16();
+    std::string out;
+    out.reserve(units.size());
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
+                   (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)) {
+            c = 0xFFFD;
+        }
+        switch (c) {
+            case U'&': out += "&amp;"; break;
+            case U'<': out += "&lt;"; break;
+            case U'>': out += "&gt;"; break;
+            case U'"': out += "&quot;"; break;
+            case U'\'': out += "&apos;"; break;
+            default: appendUtf8(out, c); break;
+        }
+    }
+    return out;
+}
+
+std::string escapeXml(const std::string& utf8) {
+    return escapeXml(Core::String(utf8));
+}
+
+std::string hexColor(const Internal::Rgb& rgb) {
+    static const char kDigits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (uint8_t v : {rgb.r, rgb.g, rgb.b}) {
+        text += kDigits[v >> 4];
+        text += kDigits[v & 0x0F];
+    }
+    return text;
+}
+
+std::string matrixText(const Matrix& m) {
+    return "matrix(" + num(m.getScaleX()) + " " + num(m.getShearY()) + " " + num(m.getShearX()) +
+           " " + num(m.getScaleY()) + " " + num(m.getTranslateX()) + " " + num(m.getTranslateY()) +
+           ")";
+}
+
+bool isExactIdentity(const Matrix& m) {
+    return m.getScaleX() == 1 && m.getShearY() == 0 && m.getShearX() == 0 && m.getScaleY() == 1 &&
+           m.getTranslateX() == 0 && m.getTranslateY() == 0;
+}
+
+std::string pathData(const Drawing::Path& path) {
+    std::string d;
+    for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = path.getCommandAt(i);
+        switch (c.type) {
+            case Drawing::PathCommandMoveTo: d += "M" + num(c.x) + " " + num(c.y); break;
+            case Drawing::PathCommandLineTo: d += "L" + num(c.x) + " " + num(c.y); break;
+            case Drawing::PathCommandCurveTo:
+                d += "C" + num(c.x1) + " " + num(c.y1) + " " + num(c.x2) + " " + num(c.y2) + " " +
+                     num(c.x) + " " + num(c.y);
+                break;
+            case Drawing::PathCommandClosePath: d += "Z"; break;
+            // Paths may hold undefined commands (default-constructed ones); they draw nothing.
+            case Drawing::PathCommandUndefined: break;
+            default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        }
+    }
+    return d;
+}
+
+const char* capName(Drawing::LineCap cap) {
+    switch (cap) {
+        case Drawing::LineCapButt: return "butt";
+        case Drawing::LineCapRound: return "round";
+        case Drawing::LineCapSquare: return "square";
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+const char* joinName(Drawing::LineJoin join) {
+    switch (join) {
+        case Drawing::LineJoinMiter: return "miter";
+        case Drawing::LineJoinRound: return "round";
+        case Drawing::LineJoinBevel: return "bevel";
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+const char* spreadName(Drawing::GradientSpreadMethod spread) {
+    switch (spread) {
+        case Drawing::GradientSpreadMethodPad: return "pad";
+        case Drawing::GradientSpreadMethodReflect: return "reflect";
+        case Drawing::GradientSpreadMethodRepeat: return "repeat";
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+const char* unitsName(Drawing::GradientUnits units) {
+    switch (units) {
+        case Drawing::GradientUnitsUserSpaceOnUse: return "userSpaceOnUse";
+        case Drawing::GradientUnitsObjectBoundingBox: return "objectBoundingBox";
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+}
+
+}  // namespace
+
+// What the page device and all its fragments share: ids, counters and finished pages.
+struct SvgOutputContext::Shared : public Core::Object {
+    std::string folder;
+    std::string prefix;
+    int nextId = 1;
+    int pageNumber = 0;
+    int fragmentCount = 0;
+    int placementCount = 0;
+    std::vector<std::string> pageTexts;
+    std::vector<std::string> writtenFiles;
+    // Encoded images by hash key, most recent last, so that an image drawn on every page is
+    // encoded once.
+    std::vector<std::pair<std::string, std::string>> images;
+};
+
+SvgOutputContext::SvgOutputContext(const std::string& folder, const std::string& prefix)
+    : shared(new Shared()),
+      root(true),
+      id(0),
+      fragmentWidth(0),
+      fragmentHeight(0),
+      openGroups(0),
+      pageOpen(false),
+      pageWidth(0),
+      pageHeight(0) {
+    shared->folder = folder;
+    shared->prefix = prefix;
+}
+
+SvgOutputContext::SvgOutputContext(const SmartPtr<Shared>& newShared, float width, float height)
+    : shared(newShared),
+      root(false),
+      id(newShared->nextId++),
+      fragmentWidth(width),
+      fragmentHeight(height),
+      openGroups(0),
+      pageOpen(false),
+      pageWidth(0),
+      pageHeight(0) {}
+
+SvgOutputContext::~SvgOutputContext() = default;
+
+int SvgOutputContext::getOutputType() {
+    return 7;
+}
+
+void SvgOutputContext::startDocument() {}
+
+void SvgOutputContext::endDocument() {}
+
+void SvgOutputContext::requireRoot(const char* operation) const {
+    if (!root) {
+        Internal::fail(std::string(operation) + " is not available on a document fragment",
+                       kSource);
+    }
+}
+
+void SvgOutputContext::startPage(const Drawing::SizeF& size) {
+    requireRoot("startPage");
+    pageOpen = true;
+    pageWidth = size.width;
+    pageHeight = size.height;
+    body.clear();
+    placed.clear();
+    writtenClip = Core::Vector<SmartPtr<Drawing::Path>>();
+    writtenClipIds.clear();
+    writtenGradients.clear();
+    symbolsInFile.clear();
+    openGroups = 0;
+}
+
+void SvgOutputContext::endPage() {
+    requireRoot("endPage");
+    if (!pageOpen) {
+        Internal::fail("endPage without startPage", kSource);
+    }
+    pageOpen = false;
+    while (openGroups > 0) {
+        body += "</g>\n";
+        --openGroups;
+    }
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    text +=
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" "
+        "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
+        num(pageWidth) + "pt\" height=\"" + num(pageHeight) + "pt\" viewBox=\"0 0 " +
+        num(pageWidth) + " " + num(pageHeight) + "\">\n";
+    text += body;
+    text += "</svg>\n";
+    body.clear();
+    placed.clear();
+
+    const int number = ++shared->pageNumber;
+    if (shared->folder.empty()) {
+        shared->pageTexts.push_back(std::move(text));
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(shared->folder, error);
+    const std::string path = (std::filesystem::path(shared->folder) /
+                              Internal::pageFileName(shared->prefix, number, ".svg"))
+                                 .string();
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.close();
+    if (!file) {
+        Internal::fail("cannot write " + path, kSource);
+    }
+    shared->writtenFiles.push_back(path);
+}
+
+void SvgOutputContext::setStroke(SmartPtr<Drawing::Stroke> newStroke) {
+    stroke = newStroke;
+}
+
+void SvgOutputContext::setFill(SmartPtr<Brush> newFill) {
+    fill = newFill;
+}
+
+void SvgOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    clip = newClip;
+}
+
+void SvgOutputContext::setTransform(const Matrix& newTransform) {
+    transform = newTransform;
+}
+
+void SvgOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
+    font = newFont;
+}
+
+std::string SvgOutputContext::transformAttribute() const {
+    if (isExactIdentity(transform)) {
+        return std::string();
+    }
+    return " transform=\"" + matrixText(transform) + "\"";
+}
+
+void SvgOutputContext::writeClipOpen(std::string& out) {
+    if (clip.size() == 0) {
+        return;
+    }
+    // The same path objects as last time keep their clipPath elements.
+    bool same = clip.size() == writtenClip.size();
+    for (std::size_t i = 0; same && i < clip.size(); ++i) {
+        same = clip[i].get() == writtenClip[i].get();
+    }
+    if (!same) {
+        writtenClip = clip;
+        writtenClipIds.clear();
+        for (std::size_t i = 0; i < clip.size(); ++i) {
+            const std::string clipId = "c" + std::to_string(shared->nextId++);
+            writtenClipIds.push_back(clipId);
+            body += "<clipPath id=\"" + clipId + "\" clipPathUnits=\"userSpaceOnUse\">";
+            if (!clip[i].isNull()) {
+                body += "<path d=\"" + pathData(*clip[i]) + "\"/>";
+            }
+            body += "</clipPath>\n";
+        }
+    }
+    for (const std::string& clipId : writtenClipIds) {
+        out += "<g clip-path=\"url(#" + clipId + ")\">";
+    }
+}
+
+void SvgOutputContext::writeClipClose(std::string& out) {
+    for (std::size_t i = 0; i < writtenClipIds.size() && i < clip.size(); ++i) {
+        out += "</g>";
+    }
+}
+
+std::string SvgOutputContext::gradientReference(const Drawing::GradientBrush& gradient) {
+    std::string key = gradient.getHashKey().toUTF8();
+    for (const auto& written : writtenGradients) {
+        if (written.first == key) {
+            return written.second;
+        }
+    }
+    const std::string gradientId = "g" + std::to_string(shared->nextId++);
+    std::string def;
+    Matrix matrix = gradient.getMatrix();
+    if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
+        const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
+        def = "<linearGradient id=\"" + gradientId + "\" x1=\"" + num(linear.getX1()) + "\" y1=\"" +
+              num(linear.getY1()) + "\" x2=\"" + num(linear.getX2()) + "\" y2=\"" +
+              num(linear.getY2()) + "\"";
+    } else {
+        const auto& radial = static_cast<const Drawing::RadialGradientBrush&>(gradient);
+        const float cx = radial.getCenterX();
+        const float cy = radial.getCenterY();
+        const float rx = radial.getRadiusX();
+        const float ry = radial.getRadiusY();
+        def = "<radialGradient id=\"" + gradientId + "\" cx=\"" + num(cx) + "\" cy=\"" + num(cy) +
+              "\" fx=\"" + num(cx) + "\" fy=\"" + num(cy) + "\" r=\"" + num(std::fabs(rx)) + "\"";
+        // SVG has one radius: the circle of radius rx is stretched vertically about the centre.
+        if (rx != 0 && ry != rx) {
+            matrix.translate(cx, cy);
+            matrix.scale(1, ry / rx);
+            matrix.translate(-cx, -cy);
+        }
+    }
+    def += std::string(" gradientUnits=\"") + unitsName(gradient.getUnits()) +
+           "\" spreadMethod=\"" + spreadName(gradient.getSpreadMethod()) + "\"";
+    if (!isExactIdentity(matrix)) {
+        def += " gradientTransform=\"" + matrixText(matrix) + "\"";
+    }
+    def += ">";
+    const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        Internal::Rgb rgb;
+        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        def += "<stop offset=\"" + num(Internal::clampUnit(stops[i].getOffset())) +
+               "\" stop-color=\"" + hexColor(rgb) + "\" stop-opacity=\"" +
+               num(known ? Internal::clampUnit(stops[i].getOpacity()) : 0) + "\"/>";
+    }
+    def += gradient.getBrushType() == Drawing::BrushTypeLinearGradient ? "</linearGradient>"
+                                                                       : "</radialGradient>";
+    body += "<defs>" + def + "</defs>\n";
+    writtenGradients.emplace_back(std::move(key), gradientId);
+    return gradientId;
+}
+
+std::string SvgOutputContext::fillAttributes() {
+    if (fill.isNull()) {
+        return " fill=\"none\"";
+    }
+    const Brush& brush = *fill;
+    const char* rule = brush.getFillMode() == Drawing::FillModeEvenOdd ? "evenodd" : "nonzero";
+    const std::string opacity = num(Internal::clampUnit(brush.getOpacity()));
+    const Drawing::BrushType type = brush.getBrushType();
+    if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
+        const std::string gradientId =
+            gradientReference(static_cast<const Drawing::GradientBrush&>(brush));
+        return " fill=\"url(#" + gradientId + ")\" fill-opacity=\"" + opacity + "\" fill-rule=\"" +
+               rule + "\"";
+    }
+    Internal::Rgb rgb;
+    if (!Internal::solidColor(brush, rgb)) {
+        return " fill=\"none\"";
+    }
+    return " fill=\"" + hexColor(rgb) + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" + rule +
+           "\"";
+}
+
+std::string SvgOutputContext::strokeAttributes() {
+    if (stroke.isNull() || stroke->getBrush().isNull()) {
+        return " stroke=\"none\"";
+    }
+    const Drawing::Stroke& s = *stroke;
+    const Brush& brush = *s.getBrush();
+    std::string paint;
+    const Drawing::BrushType type = brush.getBrushType();
+    if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
+        paint =
+            "url(#" + gradientReference(static_cast<const Drawing::GradientBrush&>(brush)) + ")";
+    } else {
+        Internal::Rgb rgb;
+        if (!Internal::solidColor(brush, rgb)) {
+            return " stroke=\"none\"";
+        }
+        paint = hexColor(rgb);
+    }
+    std::string text = " stroke=\"" + paint + "\" stroke-opacity=\"" +
+                       num(Internal::clampUnit(Internal::strokeOpacity(s))) + "\" stroke-width=\"" +
+                       num(s.getThickness() < 0 ? 0 : s.getThickness()) + "\" stroke-linecap=\"" +
+                       capName(s.getStartLineCap()) + "\" stroke-linejoin=\"" +
+                       joinName(s.getLineJoin()) + "\" stroke-miterlimit=\"" +
+                       num(s.getMiterLimit() < 1 ? 1 : s.getMiterLimit()) + "\"";
+    const Core::Vector<float> dashes = s.getDashArray();
+    bool usable = dashes.size() > 0;
+    double total = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        usable = usable && dashes[i] >= 0 && std::isfinite(dashes[i]);
+        total += dashes[i];
+    }
+    // Negative or all-zero dash lengths are an error in SVG; such strokes are drawn solid.
+    if (usable && total > 0) {
+        text += " stroke-dasharray=\"";
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+            text += (i > 0 ? " " : "") + num(dashes[i]);
+        }
+        text += "\" stroke-dashoffset=\"" + num(s.getDashOffset()) + "\"";
+    }
+    return text;
+}
+
+void SvgOutputContext::writeShape(const std::string& element,
+                                  bool filled,
+                                  bool stroked,
+                                  const char* closing) {
+    // Paint definitions go into the body before the element that uses them.
+    const std::string fillText = filled ? fillAttributes() : std::string(" fill=\"none\"");
+    const std::string strokeText = stroked ? strokeAttributes() : std::string(" stroke=\"none\"");
+    std::string out;
+    writeClipOpen(out);
+    out += element + fillText + strokeText + transformAttribute() + closing;
+    writeClipClose(out);
+    body += out;
+    body += "\n";
+}
+
+void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    writeShape("<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+                   num(y2) + "\"",
+               false, true, "/>");
+}
+
+void SvgOutputContext::drawRectangle(
+    float x, float y, float width, float height, float rx, float ry) {
+    if (rx != 0 || ry != 0) {
+        drawPath(Internal::roundedRectangle(x, y, width, height, rx, ry));
+        return;
+    }
+    // SVG rejects negative sizes; the same area is drawn from the other corner.
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    writeShape("<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
+                   "\" height=\"" + num(height) + "\"",
+               true, true, "/>");
+}
+
+void SvgOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    writeShape("<ellipse cx=\"" + num((static_cast<double>(x1) + x2) / 2) + "\" cy=\"" +
+                   num((static_cast<double>(y1) + y2) / 2) + "\" rx=\"" +
+                   num(std::fabs(static_cast<double>(x2) - x1) / 2) + "\" ry=\"" +
+                   num(std::fabs(static_cast<double>(y2) - y1) / 2) + "\"",
+               true, true, "/>");
+}
+
+void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
+    if (path.isNull()) {
+        return;
+    }
+    const std::string d = pathData(*path);
+    if (d.empty()) {
+        return;
+    }
+    writeShape("<path d=\"" + d + "\"", true, true, "/>");
+}
+
+void SvgOutputContext::drawText(
+    const Core::String& text, int length, float x, float y, float extent, bool flag) {
+    (void)flag;
+    if (font.isNull()) {
+        return;
+    }
+    const Core::String run = Internal::textRun(text, length);
+    if (run.empty()) {
+        return;
+    }
+    const Drawing::Font& f = *font;
+    std::string element = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"" +
+                          escapeXml(Internal::fontFamily(f)) + "\" font-size=\"" +
+                          num(std::fabs(f.getFontSize())) + "\"";
+    if (f.getFontWeight() == Drawing::Font::FontWeightBold) {
+        element += " font-weight=\"bold\"";
+    }
+    if (f.getFontStyle() == Drawing::Font::FontStyleItalic) {
+        element += " font-style=\"italic\"";
+    }
+    if (extent > 0 && std::isfinite(extent)) {
+        element += " textLength=\"" + num(extent) + "\" lengthAdjust=\"spacingAndGlyphs\"";
+    }
+    element += " xml:space=\"preserve\"";
+    const std::string closing = ">" + escapeXml(run) + "</text>";
+    writeShape(element, true, true, closing.c_str());
+}
+
+void SvgOutputContext::writeImage(
+    const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
+    const std::string key = image->getHashKey().toUTF8();
+    std::string uri;
+    for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
+        if (shared->images[i].first == key) {
+            uri = shared->images[i].second;
+            break;
+        }
+    }
+    if (uri.empty()) {
+        const Drawing::Size size = image->getSize();
+        if (size.width <= 0 || size.height <= 0) {
+            return;
+        }
+        const Core::ByteArray bgra = image->getBGRAImage();
+        const std::vector<uint8_t> png =
+            PngEncoder::encodeBGRA(bgra.ptr(), bgra.size(), size.width, size.height);
+        uri =
+            "data:image/png;base64," + Core::Encoder::encodeBase64(png.data(), png.size()).toUTF8();
+        if (!key.empty()) {
+            if (shared->images.size() >= kImageCacheSize) {
+                shared->images.erase(shared->images.begin());
+            }
+            shared->images.emplace_back(key, uri);
+        }
+    }
+    if (width < 0) {
+        x += width;
+        width = -width;
+    }
+    if (height < 0) {
+        y += height;
+        height = -height;
+    }
+    std::string out;
+    writeClipOpen(out);
+    out += "<image x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
+           "\" height=\"" + num(height) + "\" preserveAspectRatio=\"none\"" + transformAttribute() +
+           " xlink:href=\"" + uri + "\"/>";
+    writeClipClose(out);
+    body += out;
+    body += "\n";
+}
+
+void SvgOutputContext::drawImage(
+    SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
+    (void)frame;
+    if (image.isNull()) {
+        return;
+    }
+    writeImage(image, x, y, width, height);
+}
+
+void SvgOutputContext::draw3DObject(
+    SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    writeImage(object->getPreviewImage(), x, y, width, height);
+}
+
+void SvgOutputContext::drawMediaObject(
+    SmartPtr<Drawing::MediaObject> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    writeImage(object->getPreviewImage(), x, y, width, height);
+}
+
+SmartPtr<Drawing::IOutputContext> SvgOutputContext::createDocumentFragment(float width,
+                                                                           float height) {
+    ++shared->fragmentCount;
+    return SmartPtr<Drawing::IOutputContext>(new SvgOutputContext(shared, width, height));
+}
+
+bool SvgOutputContext::dependsOn(const SvgOutputContext* other) const {
+    if (this == other) {
+        return true;
+    }
+    for (const SmartPtr<SvgOutputContext>& inner : placed) {
+        if (inner->dependsOn(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void SvgOutputContext::writeSymbol(SvgOutputContext& fragment) {
+    if (!symbolsInFile.insert(fragment.id).second) {
+        return;
+    }
+    // Symbols the fragment places come first, at the top level of the file.
+    for (const SmartPtr<SvgOutputContext>& inner : fragment.placed) {
+        writeSymbol(*inner);
+    }
+    std::string closing;
+    for (int i = 0; i < fragment.openGroups; ++i) {
+        closing += "</g>";
+    }
+    body += "<symbol id=\"f" + std::to_string(fragment.id) + "\">\n" + fragment.body + closing +
+            "</symbol>\n";
+}
+
+void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fragment) {
+    if (fragment.isNull()) {
+        Internal::fail("drawDocumentFragment of a null fragment", kSource);
+    }
+    SmartPtr<SvgOutputContext> svg = Core::dynamicPointerCast<SvgOutputContext>(fragment);
+    if (svg.isNull() || svg->shared.get() != shared.get() || svg->root) {
+        Internal::fail("drawDocumentFragment of a fragment made by another device", kSource);
+    }
+    if (svg->dependsOn(this)) {
+        Internal::fail("drawDocumentFragment would place a fragment inside itself", kSource);
+    }
+    ++shared->placementCount;
+    if (root) {
+        writeSymbol(*svg);
+    } else {
+        bool known = false;
+        for (const SmartPtr<SvgOutputContext>& inner : placed) {
+            known = known || inner.get() == svg.get();
+        }
+        if (!known) {
+            placed.push_back(svg);
+        }
+    }
+    std::string out;
+    writeClipOpen(out);
+    out += "<use xlink:href=\"#f" + std::to_string(svg->id) + "\" x=\"0\" y=\"0\" width=\"" +
+           num(svg->fragmentWidth) + "\" height=\"" + num(svg->fragmentHeight) + "\"" +
+           transformAttribute() + "/>";
+    writeClipClose(out);
+    body += out;
+    body += "\n";
+}
+
+bool SvgOutputContext::isFragmentOf(SmartPtr<Drawing::IOutputContext> device) {
+    SmartPtr<SvgOutputContext> svg = Core::dynamicPointerCast<SvgOutputContext>(device);
+    return !svg.isNull() && svg.get() != this && svg->shared.get() == shared.get();
+}
+
+Core::String SvgOutputContext::getHashKey() {
+    Core::MD5MessageDigest digest;
+    digest.update(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+    uint8_t bytes[16];
+    digest.digest(bytes);
+    return Core::Encoder::encodeBase64(bytes, sizeof bytes);
+}
+
+void SvgOutputContext::beginMarkedContent(const Core::String& tag) {
+    body += "<g class=\"" + escapeXml(tag) + "\">\n";
+    ++openGroups;
+}
+
+void SvgOutputContext::endMarkedContent() {
+    if (openGroups > 0) {
+        body += "</g>\n";
+        --openGroups;
+    }
+}
+
+void SvgOutputContext::setProperty(const Drawing::DrawingProperty& property) {
+    (void)property;
+}
+
+void SvgOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
+    (void)metadata;
+}
+
+const std::vector<std::string>& SvgOutputContext::getPageTexts() const {
+    return shared->pageTexts;
+}
+
+const std::vector<std::string>& SvgOutputContext::getWrittenFiles() const {
+    return shared->writtenFiles;
+}
+
+int SvgOutputContext::getFragmentCount() const {
+    return shared->fragmentCount;
+}
+
+int SvgOutputContext::getPlacementCount() const {
+    return shared->placementCount;
+}
+
+}  // namespace Devices

@@ -1,0 +1,114 @@
+// DemoOptions: "--name value" and "--name=value" forms; numbers must be whole and in range.
+#include "DemoOptions.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace Demo {
+
+namespace {
+
+bool parseWhole(const std::string& text, long minimum, long maximum, long& value) {
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    errno = 0;
+    const long parsed = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || end == nullptr || *end != '\0' || parsed < minimum || parsed > maximum) {
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+}  // namespace
+
+std::string demoUsage() {
+    return "Usage: drawingm-demo [options]\n"
+           "Renders a variable-data letter: a static form (logo, rules, gradient band, photo)\n"
+           "built once and a personalised address block and sequence number on every page.\n"
+           "\n"
+           "Options:\n"
+           "  --pages N          pages to render (1 to 1000000, default 20)\n"
+           "  --format F         svg, pdf or png (default svg)\n"
+           "  --out DIR          output folder (default out)\n"
+           "  --filter TEXT      image filter, for example \"convert-to-cmyk();resample(150)\"\n"
+           "                     (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(),\n"
+           "                     resample(DPI); pieces separated by ';')\n"
+           "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
+           "  --no-vdp           draw every page in full instead of reusing the static layer\n"
+           "  --help             this text\n";
+}
+
+bool parseDemoOptions(const std::vector<std::string>& arguments,
+                      DemoOptions& options,
+                      std::string& error) {
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string name = arguments[i];
+        std::string value;
+        bool hasValue = false;
+        const std::size_t equals = name.find('=');
+        if (name.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = name.substr(equals + 1);
+            name = name.substr(0, equals);
+            hasValue = true;
+        }
+        if (name == "--help" || name == "-h") {
+            options.help = true;
+            continue;
+        }
+        if (name == "--no-vdp") {
+            if (hasValue) {
+                error = "--no-vdp takes no value";
+                return false;
+            }
+            options.vdp = false;
+            continue;
+        }
+        if (name != "--pages" && name != "--format" && name != "--out" && name != "--filter" &&
+            name != "--resolution") {
+            error = "unknown option '" + arguments[i] + "' (see --help)";
+            return false;
+        }
+        if (!hasValue) {
+            if (i + 1 >= arguments.size()) {
+                error = name + " needs a value";
+                return false;
+            }
+            value = arguments[++i];
+        }
+        if (name == "--pages") {
+            long pages = 0;
+            if (!parseWhole(value, 1, 1000000, pages)) {
+                error = "--pages needs a whole number from 1 to 1000000, not '" + value + "'";
+                return false;
+            }
+            options.pages = static_cast<int>(pages);
+        } else if (name == "--format") {
+            if (value != "svg" && value != "pdf" && value != "png") {
+                error = "--format is svg, pdf or png, not '" + value + "'";
+                return false;
+            }
+            options.format = value;
+        } else if (name == "--out") {
+            if (value.empty()) {
+                error = "--out needs a folder";
+                return false;
+            }
+            options.out = value;
+        } else if (name == "--filter") {
+            options.filter = value;
+        } else {
+            long dpi = 0;
+            if (!parseWhole(value, 1, 1200, dpi)) {
+                error = "--resolution needs a whole number from 1 to 1200, not '" + value + "'";
+                return false;
+            }
+            options.resolution = static_cast<float>(dpi);
+        }
+    }
+    return true;
+}
+
+}  // namespace Demo
