@@ -1,0 +1,354 @@
+// Fuzzes the render context: the input decodes into a sequence of page, state and drawing calls,
+// scopes and variable-data switches, made against the recording device. The library's own
+// exceptions (a device failure on request included) are fine; crashes, sanitizer reports,
+// leaks and any other exception are findings, and the context stays usable after each call.
+#include "core/Application.h"
+#include "core/ByteArray.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/SpotColorFunction.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/PointF.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/paint/Brush.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/Stroke.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/raster/Bitmap.h"
+#include "drawing/raster/RAWImage.h"
+#include "drawing/render/DrawingProperty.h"
+#include "drawing/render/FilterRenderContextScope.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/RenderContextScope.h"
+#include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/VDPContextScope.h"
+#include "drawing/text/Font.h"
+#include "tests/support/RecordingOutputContext.h"
+#include "FuzzSupport.h"
+
+#include <memory>
+#include <vector>
+
+using Core::SmartPtr;
+using Core::String;
+using namespace Drawing;
+
+namespace {
+
+constexpr int kMaxCalls = 160;
+constexpr size_t kMaxScopes = 8;
+
+// Coordinates: a few exact values that hit the policies' tests (0, 1, tiny, negative) and, now
+// and then, any float at all.
+float coordinate(Fuzz::Input& input) {
+    static const float kValues[] = {0.0f, 1.0f, -1.0f, 0.5f, 10.0f, 100.0f, 0.000001f, -250.5f};
+    const uint8_t pick = input.byte();
+    if (pick < 200) {
+        return kValues[pick % 8] + static_cast<float>(pick / 8);
+    }
+    return input.f32();
+}
+
+float unit(Fuzz::Input& input) {
+    const uint8_t pick = input.byte();
+    return pick == 255 ? input.f32() : pick / 254.0f;
+}
+
+SmartPtr<Color> color(Fuzz::Input& input) {
+    switch (input.byte() % 5) {
+        case 0: return new RGBColor(input.byte(), input.byte(), input.byte());
+        case 1: return new CMYKColor(unit(input), unit(input), unit(input), unit(input));
+        case 2: return new GrayScaleColor(input.byte());
+        case 3: {
+            SmartPtr<SpotColorFunction> function =
+                SpotColorFunction::parseColorFunctionString("cmyk(10, 20, 30, 40)");
+            return new SpotColor("Ink", unit(input), function);
+        }
+        default: return nullptr;
+    }
+}
+
+SmartPtr<Path> path(Fuzz::Input& input) {
+    SmartPtr<Path> result(new Path());
+    const uint8_t count = input.byte() % 8;
+    for (uint8_t i = 0; i < count; ++i) {
+        switch (input.byte() % 4) {
+            case 0: result->add(PathCommand::moveTo(coordinate(input), coordinate(input))); break;
+            case 1: result->add(PathCommand::lineTo(coordinate(input), coordinate(input))); break;
+            case 2:
+                result->add(PathCommand::curveTo(coordinate(input), coordinate(input),
+                                                 coordinate(input), coordinate(input),
+                                                 coordinate(input), coordinate(input)));
+                break;
+            default: result->add(PathCommand::closePath()); break;
+        }
+    }
+    return result;
+}
+
+SmartPtr<Brush> brush(Fuzz::Input& input) {
+    SmartPtr<Brush> result;
+    if (input.flag()) {
+        result = new SolidColorBrush(color(input), unit(input));
+    } else {
+        SmartPtr<LinearGradientBrush> gradient(new LinearGradientBrush(
+            coordinate(input), coordinate(input), coordinate(input), coordinate(input),
+            static_cast<GradientUnits>(input.byte() % 2),
+            static_cast<GradientSpreadMethod>(input.byte() % 3)));
+        const uint8_t stops = input.byte() % 4;
+        for (uint8_t i = 0; i < stops; ++i) {
+            gradient->addStop(unit(input), color(input), unit(input));
+        }
+        result = gradient;
+    }
+    result->setOpacity(unit(input));
+    result->setOverprint(input.flag());
+    return result;
+}
+
+SmartPtr<Stroke> stroke(Fuzz::Input& input) {
+    SmartPtr<Stroke> result = input.flag() ? new Stroke(color(input), unit(input), coordinate(input))
+                                           : new Stroke(brush(input), coordinate(input));
+    result->setLineJoin(static_cast<LineJoin>(input.byte() % 3));
+    result->setStartLineCap(static_cast<LineCap>(input.byte() % 3));
+    if (input.flag()) {
+        Core::Vector<float> dashes;
+        dashes.push_back(coordinate(input));
+        dashes.push_back(coordinate(input));
+        result->setDashArray(dashes);
+    }
+    return result;
+}
+
+// A small image of any layout the raster code knows, at a few resolutions.
+SmartPtr<Image> image(Fuzz::Input& input) {
+    static const float kResolutions[] = {72.0f, 96.0f, 150.0f, 300.0f};
+    const int width = 1 + static_cast<int>(input.byte() % 6);
+    const int height = 1 + static_cast<int>(input.byte() % 6);
+    SmartPtr<ColorSpace> space;
+    int channels = 1;
+    switch (input.byte() % 7) {
+        case 0: space = RGBColor().getColorSpace(); channels = 3; break;
+        case 1: space = RGBColor().getColorSpace(); channels = 4; break;
+        case 2: space = CMYKColor().getColorSpace(); channels = 4; break;
+        case 3: space = CMYKColor().getColorSpace(); channels = 5; break;
+        case 4: space = GrayScaleColor().getColorSpace(); channels = 1; break;
+        case 5: space = GrayScaleColor().getColorSpace(); channels = 2; break;
+        default: space = MonochromeColor().getColorSpace(); channels = 1; break;
+    }
+    const size_t bytes = space->getType() == ColorSpaceTypeMonochrome
+                             ? static_cast<size_t>((width + 7) / 8 * height)
+                             : static_cast<size_t>(width * height * channels);
+    Core::ByteArray pixels(bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+        pixels[i] = input.byte();
+    }
+    SmartPtr<Bitmap> bitmap(new Bitmap(width, height, channels, space, pixels));
+    return new RAWImage(bitmap, input.flag(), input.flag(), kResolutions[input.byte() % 4],
+                        kResolutions[input.byte() % 4]);
+}
+
+ImageFilter filter(Fuzz::Input& input) {
+    static const float kResolutions[] = {-1.0f, 72.0f, 150.0f, 36.0f};
+    ImageFilter result(static_cast<ImageFilter::Type>(input.byte() % 4));
+    result.resolution = kResolutions[input.byte() % 4];
+    return result;
+}
+
+Matrix matrix(Fuzz::Input& input) {
+    if (input.flag()) {
+        return Matrix(coordinate(input), coordinate(input), coordinate(input), coordinate(input),
+                      coordinate(input), coordinate(input));
+    }
+    return Matrix(1 + unit(input), 0, 0, 1 + unit(input), coordinate(input), coordinate(input));
+}
+
+class Driver {
+public:
+    Driver(Fuzz::Input& in) : input(in) {
+        Core::Application::setConfigValue("RemoveTransparency", input.flag() ? "true" : "false");
+        device = new RecordingOutputContext(static_cast<int>(input.byte() % 8));
+        context = new RenderContext(device, filter(input));
+    }
+
+    ~Driver() {
+        // Scopes end first, newest first, as they would on a stack.
+        while (!scopes.empty()) {
+            scopes.pop_back();
+        }
+        Core::Application::removeConfigValue("RemoveTransparency");
+    }
+
+    void run() {
+        for (int call = 0; call < kMaxCalls && input.remaining() > 0; ++call) {
+            Fuzz::tolerateLibraryExceptions([&] { step(input.byte()); });
+        }
+        // Whatever state the calls left, the page and the document can still be ended.
+        Fuzz::tolerateLibraryExceptions([&] { context->endPage(); });
+        Fuzz::tolerateLibraryExceptions([&] { context->endDocument(); });
+    }
+
+private:
+    void step(uint8_t op) {
+        switch (op % 32) {
+            case 0: context->startDocument(); break;
+            case 1: context->endDocument(); break;
+            case 2:
+            case 3: context->startPage(SizeF(coordinate(input), coordinate(input))); break;
+            case 4: context->endPage(); break;
+            case 5:
+                context->drawLine(coordinate(input), coordinate(input), coordinate(input),
+                                  coordinate(input));
+                break;
+            case 6:
+                context->drawRectangle(coordinate(input), coordinate(input), coordinate(input),
+                                       coordinate(input), coordinate(input), coordinate(input));
+                break;
+            case 7:
+                context->drawEllipse(coordinate(input), coordinate(input), coordinate(input),
+                                     coordinate(input));
+                break;
+            case 8: context->drawPath(input.flag() ? path(input) : nullptr); break;
+            case 9: {
+                const String text(input.shortBytes());
+                // The length is the caller's and need not match the text.
+                const int length = static_cast<int>(input.byte()) - 2;
+                context->drawText(text, length, coordinate(input), coordinate(input),
+                                  coordinate(input), input.flag());
+                break;
+            }
+            case 10:
+                context->drawImage(image(input), coordinate(input), coordinate(input),
+                                   coordinate(input), coordinate(input),
+                                   static_cast<int>(input.byte() % 3) - 1);
+                break;
+            case 11: {
+                Core::Vector<PointF> points;
+                const uint8_t count = input.byte() % 6;
+                for (uint8_t i = 0; i < count; ++i) {
+                    points.push_back(PointF(coordinate(input), coordinate(input)));
+                }
+                context->drawPolygon(points, input.flag());
+                break;
+            }
+            case 12: context->setTransform(matrix(input)); break;
+            case 13: context->addMatrixTransform(matrix(input)); break;
+            case 14: context->addScaleTransform(coordinate(input), coordinate(input)); break;
+            case 15: context->addShearTransform(unit(input), unit(input)); break;
+            case 16: context->addRotateTransform(coordinate(input)); break;
+            case 17:
+                context->addRotateAtTransform(coordinate(input),
+                                              PointF(coordinate(input), coordinate(input)));
+                break;
+            case 18: context->addTranslateTransform(coordinate(input), coordinate(input)); break;
+            case 19: context->addClip(input.flag() ? path(input) : nullptr); break;
+            case 20:
+                if (input.flag()) {
+                    context->setClip(input.flag() ? path(input) : SmartPtr<Path>());
+                } else {
+                    Core::Vector<SmartPtr<Path>> paths;
+                    paths.push_back(path(input));
+                    paths.push_back(nullptr);
+                    paths.push_back(path(input));
+                    context->setClip(paths);
+                }
+                break;
+            case 21: context->setFill(input.flag() ? brush(input) : nullptr); break;
+            case 22: context->setStroke(input.flag() ? stroke(input) : nullptr); break;
+            case 23:
+                context->setFont(input.flag() ? new Font(String(input.shortBytes()), input.flag(),
+                                                         input.flag(), coordinate(input))
+                                              : nullptr);
+                break;
+            case 24: context->enableVDP(static_cast<int>(input.byte() % 8)); break;
+            case 25: context->disableVDP(); break;
+            case 26: pushScope(); break;
+            case 27:
+                if (!scopes.empty()) {
+                    scopes.pop_back();
+                }
+                break;
+            case 28: {
+                SmartPtr<IOutputContext> fragment =
+                    context->createDocumentFragment(coordinate(input), coordinate(input));
+                if (input.flag()) {
+                    context->drawDocumentFragment(fragment);
+                } else {
+                    context->drawDocumentFragment(context->getCurrentStaticSegment());
+                }
+                break;
+            }
+            case 29:
+                if (input.flag()) {
+                    context->getCurrentDynamicFragment();
+                } else {
+                    context->updateOutput();
+                }
+                break;
+            case 30:
+                if (input.flag()) {
+                    context->setProperty(
+                        DrawingProperty(String(input.shortBytes()), String(input.shortBytes())));
+                } else {
+                    context->addMetadata(new Metadata());
+                }
+                break;
+            default: {
+                // The device fails on request; its exception passes through the context.
+                static const char* const kOperations[] = {"drawPath", "drawImage", "setFill",
+                                                          "startPage", "endPage",
+                                                          "drawDocumentFragment",
+                                                          "createDocumentFragment", "drawText"};
+                device->failOn(kOperations[input.byte() % 8], 1 + input.byte() % 3);
+                break;
+            }
+        }
+    }
+
+    void pushScope() {
+        if (scopes.size() >= kMaxScopes) {
+            return;
+        }
+        switch (input.byte() % 5) {
+            case 0: scopes.push_back(std::make_shared<RenderContextScope>(context)); break;
+            case 1:
+                scopes.push_back(
+                    std::make_shared<ScaleOpacityRenderContextScope>(context, unit(input), input.flag()));
+                break;
+            case 2:
+                scopes.push_back(
+                    std::make_shared<FilterRenderContextScope>(context, filter(input), input.flag()));
+                break;
+            case 3:
+                scopes.push_back(std::make_shared<VDPContextScope>(
+                    context, input.flag(), static_cast<VDPSwitch>(input.byte() % 3),
+                    static_cast<int>(input.byte() % 8)));
+                break;
+            default:
+                scopes.push_back(std::make_shared<VDPContextScope>(
+                    context, static_cast<VDPSwitch>(input.byte() % 3)));
+                break;
+        }
+    }
+
+    Fuzz::Input& input;
+    SmartPtr<RecordingOutputContext> device;
+    SmartPtr<RenderContext> context;
+    std::vector<std::shared_ptr<void>> scopes;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Fuzz::silenceLog();
+    Fuzz::Input input(data, size);
+    Driver driver(input);
+    driver.run();
+    return 0;
+}
