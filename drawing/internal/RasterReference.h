@@ -40,21 +40,22 @@ namespace reference {
 
 using Core::SmartPtr;
 
-SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source);
-SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted);
-SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source);
-SmartPtr<Bitmap> convertToCMYKA(const SmartPtr<Bitmap>& source);
-SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth depth);
-SmartPtr<Bitmap> convertToGrayscaleA(const SmartPtr<Bitmap>& source);
-SmartPtr<Bitmap> convertMonocromeToRGBA(Bitmap* source, bool minIsWhite);
-SmartPtr<Bitmap> convertToMonochrome(const SmartPtr<Bitmap>& source, DitheringAlgorithm algorithm);
-SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
+// Exported only so that tests and benchmarks can hold the fast forms against these.
+DRAWING_API SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source);
+DRAWING_API SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted);
+DRAWING_API SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source);
+DRAWING_API SmartPtr<Bitmap> convertToCMYKA(const SmartPtr<Bitmap>& source);
+DRAWING_API SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth depth);
+DRAWING_API SmartPtr<Bitmap> convertToGrayscaleA(const SmartPtr<Bitmap>& source);
+DRAWING_API SmartPtr<Bitmap> convertMonocromeToRGBA(Bitmap* source, bool minIsWhite);
+DRAWING_API SmartPtr<Bitmap> convertToMonochrome(const SmartPtr<Bitmap>& source, DitheringAlgorithm algorithm);
+DRAWING_API SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                           int width,
                           int height,
                           ImageResamplingMethod method);
 /// The cubic B-spline kernel shared by `resample` and the image cache.
-float kernelBSpline(float x);
-Core::ByteArray resampleBGRA(
+DRAWING_API float kernelBSpline(float x);
+DRAWING_API Core::ByteArray resampleBGRA(
     const Core::ByteArray& data, int sourceWidth, int sourceHeight, int width, int height);
 
 }  // namespace reference
