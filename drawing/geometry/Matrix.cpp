@@ -128,13 +128,10 @@ void Matrix::concatenate(const Matrix& m) {
 }
 
 void Matrix::preConcatenate(const Matrix& m) {
-    const Matrix t = *this;
-    scaleX = t.scaleX * m.scaleX + t.shearY * m.shearX;
-    shearY = t.scaleX * m.shearY + t.shearY * m.scaleY;
-    shearX = t.shearX * m.scaleX + t.scaleY * m.shearX;
-    scaleY = t.shearX * m.shearY + t.scaleY * m.scaleY;
-    translateX = t.translateX * m.scaleX + t.translateY * m.shearX + m.translateX;
-    translateY = t.translateX * m.shearY + t.translateY * m.scaleY + m.translateY;
+    // this x m is m concatenated with this; the products and sums come in the same order.
+    Matrix product = m;
+    product.concatenate(*this);
+    *this = product;
 }
 
 // Factories
