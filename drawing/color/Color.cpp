@@ -64,15 +64,6 @@ const Corner kCorners[16] = {
     {0, 0, 0},                 // 1 1 1 1
 };
 
-uint8_t unitToByte(double v) {
-    if (v < 0) {
-        v = 0;
-    } else if (v > 1) {
-        v = 1;
-    }
-    return static_cast<uint8_t>(v * 255);
-}
-
 SmartPtr<ColorSpace> requireColorSpace(const Color& color) {
     SmartPtr<ColorSpace> space = color.getColorSpace();
     if (space.isNull()) {
@@ -214,9 +205,9 @@ void Color::CMYKtoRGB(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t& r, ui
         sumG += weight * kCorners[corner].g;
         sumB += weight * kCorners[corner].b;
     }
-    r = unitToByte(sumR);
-    g = unitToByte(sumG);
-    b = unitToByte(sumB);
+    r = internal::unitToByte(sumR);
+    g = internal::unitToByte(sumG);
+    b = internal::unitToByte(sumB);
 }
 
 void Color::RGBtoGRAY(uint8_t r, uint8_t g, uint8_t b, double& gray) {
@@ -322,8 +313,8 @@ SmartPtr<Color> CMYKColor::toRGB() const {
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
-    CMYKtoRGB(internal::inkByte(c), internal::inkByte(m), internal::inkByte(y),
-              internal::inkByte(k), r, g, b);
+    CMYKtoRGB(internal::unitToByte(c), internal::unitToByte(m), internal::unitToByte(y),
+              internal::unitToByte(k), r, g, b);
     return new RGBColor(r, g, b);
 }
 

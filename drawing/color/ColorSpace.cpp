@@ -153,13 +153,7 @@ SmartPtr<Color> CMYKColorSpace::toGray(const SmartPtr<Color>& color) const {
 }
 
 SmartPtr<Color> CMYKColorSpace::toRGB(const SmartPtr<Color>& color) const {
-    SmartPtr<CMYKColor> cmyk = guard<CMYKColor>(color, ColorSpaceTypeCMYK);
-    uint8_t r = 0;
-    uint8_t g = 0;
-    uint8_t b = 0;
-    Color::CMYKtoRGB(internal::inkByte(cmyk->getC()), internal::inkByte(cmyk->getM()),
-                     internal::inkByte(cmyk->getY()), internal::inkByte(cmyk->getK()), r, g, b);
-    return new RGBColor(r, g, b);
+    return guard<CMYKColor>(color, ColorSpaceTypeCMYK)->toRGB();
 }
 
 SmartPtr<Color> CMYKColorSpace::toCMYK(const SmartPtr<Color>& color) const {

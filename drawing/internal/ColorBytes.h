@@ -33,15 +33,16 @@ inline uint8_t byteOf(double x) {
     return static_cast<uint8_t>(static_cast<uint32_t>(truncateToInt32(x)) & 0xFFu);
 }
 
-/// A CMYK component as the 0-255 ink byte: clamped to [0, 1] (NaN as 0), times 255, truncated.
-inline uint8_t inkByte(double component) {
-    if (!(component > 0.0)) {
+/// A unit value (a CMYK component, an RGB share) as a 0-255 byte: clamped to [0, 1] (NaN as 0),
+/// times 255, truncated.
+inline uint8_t unitToByte(double value) {
+    if (!(value > 0.0)) {
         return 0;
     }
-    if (component >= 1.0) {
+    if (value >= 1.0) {
         return 255;
     }
-    return static_cast<uint8_t>(component * 255.0);
+    return static_cast<uint8_t>(value * 255.0);
 }
 
 /// Logs message 1005 for a conversion of `className` to `target` that is not supported.
