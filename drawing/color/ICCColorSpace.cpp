@@ -44,21 +44,8 @@ SmartPtr<ICCColorSpace> ICCColorSpace::loadFormBuffer(const ByteArray& bytes) {
 }
 
 SmartPtr<ICCColorSpace> ICCColorSpace::loadFromUrl(const String& path) {
-    SmartPtr<Core::FileStream> stream(new Core::FileStream(path));
-    const int64_t length = stream->length();
-    ByteArray bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
-    stream->seek(0);
-    std::size_t filled = 0;
-    while (filled < bytes.size()) {
-        const std::size_t got = stream->read(bytes.ptr() + filled, bytes.size() - filled);
-        if (got == 0) {
-            break;
-        }
-        filled += got;
-    }
-    // A file that shrank while read keeps what was there rather than trailing zeros.
-    bytes.resize(filled);
-    return new ICCColorSpace(bytes, path);
+    Core::FileStream stream(path);
+    return new ICCColorSpace(ByteArray::loadFromStream(stream), path);
 }
 
 ColorSpaceSignature ICCColorSpace::getSignature() const {
