@@ -1,5 +1,7 @@
 #include "core/StringFormatStream.h"
 
+#include "core/Exception.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +99,7 @@ String StringFormatStream::getString() const {
                                                : String(std::to_string(a.unsignedValue));
                             break;
                         case Argument::KindText: text = a.text; break;
+                        default: CORE_THROW(UnreacheableCodeException(), "StringFormatStream");
                     }
                     out += text.units16();
                 }

@@ -35,7 +35,7 @@ public:
 
 private:
     struct Argument {
-        enum Kind { KindSigned, KindUnsigned, KindText } kind;
+        enum Kind : std::int32_t { KindSigned = 0, KindUnsigned = 1, KindText = 2 } kind;
         std::int64_t signedValue;
         std::uint64_t unsignedValue;
         String text;
