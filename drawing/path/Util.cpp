@@ -2,6 +2,7 @@
 #include "drawing/path/Util.h"
 
 #include "core/Exception.h"
+#include "core/StringFormatStream.h"
 
 #include <cmath>
 
@@ -13,6 +14,9 @@ namespace {
 // digests were produced with these and must not move by an ulp.
 constexpr double kPi = 3.1415927410125732;
 constexpr double kFourThirds = 1.3333333730697632;
+
+// 2^20 quarter turns: far more than any drawing sweeps, and few enough points to hold.
+constexpr float kMaxArcExtent = 90.0f * 1048576.0f;
 
 float cosF(float angle) {
     return static_cast<float>(std::cos(static_cast<double>(angle)));
@@ -48,6 +52,15 @@ void Util::bezierArc(float x1,
                      float startAngle,
                      float extent,
                      Core::Vector<XPointF>& points) {
+    // Without a bound a huge or infinite extent would overflow the segment count; NaN has no
+    // count at all.
+    if (!(std::fabs(extent) <= kMaxArcExtent)) {
+        CORE_THROW(Core::Exception(
+                       (Core::StringFormatStream("An arc extent of {0} degrees is not within +-{1}")
+                        << extent << kMaxArcExtent)
+                           .getString()),
+                   "Util");
+    }
     int segments = 1;
     float frag = extent;
     if (std::fabs(extent) > 90.0f) {

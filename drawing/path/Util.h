@@ -20,7 +20,8 @@ public:
     /// the arc of the ellipse inscribed in the box (x1, y1)-(x2, y2), from `startAngle` over
     /// `extent` degrees. Angles grow from the positive x axis towards smaller y. One segment
     /// per started 90 degrees; `points` is not cleared. An extent of 0 gives one segment whose
-    /// four points are all the start point.
+    /// four points are all the start point. An extent that is NaN or beyond +-94371840
+    /// degrees (2^20 quarter turns) throws `Exception` (source "Util").
     static void bezierArc(float x1,
                           float y1,
                           float x2,

@@ -1,6 +1,7 @@
 #include "drawing/path/Util.h"
 
 #include "core/Exception.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -156,6 +157,33 @@ TEST(Util, BezierArcAppendsWithoutClearing) {
     ASSERT_EQ(points.size(), 5u);
     EXPECT_EQ(points[0].x, 99.0f);
     expectPoint(points[1], 10, 0);
+}
+
+// An infinite or huge extent used to overflow the int segment count (undefined behaviour)
+// before anything was drawn; NaN made one segment of NaN points.
+TEST(Util, BezierArcRejectsExtentsWithoutAUsableSegmentCount) {
+    struct Case {
+        const char* name;
+        float extent;
+    };
+    const Case kCases[] = {
+        {"NaN", std::nanf("")},
+        {"+infinity", HUGE_VALF},
+        {"-infinity", -HUGE_VALF},
+        {"1e30", 1e30f},
+        {"just past 2^20 quarter turns", 94371848.0f},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Core::Vector<XPointF> points;
+        try {
+            Util::bezierArc(-10, -5, 10, 5, 0, c.extent, points);
+            ADD_FAILURE() << "no exception";
+        } catch (const Core::Exception& e) {
+            EXPECT_EQ(e.getSourceName(), Core::String("Util"));
+        }
+        EXPECT_EQ(points.size(), 0u);
+    }
 }
 
 TEST(Util, BezierArcOfZeroExtentCollapsesOntoItsStart) {
