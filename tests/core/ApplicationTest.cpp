@@ -3,6 +3,7 @@
 #include "core/ByteArray.h"
 #include "core/Exception.h"
 
+#include "tests/support/CorePrinters.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

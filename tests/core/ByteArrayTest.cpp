@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "core/MemoryStream.h"
 #include "core/String.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,7 @@
 
 #include "core/ByteArray.h"
 #include "core/String.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include "core/FileStream.h"
 
 #include "core/Exception.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

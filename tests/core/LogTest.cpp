@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 
+#include "tests/support/CorePrinters.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "core/RefVector.h"
 #include "core/SmartPtr.h"
 
+#include "tests/support/CorePrinters.h"
 #include "tests/support/InstanceCounter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "core/StringFormatStream.h"
 
+#include "tests/support/CorePrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>

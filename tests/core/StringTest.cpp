@@ -1,6 +1,7 @@
 #include "core/String.h"
 
 #include "core/Exception.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -207,4 +208,8 @@ TEST(String, LoadStringGivesNumberedMessages) {
     EXPECT_NE(String::loadString(1004).find("{0}"), -1);
     EXPECT_NE(String::loadString(1005).find("{1}"), -1);
     EXPECT_EQ(String::loadString(42), String("Message 42"));
+}
+
+TEST(String, PrintsToGoogleTestAsQuotedUTF8) {
+    EXPECT_EQ(testing::PrintToString(String("gr\xC3\xBCn")), "\"gr\xC3\xBCn\"");
 }

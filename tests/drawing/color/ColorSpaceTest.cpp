@@ -5,6 +5,7 @@
 #include "core/StringFormatStream.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ICCColorSpace.h"
+#include "tests/support/CorePrinters.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 #include "drawing/color/SpotColorFunction.h"
 
 #include "core/Exception.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -5,6 +5,7 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageSourceData.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "drawing/paint/SolidColorBrush.h"
 
 #include "tests/drawing/paint/PaintTestSupport.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

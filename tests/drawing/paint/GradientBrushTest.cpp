@@ -7,6 +7,7 @@
 #include "drawing/paint/RadialGradientBrush.h"
 
 #include "tests/drawing/paint/PaintTestSupport.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

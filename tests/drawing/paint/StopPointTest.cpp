@@ -5,6 +5,7 @@
 #include "drawing/color/ColorSpace.h"
 
 #include "tests/drawing/paint/PaintTestSupport.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

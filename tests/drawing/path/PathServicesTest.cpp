@@ -4,6 +4,7 @@
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/path/PathService.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -6,6 +6,7 @@
 #include "drawing/path/PathCommand.h"
 
 #include "tests/drawing/path/PathTestSupport.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

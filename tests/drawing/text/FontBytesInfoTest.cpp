@@ -1,6 +1,7 @@
 #include "drawing/text/FontBytesInfo.h"
 
 #include "core/SmartPtr.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 

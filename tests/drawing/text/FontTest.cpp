@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "core/SmartPtr.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 
