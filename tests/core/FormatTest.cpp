@@ -1,42 +1,15 @@
 #include "core/Format.h"
 
+#include "tests/support/ForeignLocale.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
-#include <locale>
 #include <string>
 
 using Core::Format;
 using Core::String;
-
-namespace {
-
-struct CommaDecimal : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-};
-
-// A process locale that reads "1,5", to catch parsing through the C or C++ locale.
-class ForeignLocale {
-public:
-    ForeignLocale()
-        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        previousC = old != nullptr ? old : "C";
-        std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when installed
-    }
-    ~ForeignLocale() {
-        std::locale::global(previous);
-        std::setlocale(LC_ALL, previousC.c_str());
-    }
-
-private:
-    std::locale previous;
-    std::string previousC;
-};
-
-}  // namespace
 
 TEST(Format, ParseIntAcceptsOnlyAWholeNumber) {
     struct Case {

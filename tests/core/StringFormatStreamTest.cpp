@@ -1,14 +1,13 @@
 #include "core/StringFormatStream.h"
 
 #include "tests/support/CorePrinters.h"
+#include "tests/support/ForeignLocale.h"
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <locale>
 #include <string>
 
 using Core::String;
@@ -22,31 +21,6 @@ std::string format1(const char* pattern, T value) {
     s << value;
     return s.getString().toUTF8();
 }
-
-// A global C++ locale that writes "1.234,5", to catch formatting through iostreams.
-struct CommaDecimal : std::numpunct<char> {
-    char do_decimal_point() const override { return ','; }
-    char do_thousands_sep() const override { return '.'; }
-    std::string do_grouping() const override { return "\3"; }
-};
-
-class ForeignLocale {
-public:
-    ForeignLocale()
-        : previous(std::locale::global(std::locale(std::locale::classic(), new CommaDecimal))) {
-        const char* old = std::setlocale(LC_ALL, nullptr);
-        previousC = old != nullptr ? old : "C";
-        std::setlocale(LC_ALL, "de_DE.UTF-8");  // used when installed
-    }
-    ~ForeignLocale() {
-        std::locale::global(previous);
-        std::setlocale(LC_ALL, previousC.c_str());
-    }
-
-private:
-    std::locale previous;
-    std::string previousC;
-};
 
 }  // namespace
 
