@@ -12,6 +12,9 @@ namespace Core {
 void ByteArray::resize(std::size_t count, bool /*zero*/) { bytes.resize(count); }
 
 void ByteArray::append(const std::uint8_t* source, std::size_t count) {
+    if (count != 0 && source == nullptr) {
+        detail::throwNullPointer("ByteArray", __LINE__);
+    }
     if (count != 0) {
         bytes.insert(bytes.end(), source, source + count);
     }
@@ -22,6 +25,9 @@ void ByteArray::copy(const std::uint8_t* source, ByteArray& target, std::size_t 
     if (offset > target.size() || count > target.size() - offset) {
         detail::throwIndexOutOfBounds("ByteArray", __LINE__,
                                       static_cast<long long>(offset + count), target.size());
+    }
+    if (count != 0 && source == nullptr) {
+        detail::throwNullPointer("ByteArray", __LINE__);
     }
     if (count != 0) {
         std::memmove(target.ptr() + offset, source, count);

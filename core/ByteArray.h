@@ -35,6 +35,8 @@ public:
     /// Cuts or grows to `count` bytes. New bytes are zero when `zero` is set; the buffer never
     /// exposes uninitialised memory, so they are zero either way.
     void resize(std::size_t count, bool zero = true);
+    /// Appends `count` bytes from `source`; a null `source` with bytes to read throws
+    /// `NullPointerException`.
     void append(const std::uint8_t* source, std::size_t count);
     void append(const ByteArray& other) { append(other.ptr(), other.size()); }
     void append(std::uint8_t value) { bytes.push_back(value); }
@@ -43,7 +45,7 @@ public:
     bool operator!=(const ByteArray& other) const { return bytes != other.bytes; }
 
     /// Writes `count` bytes from `source` into `target` at `offset`; throws when they would not
-    /// fit.
+    /// fit, and `NullPointerException` for a null `source` with bytes to write.
     static void copy(const std::uint8_t* source, ByteArray& target, std::size_t offset,
                      std::size_t count);
     /// Everything the stream holds from its current position on.

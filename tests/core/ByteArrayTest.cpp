@@ -84,6 +84,16 @@ TEST(ByteArray, CopyThrowsUnlessTheBytesFit) {
     }
 }
 
+// A null source used to reach memmove and vector::insert, which read through it.
+TEST(ByteArray, NullSourceThrowsUnlessNothingIsRead) {
+    ByteArray target{1, 2};
+    EXPECT_THROW(ByteArray::copy(nullptr, target, 0, 1), Core::NullPointerException);
+    EXPECT_THROW(target.append(nullptr, 1), Core::NullPointerException);
+    EXPECT_NO_THROW(ByteArray::copy(nullptr, target, 0, 0));
+    EXPECT_NO_THROW(target.append(nullptr, 0));
+    EXPECT_EQ(target, (ByteArray{1, 2}));
+}
+
 TEST(ByteArray, CopiesAreIndependentAndGrownBytesAreZero) {
     ByteArray a{1, 2, 3};
     ByteArray b = a;
