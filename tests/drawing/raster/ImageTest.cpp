@@ -154,7 +154,9 @@ TEST(Image, GetFileFormatReadsTheFirst1028Bytes) {
         SCOPED_TRACE(c.name);
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
-        std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        if (!c.bytes.empty()) {
+            std::fwrite(c.bytes.data(), 1, c.bytes.size(), file);
+        }
         std::fclose(file);
         EXPECT_EQ(Image::getFileFormat(String(path)), c.format);
     }
