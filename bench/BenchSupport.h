@@ -1,0 +1,183 @@
+// Shared pieces of the benchmark programs: each kernel is measured in the same run as its plain
+// reference form and as a memcpy of as many bytes, and reports its ratios to both.
+#ifndef BENCH_BENCHSUPPORT_H
+#define BENCH_BENCHSUPPORT_H
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Bench {
+
+/// Seconds per iteration of the last finished run of each benchmark, keyed "group/form". Forms
+/// registered after a baseline read its time from here, so every ratio comes from one run.
+inline std::map<std::string, double>& timings() {
+    static std::map<std::string, double> table;
+    return table;
+}
+
+/// The groups in the order they were first measured, for the closing summary.
+inline std::vector<std::string>& groupOrder() {
+    static std::vector<std::string> order;
+    return order;
+}
+
+/// What one iteration of a benchmark processes: megapixels (0 when pixels do not apply) and the
+/// bytes the memcpy baseline copies.
+struct Work {
+    double megapixels = 0;
+    int64_t bytes = 0;
+};
+
+/// The forms whose time every other form is compared with, and the counter each ratio gets:
+/// "x_ref" is the speed-up over the reference, "of_memcpy" and "of_openssl" the fraction of the
+/// baseline's throughput.
+struct Baseline {
+    const char* form;
+    const char* counter;
+};
+inline const std::vector<Baseline>& baselines() {
+    static const std::vector<Baseline> list = {
+        {"reference", "x_ref"}, {"memcpy", "of_memcpy"}, {"openssl", "of_openssl"}};
+    return list;
+}
+
+/// Runs `body` once per benchmark iteration, records the time under `group`/`form` and sets the
+/// rate and ratio counters.
+template <class Body>
+void measure(benchmark::State& state,
+             const std::string& group,
+             const std::string& form,
+             const Work& work,
+             Body&& body) {
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        body();
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double seconds = elapsed.count() / static_cast<double>(state.iterations());
+    std::map<std::string, double>& table = timings();
+    std::vector<std::string>& order = groupOrder();
+    if (std::find(order.begin(), order.end(), group) == order.end()) {
+        order.push_back(group);
+    }
+    table[group + "/" + form] = seconds;
+    if (work.megapixels > 0) {
+        state.counters["MP/s"] = benchmark::Counter(
+            work.megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    }
+    state.SetBytesProcessed(work.bytes * state.iterations());
+    for (const Baseline& baseline : baselines()) {
+        if (form == baseline.form) {
+            continue;
+        }
+        const auto found = table.find(group + "/" + baseline.form);
+        if (found != table.end()) {
+            state.counters[baseline.counter] = found->second / seconds;
+        }
+    }
+}
+
+/// A buffer pair copied with memcpy, the physical limit of a kernel that touches `bytes`.
+class CopyBaseline {
+public:
+    explicit CopyBaseline(std::size_t bytes) : source(bytes, 0x5A), target(bytes) {}
+    void run() {
+        std::memcpy(target.data(), source.data(), source.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::vector<uint8_t> source;
+    std::vector<uint8_t> target;
+};
+
+/// One kernel measured three ways. `setUp` builds the input the first time a form runs and
+/// returns the two forms over it; memcpy copies `work.bytes`.
+struct KernelForms {
+    std::function<void()> reference;
+    std::function<void()> fast;
+};
+
+inline void registerKernel(const std::string& group,
+                           const Work& work,
+                           std::function<KernelForms()> setUp) {
+    auto forms = std::make_shared<std::unique_ptr<KernelForms>>();
+    auto prepared = [forms, setUp]() -> KernelForms& {
+        if (!*forms) {
+            *forms = std::make_unique<KernelForms>(setUp());
+        }
+        return **forms;
+    };
+    benchmark::RegisterBenchmark((group + "/memcpy").c_str(), [group, work](benchmark::State& s) {
+        CopyBaseline copy(static_cast<std::size_t>(work.bytes));
+        measure(s, group, "memcpy", work, [&] { copy.run(); });
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((group + "/reference").c_str(), [group, work,
+                                                                  prepared](benchmark::State& s) {
+        KernelForms& f = prepared();
+        measure(s, group, "reference", work, f.reference);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((group + "/fast").c_str(), [group, work, prepared,
+                                                             forms](benchmark::State& s) {
+        KernelForms& f = prepared();
+        measure(s, group, "fast", work, f.fast);
+        forms->reset();  // the input is not needed any more
+    })->Unit(benchmark::kMillisecond);
+}
+
+/// Prints one line per group: the milliseconds of the fast form and of each baseline measured,
+/// and the fast form's ratio to each.
+inline void printSummary() {
+    const std::map<std::string, double>& table = timings();
+    std::printf("\n%-40s %11s", "group", "fast ms");
+    for (const Baseline& baseline : baselines()) {
+        std::printf(" %11.11s %10s", (std::string(baseline.form) + " ms").c_str(),
+                    baseline.counter);
+    }
+    std::printf("\n");
+    for (const std::string& group : groupOrder()) {
+        const auto fast = table.find(group + "/fast");
+        if (fast == table.end()) {
+            continue;
+        }
+        std::printf("%-40s %11.3f", group.c_str(), fast->second * 1e3);
+        for (const Baseline& baseline : baselines()) {
+            const auto found = table.find(group + "/" + baseline.form);
+            if (found == table.end()) {
+                std::printf(" %11s %10s", "-", "-");
+            } else {
+                std::printf(" %11.3f %10.2f", found->second * 1e3, found->second / fast->second);
+            }
+        }
+        std::printf("\n");
+    }
+}
+
+}  // namespace Bench
+
+/// The main of a benchmark program: the registrations of `registerAll`, the runs, the summary.
+#define DRAWING_BENCHMARK_MAIN(registerAll)                       \
+    int main(int argc, char** argv) {                             \
+        registerAll();                                            \
+        benchmark::Initialize(&argc, argv);                       \
+        if (benchmark::ReportUnrecognizedArguments(argc, argv)) { \
+            return 1;                                             \
+        }                                                         \
+        benchmark::RunSpecifiedBenchmarks();                      \
+        benchmark::Shutdown();                                    \
+        Bench::printSummary();                                    \
+        return 0;                                                 \
+    }
+
+#endif  // BENCH_BENCHSUPPORT_H
