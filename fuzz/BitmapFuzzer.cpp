@@ -30,16 +30,20 @@ constexpr uint32_t kMaxSide = 24;
 
 SmartPtr<Drawing::Color> paletteColor(Fuzz::Input& input) {
     switch (input.byte() % 4) {
-        case 0: return new Drawing::RGBColor(input.byte(), input.byte(), input.byte());
+        // Braced lists read their arguments left to right, whatever the compiler.
+        case 0: return new Drawing::RGBColor{input.byte(), input.byte(), input.byte()};
         case 1:
-            return new Drawing::CMYKColor(input.byte() / 255.0, input.byte() / 255.0,
-                                          input.byte() / 255.0, input.byte() / 255.0);
+            return new Drawing::CMYKColor{input.byte() / 255.0, input.byte() / 255.0,
+                                          input.byte() / 255.0, input.byte() / 255.0};
         case 2: return new Drawing::GrayScaleColor(input.byte());
         default: {
             const float values[3] = {0.1f, 0.2f, 0.3f};
             SmartPtr<Drawing::ICCColor> icc(new Drawing::ICCColor(3, values, nullptr));
             if (input.flag()) {
-                icc->setFallBack(input.byte(), input.byte(), input.byte());
+                const uint8_t r = input.byte();
+                const uint8_t g = input.byte();
+                const uint8_t b = input.byte();
+                icc->setFallBack(r, g, b);
             }
             return icc;
         }

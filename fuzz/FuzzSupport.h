@@ -43,8 +43,19 @@ public:
         --left;
         return *data++;
     }
-    uint16_t u16() { return static_cast<uint16_t>(byte() | (byte() << 8)); }
-    uint32_t u32() { return static_cast<uint32_t>(u16()) | (static_cast<uint32_t>(u16()) << 16); }
+    // Each read is its own statement: the order in which the operands of one expression are
+    // evaluated is unspecified, and every compiler must decode an input the same way, or a
+    // finding would not replay in another build.
+    uint16_t u16() {
+        const uint16_t low = byte();
+        const uint16_t high = byte();
+        return static_cast<uint16_t>(low | (high << 8));
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        const uint32_t high = u16();
+        return low | (high << 16);
+    }
     int32_t i32() {
         const uint32_t bits = u32();
         int32_t value;

@@ -10,6 +10,9 @@
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "drawing/document/MediaObject.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/document/Object3D.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/geometry/SizeF.h"
@@ -32,6 +35,7 @@
 #include "tests/support/RecordingOutputContext.h"
 #include "FuzzSupport.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -55,6 +59,16 @@ float coordinate(Fuzz::Input& input) {
     return input.f32();
 }
 
+// N coordinates read in order, for calls whose arguments would be evaluated in any order.
+template <size_t N>
+std::array<float, N> coordinates(Fuzz::Input& input) {
+    std::array<float, N> values;
+    for (float& value : values) {
+        value = coordinate(input);
+    }
+    return values;
+}
+
 float unit(Fuzz::Input& input) {
     const uint8_t pick = input.byte();
     return pick == 255 ? input.f32() : pick / 254.0f;
@@ -62,8 +76,8 @@ float unit(Fuzz::Input& input) {
 
 SmartPtr<Color> color(Fuzz::Input& input) {
     switch (input.byte() % 5) {
-        case 0: return new RGBColor(input.byte(), input.byte(), input.byte());
-        case 1: return new CMYKColor(unit(input), unit(input), unit(input), unit(input));
+        case 0: return new RGBColor{input.byte(), input.byte(), input.byte()};
+        case 1: return new CMYKColor{unit(input), unit(input), unit(input), unit(input)};
         case 2: return new GrayScaleColor(input.byte());
         case 3: {
             SmartPtr<SpotColorFunction> function =
@@ -79,13 +93,21 @@ SmartPtr<Path> path(Fuzz::Input& input) {
     const uint8_t count = input.byte() % 8;
     for (uint8_t i = 0; i < count; ++i) {
         switch (input.byte() % 4) {
-            case 0: result->add(PathCommand::moveTo(coordinate(input), coordinate(input))); break;
-            case 1: result->add(PathCommand::lineTo(coordinate(input), coordinate(input))); break;
-            case 2:
-                result->add(PathCommand::curveTo(coordinate(input), coordinate(input),
-                                                 coordinate(input), coordinate(input),
-                                                 coordinate(input), coordinate(input)));
+            case 0: {
+                const auto c = coordinates<2>(input);
+                result->add(PathCommand::moveTo(c[0], c[1]));
                 break;
+            }
+            case 1: {
+                const auto c = coordinates<2>(input);
+                result->add(PathCommand::lineTo(c[0], c[1]));
+                break;
+            }
+            case 2: {
+                const auto c = coordinates<6>(input);
+                result->add(PathCommand::curveTo(c[0], c[1], c[2], c[3], c[4], c[5]));
+                break;
+            }
             default: result->add(PathCommand::closePath()); break;
         }
     }
@@ -95,15 +117,17 @@ SmartPtr<Path> path(Fuzz::Input& input) {
 SmartPtr<Brush> brush(Fuzz::Input& input) {
     SmartPtr<Brush> result;
     if (input.flag()) {
-        result = new SolidColorBrush(color(input), unit(input));
+        result = new SolidColorBrush{color(input), unit(input)};
     } else {
-        SmartPtr<LinearGradientBrush> gradient(new LinearGradientBrush(
+        SmartPtr<LinearGradientBrush> gradient(new LinearGradientBrush{
             coordinate(input), coordinate(input), coordinate(input), coordinate(input),
             static_cast<GradientUnits>(input.byte() % 2),
-            static_cast<GradientSpreadMethod>(input.byte() % 3)));
+            static_cast<GradientSpreadMethod>(input.byte() % 3)});
         const uint8_t stops = input.byte() % 4;
         for (uint8_t i = 0; i < stops; ++i) {
-            gradient->addStop(unit(input), color(input), unit(input));
+            const float offset = unit(input);
+            const SmartPtr<Color> stopColor = color(input);
+            gradient->addStop(offset, stopColor, unit(input));
         }
         result = gradient;
     }
@@ -113,8 +137,8 @@ SmartPtr<Brush> brush(Fuzz::Input& input) {
 }
 
 SmartPtr<Stroke> stroke(Fuzz::Input& input) {
-    SmartPtr<Stroke> result = input.flag() ? new Stroke(color(input), unit(input), coordinate(input))
-                                           : new Stroke(brush(input), coordinate(input));
+    SmartPtr<Stroke> result = input.flag() ? new Stroke{color(input), unit(input), coordinate(input)}
+                                           : new Stroke{brush(input), coordinate(input)};
     result->setLineJoin(static_cast<LineJoin>(input.byte() % 3));
     result->setStartLineCap(static_cast<LineCap>(input.byte() % 3));
     if (input.flag()) {
@@ -150,23 +174,25 @@ SmartPtr<Image> image(Fuzz::Input& input) {
         pixels[i] = input.byte();
     }
     SmartPtr<Bitmap> bitmap(new Bitmap(width, height, channels, space, pixels));
-    return new RAWImage(bitmap, input.flag(), input.flag(), kResolutions[input.byte() % 4],
-                        kResolutions[input.byte() % 4]);
+    return new RAWImage{bitmap, input.flag(), input.flag(), kResolutions[input.byte() % 4],
+                        kResolutions[input.byte() % 4]};
 }
 
 ImageFilter filter(Fuzz::Input& input) {
     static const float kResolutions[] = {-1.0f, 72.0f, 150.0f, 36.0f};
-    ImageFilter result(static_cast<ImageFilter::Type>(input.byte() % 4));
+    // Type 7 stands for any value outside the enumeration, which the context must refuse.
+    const uint8_t type = input.byte() % 5;
+    ImageFilter result(static_cast<ImageFilter::Type>(type == 4 ? 7 : type));
     result.resolution = kResolutions[input.byte() % 4];
     return result;
 }
 
 Matrix matrix(Fuzz::Input& input) {
     if (input.flag()) {
-        return Matrix(coordinate(input), coordinate(input), coordinate(input), coordinate(input),
-                      coordinate(input), coordinate(input));
+        return Matrix{coordinate(input), coordinate(input), coordinate(input), coordinate(input),
+                      coordinate(input), coordinate(input)};
     }
-    return Matrix(1 + unit(input), 0, 0, 1 + unit(input), coordinate(input), coordinate(input));
+    return Matrix{1 + unit(input), 0, 0, 1 + unit(input), coordinate(input), coordinate(input)};
 }
 
 class Driver {
@@ -196,57 +222,75 @@ public:
 
 private:
     void step(uint8_t op) {
-        switch (op % 32) {
+        switch (op % 36) {
             case 0: context->startDocument(); break;
             case 1: context->endDocument(); break;
             case 2:
-            case 3: context->startPage(SizeF(coordinate(input), coordinate(input))); break;
+            case 3: context->startPage(SizeF{coordinate(input), coordinate(input)}); break;
             case 4: context->endPage(); break;
-            case 5:
-                context->drawLine(coordinate(input), coordinate(input), coordinate(input),
-                                  coordinate(input));
+            case 5: {
+                const auto c = coordinates<4>(input);
+                context->drawLine(c[0], c[1], c[2], c[3]);
                 break;
-            case 6:
-                context->drawRectangle(coordinate(input), coordinate(input), coordinate(input),
-                                       coordinate(input), coordinate(input), coordinate(input));
+            }
+            case 6: {
+                const auto c = coordinates<6>(input);
+                context->drawRectangle(c[0], c[1], c[2], c[3], c[4], c[5]);
                 break;
-            case 7:
-                context->drawEllipse(coordinate(input), coordinate(input), coordinate(input),
-                                     coordinate(input));
+            }
+            case 7: {
+                const auto c = coordinates<4>(input);
+                context->drawEllipse(c[0], c[1], c[2], c[3]);
                 break;
+            }
             case 8: context->drawPath(input.flag() ? path(input) : nullptr); break;
             case 9: {
                 const String text(input.shortBytes());
                 // The length is the caller's and need not match the text.
                 const int length = static_cast<int>(input.byte()) - 2;
-                context->drawText(text, length, coordinate(input), coordinate(input),
-                                  coordinate(input), input.flag());
+                const auto c = coordinates<3>(input);
+                context->drawText(text, length, c[0], c[1], c[2], input.flag());
                 break;
             }
-            case 10:
-                context->drawImage(image(input), coordinate(input), coordinate(input),
-                                   coordinate(input), coordinate(input),
+            case 10: {
+                const SmartPtr<Image> picture = image(input);
+                const auto c = coordinates<4>(input);
+                context->drawImage(picture, c[0], c[1], c[2], c[3],
                                    static_cast<int>(input.byte() % 3) - 1);
                 break;
+            }
             case 11: {
                 Core::Vector<PointF> points;
                 const uint8_t count = input.byte() % 6;
                 for (uint8_t i = 0; i < count; ++i) {
-                    points.push_back(PointF(coordinate(input), coordinate(input)));
+                    points.push_back(PointF{coordinate(input), coordinate(input)});
                 }
                 context->drawPolygon(points, input.flag());
                 break;
             }
             case 12: context->setTransform(matrix(input)); break;
             case 13: context->addMatrixTransform(matrix(input)); break;
-            case 14: context->addScaleTransform(coordinate(input), coordinate(input)); break;
-            case 15: context->addShearTransform(unit(input), unit(input)); break;
-            case 16: context->addRotateTransform(coordinate(input)); break;
-            case 17:
-                context->addRotateAtTransform(coordinate(input),
-                                              PointF(coordinate(input), coordinate(input)));
+            case 14: {
+                const auto c = coordinates<2>(input);
+                context->addScaleTransform(c[0], c[1]);
                 break;
-            case 18: context->addTranslateTransform(coordinate(input), coordinate(input)); break;
+            }
+            case 15: {
+                const float shx = unit(input);
+                context->addShearTransform(shx, unit(input));
+                break;
+            }
+            case 16: context->addRotateTransform(coordinate(input)); break;
+            case 17: {
+                const auto c = coordinates<3>(input);
+                context->addRotateAtTransform(c[0], PointF(c[1], c[2]));
+                break;
+            }
+            case 18: {
+                const auto c = coordinates<2>(input);
+                context->addTranslateTransform(c[0], c[1]);
+                break;
+            }
             case 19: context->addClip(input.flag() ? path(input) : nullptr); break;
             case 20:
                 if (input.flag()) {
@@ -262,8 +306,8 @@ private:
             case 21: context->setFill(input.flag() ? brush(input) : nullptr); break;
             case 22: context->setStroke(input.flag() ? stroke(input) : nullptr); break;
             case 23:
-                context->setFont(input.flag() ? new Font(String(input.shortBytes()), input.flag(),
-                                                         input.flag(), coordinate(input))
+                context->setFont(input.flag() ? new Font{String(input.shortBytes()), input.flag(),
+                                                         input.flag(), coordinate(input)}
                                               : nullptr);
                 break;
             case 24: context->enableVDP(static_cast<int>(input.byte() % 8)); break;
@@ -275,8 +319,8 @@ private:
                 }
                 break;
             case 28: {
-                SmartPtr<IOutputContext> fragment =
-                    context->createDocumentFragment(coordinate(input), coordinate(input));
+                const auto c = coordinates<2>(input);
+                SmartPtr<IOutputContext> fragment = context->createDocumentFragment(c[0], c[1]);
                 if (input.flag()) {
                     context->drawDocumentFragment(fragment);
                 } else {
@@ -294,10 +338,54 @@ private:
             case 30:
                 if (input.flag()) {
                     context->setProperty(
-                        DrawingProperty(String(input.shortBytes()), String(input.shortBytes())));
+                        DrawingProperty{String(input.shortBytes()), String(input.shortBytes())});
                 } else {
                     context->addMetadata(new Metadata());
                 }
+                break;
+            case 31: {
+                const std::string model = input.shortBytes();
+                const SmartPtr<Image> preview = input.flag() ? image(input) : nullptr;
+                const SmartPtr<Object3D> object(
+                    new Object3D(Core::ByteArray(reinterpret_cast<const uint8_t*>(model.data()),
+                                                 model.size()),
+                                 preview, String(input.shortBytes())));
+                const auto c = coordinates<4>(input);
+                context->draw3DObject(object, c[0], c[1], c[2], c[3]);
+                break;
+            }
+            case 32: {
+                MediaObject::ParameterList parameters;
+                const uint8_t count = input.byte() % 3;
+                for (uint8_t i = 0; i < count; ++i) {
+                    const String name(input.shortBytes());
+                    parameters.emplace_back(name, String(input.shortBytes()));
+                }
+                const std::string clip = input.shortBytes();
+                const SmartPtr<Image> preview = input.flag() ? image(input) : nullptr;
+                const SmartPtr<MediaObject> media(
+                    new MediaObject(Core::ByteArray(reinterpret_cast<const uint8_t*>(clip.data()),
+                                                    clip.size()),
+                                    preview, parameters));
+                const auto c = coordinates<4>(input);
+                context->drawMediaObject(media, c[0], c[1], c[2], c[3]);
+                break;
+            }
+            case 33:
+                switch (input.byte() % 3) {
+                    case 0: context->isFragmentOf(device); break;
+                    case 1: context->isFragmentOf(nullptr); break;
+                    default: {
+                        const auto c = coordinates<2>(input);
+                        context->isFragmentOf(context->createDocumentFragment(c[0], c[1]));
+                        break;
+                    }
+                }
+                break;
+            case 34:
+                // A copy shares the device and the recorded content; the original is released
+                // unless a scope still holds it.
+                context = new RenderContext(*context);
                 break;
             default: {
                 // The device fails on request; its exception passes through the context.
@@ -305,7 +393,8 @@ private:
                                                           "startPage", "endPage",
                                                           "drawDocumentFragment",
                                                           "createDocumentFragment", "drawText"};
-                device->failOn(kOperations[input.byte() % 8], 1 + input.byte() % 3);
+                const char* operation = kOperations[input.byte() % 8];
+                device->failOn(operation, 1 + input.byte() % 3);
                 break;
             }
         }
@@ -317,19 +406,25 @@ private:
         }
         switch (input.byte() % 5) {
             case 0: scopes.push_back(std::make_shared<RenderContextScope>(context)); break;
-            case 1:
+            case 1: {
+                const float scale = unit(input);
                 scopes.push_back(
-                    std::make_shared<ScaleOpacityRenderContextScope>(context, unit(input), input.flag()));
+                    std::make_shared<ScaleOpacityRenderContextScope>(context, scale, input.flag()));
                 break;
-            case 2:
+            }
+            case 2: {
+                const ImageFilter scopeFilter = filter(input);
                 scopes.push_back(
-                    std::make_shared<FilterRenderContextScope>(context, filter(input), input.flag()));
+                    std::make_shared<FilterRenderContextScope>(context, scopeFilter, input.flag()));
                 break;
-            case 3:
+            }
+            case 3: {
+                const bool enable = input.flag();
+                const VDPSwitch which = static_cast<VDPSwitch>(input.byte() % 3);
                 scopes.push_back(std::make_shared<VDPContextScope>(
-                    context, input.flag(), static_cast<VDPSwitch>(input.byte() % 3),
-                    static_cast<int>(input.byte() % 8)));
+                    context, enable, which, static_cast<int>(input.byte() % 8)));
                 break;
+            }
             default:
                 scopes.push_back(std::make_shared<VDPContextScope>(
                     context, static_cast<VDPSwitch>(input.byte() % 3)));

@@ -27,7 +27,8 @@ void checkNumbersReadBack(Fuzz::Input& input) {
     FUZZ_CHECK(Fuzz::sameFloat(readFloat, f));
     FUZZ_CHECK(std::signbit(readFloat) == std::signbit(f) || f != f);
 
-    uint64_t bits = static_cast<uint64_t>(input.u32()) << 32 | input.u32();
+    const uint64_t high = input.u32();
+    const uint64_t bits = high << 32 | input.u32();
     double d;
     std::memcpy(&d, &bits, sizeof d);
     const std::string doubleText = (StringFormatStream("{0}") << d).getString().toUTF8();
