@@ -39,15 +39,18 @@ struct Work {
 };
 
 /// The forms whose time every other form is compared with, and the counter each ratio gets:
-/// "x_ref" is the speed-up over the reference, "of_memcpy" and "of_openssl" the fraction of the
-/// baseline's throughput.
+/// "x_ref" is the speed-up over the reference; "of_memcpy", "of_openssl" and "of_direct" are
+/// the fraction of the baseline's throughput (1 / of_direct is the cost relative to drawing
+/// directly).
 struct Baseline {
     const char* form;
     const char* counter;
 };
 inline const std::vector<Baseline>& baselines() {
-    static const std::vector<Baseline> list = {
-        {"reference", "x_ref"}, {"memcpy", "of_memcpy"}, {"openssl", "of_openssl"}};
+    static const std::vector<Baseline> list = {{"reference", "x_ref"},
+                                               {"memcpy", "of_memcpy"},
+                                               {"openssl", "of_openssl"},
+                                               {"direct", "of_direct"}};
     return list;
 }
 
