@@ -132,57 +132,49 @@ void RenderContext::endPage() {
 // Drawing
 // =======
 
-bool RenderContext::dispatchToVDP() const {
-    switch (vdpMode) {
-        case 0: return false;
-        case 1:
-        case 2: return true;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
 void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
     if (skipTransparentObject()) {
         return;
     }
-    if (dispatchToVDP()) {
-        drawLineVDP(x1, y1, x2, y2);
+    if (drawsOnDevice()) {
+        drawLineOnDevice(x1, y1, x2, y2);
         return;
     }
-    drawLineOnDevice(x1, y1, x2, y2);
+    takeVDPBranch(new LineInstruction(state, x1, y1, x2, y2));
 }
 
 void RenderContext::drawRectangle(float x, float y, float width, float height, float rx, float ry) {
     if (skipTransparentObject()) {
         return;
     }
-    if (dispatchToVDP()) {
-        drawRectangleVDP(x, y, width, height, rx, ry);
+    if (drawsOnDevice()) {
+        drawRectangleOnDevice(x, y, width, height, rx, ry);
         return;
     }
-    drawRectangleOnDevice(x, y, width, height, rx, ry);
+    // Recorded and fragment content keeps the radii as given.
+    takeVDPBranch(new RectInstruction(state, x, y, width, height, rx, ry));
 }
 
 void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
     if (skipTransparentObject()) {
         return;
     }
-    if (dispatchToVDP()) {
-        drawEllipseVDP(x1, y1, x2, y2);
+    if (drawsOnDevice()) {
+        drawEllipseOnDevice(x1, y1, x2, y2);
         return;
     }
-    drawEllipseOnDevice(x1, y1, x2, y2);
+    takeVDPBranch(new EllipseInstruction(state, x1, y1, x2, y2));
 }
 
 void RenderContext::drawPath(SmartPtr<Path> path) {
     if (skipTransparentObject()) {
         return;
     }
-    if (dispatchToVDP()) {
-        drawPathVDP(path);
+    if (drawsOnDevice()) {
+        drawPathOnDevice(path);
         return;
     }
-    drawPathOnDevice(path);
+    takeVDPBranch(new PathInstruction(state, path));
 }
 
 void RenderContext::drawText(
@@ -193,11 +185,11 @@ void RenderContext::drawText(
     if (state.font.isNull() || length == 0 || isSmall(state.font->getFontSize())) {
         return;
     }
-    if (dispatchToVDP()) {
-        drawTextVDP(text, length, x, y, extent, flag);
+    if (drawsOnDevice()) {
+        drawTextOnDevice(text, length, x, y, extent, flag);
         return;
     }
-    drawTextOnDevice(text, length, x, y, extent, flag);
+    takeVDPBranch(new TextInstruction(state, text, length, x, y, extent, flag));
 }
 
 void RenderContext::drawImage(
@@ -206,37 +198,38 @@ void RenderContext::drawImage(
     if (!filter.isDefault()) {
         image = filter.convertImage(image);
     }
-    if (dispatchToVDP()) {
-        drawImageVDP(image, x, y, width, height, frame);
+    if (drawsOnDevice()) {
+        drawImageOnDevice(image, x, y, width, height, frame, !isVDPEnabled());
         return;
     }
-    drawImageOnDevice(image, x, y, width, height, frame, true);
+    // Recorded and fragment content is neither framed nor shaded.
+    takeVDPBranch(new ImageInstruction(state, image, x, y, width, height, frame));
 }
 
 void RenderContext::draw3DObject(
     SmartPtr<Object3D> object, float x, float y, float width, float height) {
-    if (dispatchToVDP()) {
-        draw3DObjectVDP(object, x, y, width, height);
+    if (drawsOnDevice()) {
+        draw3DObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    draw3DObjectOnDevice(object, x, y, width, height, true);
+    takeVDPBranch(new Object3DInstruction(state, object, x, y, width, height));
 }
 
 void RenderContext::drawMediaObject(
     SmartPtr<MediaObject> object, float x, float y, float width, float height) {
-    if (dispatchToVDP()) {
-        drawMediaObjectVDP(object, x, y, width, height);
+    if (drawsOnDevice()) {
+        drawMediaObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    drawMediaObjectOnDevice(object, x, y, width, height, true);
+    takeVDPBranch(new MediaObjectInstruction(state, object, x, y, width, height));
 }
 
 void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
-    if (dispatchToVDP()) {
-        drawDocumentFragmentVDP(fragment);
+    if (drawsOnDevice()) {
+        drawDocumentFragmentOnDevice(fragment);
         return;
     }
-    drawDocumentFragmentOnDevice(fragment);
+    takeVDPBranch(new DocumentFragmentInstruction(state, fragment));
 }
 
 void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed) {
@@ -273,9 +266,13 @@ void RenderContext::drawRectangleOnDevice(
         output->drawRectangle(x, y, width, height, rx, ry);
         return;
     }
-    const float limitedRx = std::min(rx, width * 0.5f);
-    const float limitedRy = std::min(ry, height * 0.5f);
-    output->drawPath(PathCommand::rectangle(x, y, width, height, limitedRx, limitedRy));
+    output->drawPath(roundedRectanglePath(x, y, width, height, rx, ry));
+}
+
+SmartPtr<Path> RenderContext::roundedRectanglePath(
+    float x, float y, float width, float height, float rx, float ry) {
+    return PathCommand::rectangle(
+        x, y, width, height, std::min(rx, width * 0.5f), std::min(ry, height * 0.5f));
 }
 
 void RenderContext::drawEllipseOnDevice(float x1, float y1, float x2, float y2) {

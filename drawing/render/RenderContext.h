@@ -99,6 +99,12 @@ public:
     /// Pushes the five state calls to the device; does nothing without a device.
     void updateOutput();
 
+    /// The path a rectangle with radii becomes on the way to the device: each radius limited to
+    /// half the size, then `PathCommand::rectangle`. Devices that receive radii (from recorded
+    /// content) draw it the same way, so a page looks alike either way.
+    static Core::SmartPtr<Path> roundedRectanglePath(
+        float x, float y, float width, float height, float rx, float ry);
+
     // Queries
     // =======
 
@@ -184,8 +190,8 @@ protected:
     bool writeDynamicSegmentFirst() const { return (vdpFlags & 2) != 0; }
 
     // The road straight to the device (state push, then the device call), shared by mode 0 and
-    // the variable-data branch that draws dynamic content onto the device. `withShade` says
-    // whether an opacity scale other than 1 adds the shade rectangle.
+    // dynamic content drawn onto the device. `withShade` says whether an opacity scale other
+    // than 1 adds the shade rectangle; only mode 0 draws it.
 
     void drawLineOnDevice(float x1, float y1, float x2, float y2);
     void drawRectangleOnDevice(float x, float y, float width, float height, float rx, float ry);
@@ -214,25 +220,19 @@ protected:
                                  bool withShade);
     void drawDocumentFragmentOnDevice(const Core::SmartPtr<IOutputContext>& fragment);
 
-    // The variable-data branch (modes 1 and 2) of each drawing operation, taken after the
-    // operation's own transparency test, guards and image filter; and the page procedures run
-    // by `startPage` and `endPage` while the mode is on. They live in RenderContextVDP.cpp.
+    // The page procedures run by `startPage` and `endPage` while variable-data mode is on, and
+    // the branch of the drawing operations that do not go to the device. They live in
+    // RenderContextVDP.cpp.
 
     void startVDPPage(const SizeF& size);
     void endVDPPage();
-    void drawLineVDP(float x1, float y1, float x2, float y2);
-    void drawRectangleVDP(float x, float y, float width, float height, float rx, float ry);
-    void drawEllipseVDP(float x1, float y1, float x2, float y2);
-    void drawPathVDP(const Core::SmartPtr<Path>& path);
-    void drawTextVDP(
-        const Core::String& text, int length, float x, float y, float extent, bool flag);
-    void drawImageVDP(
-        const Core::SmartPtr<Image>& image, float x, float y, float width, float height, int frame);
-    void draw3DObjectVDP(
-        const Core::SmartPtr<Object3D>& object, float x, float y, float width, float height);
-    void drawMediaObjectVDP(
-        const Core::SmartPtr<MediaObject>& object, float x, float y, float width, float height);
-    void drawDocumentFragmentVDP(const Core::SmartPtr<IOutputContext>& fragment);
+    /// True when the coming drawing call goes to the device itself: with the mode off, and for
+    /// dynamic content drawn first when there is no dynamic fragment. Throws
+    /// `UnreacheableCodeException` ("RenderContext") for a mode other than 0, 1 or 2.
+    bool drawsOnDevice() const;
+    /// The other variable-data branches: static content is digested, then recorded; dynamic
+    /// content is replayed into the dynamic fragment or recorded for the end of the page.
+    void takeVDPBranch(const Core::SmartPtr<OutputContextInstruction>& instruction);
 
     /// A static layer already built: the fragment and the page number it was built on.
     using StaticSegment = std::pair<Core::SmartPtr<IOutputContext>, int>;
@@ -261,9 +261,6 @@ private:
     friend class ScaleOpacityRenderContextScope;
     friend class FilterRenderContextScope;
     friend class VDPContextScope;
-
-    /// True when the variable-data branch is to be taken; throws for an unknown mode.
-    bool dispatchToVDP() const;
 };
 
 }  // namespace Drawing

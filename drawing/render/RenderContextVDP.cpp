@@ -9,8 +9,6 @@
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
 
-#include <cstdint>
-
 namespace Drawing {
 
 using Core::SmartPtr;
@@ -20,35 +18,7 @@ namespace {
 
 const char* const kSource = "RenderContext";
 
-// Where a drawing call goes while variable-data mode is on.
-enum Branch : int32_t {
-    BranchRecordStatic = 0,     // recorded and digested as static content
-    BranchDynamicFragment = 1,  // drawn into the page's dynamic fragment
-    BranchDynamicDevice = 2,    // drawn onto the device at once, beneath the static layer
-    BranchRecordDynamic = 3,    // recorded, replayed onto the device after the static layer
-};
-
-Branch branchOf(int vdpMode, bool useFragment, bool dynamicFirst) {
-    switch (vdpMode) {
-        case 1: return BranchRecordStatic;
-        case 2:
-            if (useFragment) {
-                return BranchDynamicFragment;
-            }
-            return dynamicFirst ? BranchDynamicDevice : BranchRecordDynamic;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
 using InstructionList = Core::Vector<SmartPtr<OutputContextInstruction>>;
-
-// The digest comes first: an instruction that cannot be digested is not recorded either.
-void recordStatic(Core::MD5MessageDigest& digest,
-                  InstructionList& instructions,
-                  const SmartPtr<OutputContextInstruction>& instruction) {
-    instruction->updateDigest(digest);
-    instructions.push_back(instruction);
-}
 
 void replay(const InstructionList& instructions, const SmartPtr<IOutputContext>& device) {
     for (const SmartPtr<OutputContextInstruction>& instruction : instructions) {
@@ -127,181 +97,26 @@ SmartPtr<IOutputContext> RenderContext::getCurrentStaticSegment() {
 
 // The branch of each drawing operation
 // ====================================
-// Recorded and fragment content keeps the arguments as given (rectangles keep their radii,
-// images are neither framed nor shaded); dynamic content drawn onto the device takes the
-// direct road without the shade rectangle.
 
-void RenderContext::drawLineVDP(float x1, float y1, float x2, float y2) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new LineInstruction(state, x1, y1, x2, y2));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawLine(x1, y1, x2, y2);
-            break;
-        case BranchDynamicDevice: drawLineOnDevice(x1, y1, x2, y2); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(new LineInstruction(state, x1, y1, x2, y2));
-            break;
+bool RenderContext::drawsOnDevice() const {
+    switch (vdpMode) {
+        case 0: return true;
+        case 1: return false;
+        case 2: return !useFragmentForDynamicContent() && writeDynamicSegmentFirst();
         default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
 }
 
-void RenderContext::drawRectangleVDP(
-    float x, float y, float width, float height, float rx, float ry) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new RectInstruction(state, x, y, width, height, rx, ry));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawRectangle(x, y, width, height, rx, ry);
-            break;
-        case BranchDynamicDevice: drawRectangleOnDevice(x, y, width, height, rx, ry); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(new RectInstruction(state, x, y, width, height, rx, ry));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawEllipseVDP(float x1, float y1, float x2, float y2) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new EllipseInstruction(state, x1, y1, x2, y2));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawEllipse(x1, y1, x2, y2);
-            break;
-        case BranchDynamicDevice: drawEllipseOnDevice(x1, y1, x2, y2); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(new EllipseInstruction(state, x1, y1, x2, y2));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawPathVDP(const SmartPtr<Path>& path) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions, new PathInstruction(state, path));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawPath(path);
-            break;
-        case BranchDynamicDevice: drawPathOnDevice(path); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(new PathInstruction(state, path));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawTextVDP(
-    const String& text, int length, float x, float y, float extent, bool flag) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new TextInstruction(state, text, length, x, y, extent, flag));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawText(text, length, x, y, extent, flag);
-            break;
-        case BranchDynamicDevice: drawTextOnDevice(text, length, x, y, extent, flag); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(
-                new TextInstruction(state, text, length, x, y, extent, flag));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawImageVDP(
-    const SmartPtr<Image>& image, float x, float y, float width, float height, int frame) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new ImageInstruction(state, image, x, y, width, height, frame));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawImage(image, x, y, width, height, frame);
-            break;
-        case BranchDynamicDevice:
-            drawImageOnDevice(image, x, y, width, height, frame, false);
-            break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(
-                new ImageInstruction(state, image, x, y, width, height, frame));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::draw3DObjectVDP(
-    const SmartPtr<Object3D>& object, float x, float y, float width, float height) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new Object3DInstruction(state, object, x, y, width, height));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->draw3DObject(object, x, y, width, height);
-            break;
-        case BranchDynamicDevice: draw3DObjectOnDevice(object, x, y, width, height, false); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(
-                new Object3DInstruction(state, object, x, y, width, height));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawMediaObjectVDP(
-    const SmartPtr<MediaObject>& object, float x, float y, float width, float height) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new MediaObjectInstruction(state, object, x, y, width, height));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawMediaObject(object, x, y, width, height);
-            break;
-        case BranchDynamicDevice:
-            drawMediaObjectOnDevice(object, x, y, width, height, false);
-            break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(
-                new MediaObjectInstruction(state, object, x, y, width, height));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-void RenderContext::drawDocumentFragmentVDP(const SmartPtr<IOutputContext>& fragment) {
-    switch (branchOf(vdpMode, useFragmentForDynamicContent(), writeDynamicSegmentFirst())) {
-        case BranchRecordStatic:
-            recordStatic(staticDigest, staticInstructions,
-                         new DocumentFragmentInstruction(state, fragment));
-            break;
-        case BranchDynamicFragment:
-            updateOutput(currentDynamicFragment);
-            currentDynamicFragment->drawDocumentFragment(fragment);
-            break;
-        case BranchDynamicDevice: drawDocumentFragmentOnDevice(fragment); break;
-        case BranchRecordDynamic:
-            dynamicInstructions.push_back(new DocumentFragmentInstruction(state, fragment));
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+void RenderContext::takeVDPBranch(const SmartPtr<OutputContextInstruction>& instruction) {
+    if (vdpMode == 1) {
+        // The digest comes first: an instruction that cannot be digested is not recorded either.
+        instruction->updateDigest(staticDigest);
+        staticInstructions.push_back(instruction);
+    } else if (useFragmentForDynamicContent()) {
+        // Replaying the instruction is the fragment's state push and drawing call.
+        instruction->execute(currentDynamicFragment);
+    } else {
+        dynamicInstructions.push_back(instruction);
     }
 }
 
