@@ -14,6 +14,7 @@
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Image.h"
+#include "drawing/render/RenderContext.h"
 
 #include "devices/internal/DeviceSupport.h"
 
@@ -138,7 +139,7 @@ CairoOutputContext::CairoOutputContext(OutputFormat newFormat,
       target(newTarget),
       pageOpen(false) {
     if (!(resolution > 0) || !finite(resolution)) {
-        Internal::fail("resolution " + std::to_string(resolution) + " is not positive", kSource);
+        DEVICES_FAIL("resolution " + std::to_string(resolution) + " is not positive", kSource);
     }
     if (format != OutputFormatPDF && format != OutputFormatPNG) {
         CORE_THROW(Core::UnreacheableCodeException(), kSource);
@@ -181,20 +182,20 @@ void CairoOutputContext::checkStatus(const char* operation) const {
         status = cairo_surface_status(surface);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
-        Internal::fail(std::string(operation) + ": " + cairo_status_to_string(status), kSource);
+        DEVICES_FAIL(std::string(operation) + ": " + cairo_status_to_string(status), kSource);
     }
 }
 
 void CairoOutputContext::requireRoot(const char* operation) const {
     if (!root) {
-        Internal::fail(std::string(operation) + " is not available on a document fragment",
+        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment",
                        kSource);
     }
 }
 
 void CairoOutputContext::requireCanvas() const {
     if (cr == nullptr || (root && !pageOpen)) {
-        Internal::fail("drawing outside a page", kSource);
+        DEVICES_FAIL("drawing outside a page", kSource);
     }
 }
 
@@ -216,14 +217,14 @@ void CairoOutputContext::endDocument() {
     surface = nullptr;
     pageOpen = false;
     if (status != CAIRO_STATUS_SUCCESS) {
-        Internal::fail("writing " + target + ": " + cairo_status_to_string(status), kSource);
+        DEVICES_FAIL("writing " + target + ": " + cairo_status_to_string(status), kSource);
     }
 }
 
 void CairoOutputContext::startPage(const Drawing::SizeF& size) {
     requireRoot("startPage");
     if (!(size.width > 0) || !(size.height > 0) || !finite(size.width) || !finite(size.height)) {
-        Internal::fail("page size " + std::to_string(size.width) + " x " +
+        DEVICES_FAIL("page size " + std::to_string(size.width) + " x " +
                            std::to_string(size.height) + " is not positive",
                        kSource);
     }
@@ -244,7 +245,7 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
         const double h = std::ceil(size.height * baseScale);
         // Cairo's image surfaces stop at 32767 pixels a side.
         if (w > 32767 || h > 32767) {
-            Internal::fail(
+            DEVICES_FAIL(
                 "page of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large",
                 kSource);
         }
@@ -261,7 +262,7 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
 void CairoOutputContext::endPage() {
     requireRoot("endPage");
     if (!pageOpen) {
-        Internal::fail("endPage without startPage", kSource);
+        DEVICES_FAIL("endPage without startPage", kSource);
     }
     pageOpen = false;
     const int number = ++shared->pageCount;
@@ -281,29 +282,29 @@ void CairoOutputContext::endPage() {
     cr = nullptr;
     surface = nullptr;
     if (status != CAIRO_STATUS_SUCCESS) {
-        Internal::fail("writing " + path + ": " + cairo_status_to_string(status), kSource);
+        DEVICES_FAIL("writing " + path + ": " + cairo_status_to_string(status), kSource);
     }
     shared->writtenFiles.push_back(path);
 }
 
 void CairoOutputContext::setStroke(SmartPtr<Drawing::Stroke> newStroke) {
-    stroke = newStroke;
+    state.stroke = newStroke;
 }
 
 void CairoOutputContext::setFill(SmartPtr<Brush> newFill) {
-    fill = newFill;
+    state.fill = newFill;
 }
 
 void CairoOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
-    clip = newClip;
+    state.clip = newClip;
 }
 
 void CairoOutputContext::setTransform(const Matrix& newTransform) {
-    transform = newTransform;
+    state.transform = newTransform;
 }
 
 void CairoOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
-    font = newFont;
+    state.font = newFont;
 }
 
 void CairoOutputContext::addPath(const Drawing::Path& path) {
@@ -339,10 +340,10 @@ void CairoOutputContext::begin() {
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_scale(cr, baseScale, baseScale);
-    for (std::size_t i = 0; i < clip.size(); ++i) {
+    for (std::size_t i = 0; i < state.clip.size(); ++i) {
         cairo_new_path(cr);
-        if (!clip[i].isNull()) {
-            addPath(*clip[i]);
+        if (!state.clip[i].isNull()) {
+            addPath(*state.clip[i]);
         }
         cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
         cairo_clip(cr);
@@ -427,10 +428,10 @@ bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool
 }
 
 bool CairoOutputContext::applyStroke() {
-    if (stroke.isNull() || stroke->getBrush().isNull()) {
+    if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
         return false;
     }
-    const Drawing::Stroke& s = *stroke;
+    const Drawing::Stroke& s = *state.stroke;
     if (!(s.getThickness() > 0) || !finite(s.getThickness())) {
         return false;
     }
@@ -463,8 +464,8 @@ bool CairoOutputContext::applyStroke() {
 }
 
 void CairoOutputContext::paintCurrentPath(bool filled, bool stroked) {
-    if (filled && !fill.isNull() && setBrushSource(*fill, fill->getOpacity(), true)) {
-        cairo_set_fill_rule(cr, fill->getFillMode() == Drawing::FillModeEvenOdd
+    if (filled && !state.fill.isNull() && setBrushSource(*state.fill, state.fill->getOpacity(), true)) {
+        cairo_set_fill_rule(cr, state.fill->getFillMode() == Drawing::FillModeEvenOdd
                                     ? CAIRO_FILL_RULE_EVEN_ODD
                                     : CAIRO_FILL_RULE_WINDING);
         cairo_fill_preserve(cr);
@@ -476,7 +477,7 @@ void CairoOutputContext::paintCurrentPath(bool filled, bool stroked) {
 }
 
 void CairoOutputContext::drawLine(float x1, float y1, float x2, float y2) {
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     if (!usable(m) || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
         return;
     }
@@ -493,10 +494,10 @@ void CairoOutputContext::drawLine(float x1, float y1, float x2, float y2) {
 void CairoOutputContext::drawRectangle(
     float x, float y, float width, float height, float rx, float ry) {
     if (rx != 0 || ry != 0) {
-        drawPath(Internal::roundedRectangle(x, y, width, height, rx, ry));
+        drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
         return;
     }
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     if (!usable(m) || !finite(x) || !finite(y) || !finite(width) || !finite(height)) {
         return;
     }
@@ -510,7 +511,7 @@ void CairoOutputContext::drawRectangle(
 }
 
 void CairoOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     const double cx = (static_cast<double>(x1) + x2) / 2;
     const double cy = (static_cast<double>(y1) + y2) / 2;
     const double rx = std::fabs(static_cast<double>(x2) - x1) / 2;
@@ -536,7 +537,7 @@ void CairoOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
 }
 
 void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     if (path.isNull() || !usable(m)) {
         return;
     }
@@ -552,16 +553,16 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
-    const cairo_matrix_t m = toCairo(transform);
-    if (font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
+    const cairo_matrix_t m = toCairo(state.transform);
+    if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
         return;
     }
-    const Drawing::Font& f = *font;
+    const Drawing::Font& f = *state.font;
     const double size = std::fabs(f.getFontSize());
     if (size < 0.00001 || !finite(size)) {
         return;
     }
-    const std::string run = Internal::validUtf8(Internal::textRun(text, length));
+    const std::string run = Internal::textRun(text, length).toUTF8();
     if (run.empty()) {
         return;
     }
@@ -585,24 +586,24 @@ void CairoOutputContext::drawText(
             cairo_translate(cr, -x, -y);
         }
     }
-    if (!fill.isNull()) {
-        const Drawing::BrushType type = fill->getBrushType();
+    if (!state.fill.isNull()) {
+        const Drawing::BrushType type = state.fill->getBrushType();
         const bool bounded = (type == Drawing::BrushTypeLinearGradient ||
                               type == Drawing::BrushTypeRadialGradient) &&
-                             static_cast<const Drawing::GradientBrush&>(*fill).getUnits() ==
+                             static_cast<const Drawing::GradientBrush&>(*state.fill).getUnits() ==
                                  Drawing::GradientUnitsObjectBoundingBox;
         if (bounded) {
             // Gradients over the text's box need its outline first.
             cairo_move_to(cr, x, y);
             cairo_text_path(cr, run.c_str());
             paintCurrentPath(true, false);
-        } else if (setBrushSource(*fill, fill->getOpacity(), false)) {
+        } else if (setBrushSource(*state.fill, state.fill->getOpacity(), false)) {
             // Real text keeps PDF pages small and searchable.
             cairo_move_to(cr, x, y);
             cairo_show_text(cr, run.c_str());
         }
     }
-    if (!stroke.isNull()) {
+    if (!state.stroke.isNull()) {
         cairo_new_path(cr);
         cairo_move_to(cr, x, y);
         cairo_text_path(cr, run.c_str());
@@ -627,7 +628,7 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     const std::size_t needed =
         static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
     if (bgra.size() < needed) {
-        Internal::fail("image pixels hold " + std::to_string(bgra.size()) + " bytes, " +
+        DEVICES_FAIL("image pixels hold " + std::to_string(bgra.size()) + " bytes, " +
                            std::to_string(size.width) + " x " + std::to_string(size.height) +
                            " needs " + std::to_string(needed),
                        kSource);
@@ -637,7 +638,7 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     if (cairo_surface_status(pixels) != CAIRO_STATUS_SUCCESS) {
         const cairo_status_t status = cairo_surface_status(pixels);
         cairo_surface_destroy(pixels);
-        Internal::fail(std::string("image surface: ") + cairo_status_to_string(status), kSource);
+        DEVICES_FAIL(std::string("image surface: ") + cairo_status_to_string(status), kSource);
     }
     cairo_surface_flush(pixels);
     unsigned char* data = cairo_image_surface_get_data(pixels);
@@ -668,7 +669,7 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
 
 void CairoOutputContext::paintImage(
     const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     if (!usable(m) || !finite(x) || !finite(y) || !finite(width) || !finite(height) || width == 0 ||
         height == 0) {
         return;
@@ -731,11 +732,11 @@ SmartPtr<Drawing::IOutputContext> CairoOutputContext::createDocumentFragment(flo
 
 void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fragment) {
     if (fragment.isNull()) {
-        Internal::fail("drawDocumentFragment of a null fragment", kSource);
+        DEVICES_FAIL("drawDocumentFragment of a null fragment", kSource);
     }
     SmartPtr<CairoOutputContext> other = Core::dynamicPointerCast<CairoOutputContext>(fragment);
     if (other.isNull() || other->shared.get() != shared.get() || other->root) {
-        Internal::fail("drawDocumentFragment of a fragment made by another device", kSource);
+        DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
     // A recording surface painted into itself, directly or through others, never ends.
     std::vector<const CairoOutputContext*> pending = {other.get()};
@@ -743,13 +744,13 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
         const CairoOutputContext* next = pending.back();
         pending.pop_back();
         if (next == this) {
-            Internal::fail("drawDocumentFragment would place a fragment inside itself", kSource);
+            DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
         }
         for (const SmartPtr<CairoOutputContext>& inner : next->placed) {
             pending.push_back(inner.get());
         }
     }
-    const cairo_matrix_t m = toCairo(transform);
+    const cairo_matrix_t m = toCairo(state.transform);
     ++shared->placementCount;
     if (!usable(m)) {
         return;

@@ -9,6 +9,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
+#include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -150,11 +151,8 @@ private:
     // Page units to device units: the PNG resolution, otherwise the identity.
     double baseScale;
 
-    Drawing::Matrix transform;
-    Core::SmartPtr<Drawing::Stroke> stroke;
-    Core::SmartPtr<Drawing::Brush> fill;
-    Core::SmartPtr<Drawing::Font> font;
-    Core::Vector<Core::SmartPtr<Drawing::Path>> clip;
+    // The last state pushed.
+    Drawing::GraphicsState state;
 
     // Root only.
     OutputFormat format;

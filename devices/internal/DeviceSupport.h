@@ -10,19 +10,18 @@
 #include "drawing/paint/Brush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
-#include "drawing/path/Path.h"
-#include "drawing/path/PathCommand.h"
 #include "drawing/text/Font.h"
 
 #include <cstdint>
 #include <string>
 
+/// Throws `Core::Exception` with `message` (a text or `std::string`), naming `source` and the
+/// caller's line.
+#define DEVICES_FAIL(message, source) CORE_THROW(::Core::Exception(::Core::String(message)), (source))
+
 namespace Devices {
 namespace Internal {
 
-[[noreturn]] inline void fail(const std::string& message, const char* source) {
-    CORE_THROW(Core::Exception(Core::String(message.c_str())), source);
-}
 
 struct Rgb {
     uint8_t r = 0;
@@ -94,50 +93,6 @@ inline std::string fontFamily(const Drawing::Font& font) {
         return "sans-serif";
     }
     return family.substr(first, last - first + 1);
-}
-
-/// The library's rounded rectangle, as the render context sends it to a device on its direct
-/// path: radii limited to half the size, then `PathCommand::rectangle`. Devices draw rectangles
-/// with radii this way so that a page looks the same whether or not it went through a fragment.
-inline Core::SmartPtr<Drawing::Path> roundedRectangle(
-    float x, float y, float width, float height, float rx, float ry) {
-    const float limitX = width * 0.5f;
-    const float limitY = height * 0.5f;
-    return Drawing::PathCommand::rectangle(x, y, width, height, rx < limitX ? rx : limitX,
-                                           ry < limitY ? ry : limitY);
-}
-
-/// `text` as valid UTF-8: unpaired surrogates become U+FFFD.
-inline std::string validUtf8(const Core::String& text) {
-    const std::u16string& units = text.units16();
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
 }
 
 /// "page-0001" style names for page `number` (from 1).

@@ -76,14 +76,14 @@ std::vector<uint8_t> PngEncoder::encodeBGRA(const uint8_t* bgra,
                                             int width,
                                             int height) {
     if (width < 0 || height < 0) {
-        Internal::fail(
+        DEVICES_FAIL(
             "PNG size " + std::to_string(width) + " x " + std::to_string(height) + " is negative",
             "PngEncoder");
     }
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     const std::size_t needed = rowBytes * static_cast<std::size_t>(height);
     if (byteCount < needed || (needed > 0 && bgra == nullptr)) {
-        Internal::fail("PNG pixels hold " + std::to_string(byteCount) + " bytes, " +
+        DEVICES_FAIL("PNG pixels hold " + std::to_string(byteCount) + " bytes, " +
                            std::to_string(width) + " x " + std::to_string(height) + " needs " +
                            std::to_string(needed),
                        "PngEncoder");

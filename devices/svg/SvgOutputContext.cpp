@@ -15,6 +15,7 @@
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Image.h"
+#include "drawing/render/RenderContext.h"
 
 #include "devices/internal/DeviceSupport.h"
 #include "devices/svg/PngEncoder.h"
@@ -64,51 +65,32 @@ std::string num(double value) {
     return text;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Text as XML character data or attribute value. Characters XML cannot hold (controls other
 // than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF) become
-// U+FFFD, so that any string gives a well-formed file.
+// U+FFFD, so that any string gives a well-formed file; the UTF-8 encoder replaces the unpaired
+// surrogates.
 std::string escapeXml(const Core::String& text) {
-    const std::u16string& units = text.units16();
-    std::string out;
-    out.reserve(units.size());
-    for (std::size_t i = 0; i < units.size(); ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if ((c >= 0xD800 && c <= 0xDFFF) || c == 0xFFFE || c == 0xFFFF ||
-                   (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D)) {
-            c = 0xFFFD;
-        }
+    std::u16string out;
+    out.reserve(text.units16().size());
+    for (char16_t c : text.units16()) {
         switch (c) {
-            case U'&': out += "&amp;"; break;
-            case U'<': out += "&lt;"; break;
-            case U'>': out += "&gt;"; break;
-            case U'"': out += "&quot;"; break;
-            case U'\'': out += "&apos;"; break;
-            default: appendUtf8(out, c); break;
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            case u'"': out += u"&quot;"; break;
+            case u'\'': out += u"&apos;"; break;
+            case 0xFFFE:
+            case 0xFFFF: out += u'\uFFFD'; break;
+            default:
+                if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
+                    out += u'\uFFFD';
+                } else {
+                    out += c;
+                }
+                break;
         }
     }
-    return out;
+    return Core::String(std::move(out)).toUTF8();
 }
 
 std::string escapeXml(const std::string& utf8) {
@@ -245,7 +227,7 @@ void SvgOutputContext::endDocument() {}
 
 void SvgOutputContext::requireRoot(const char* operation) const {
     if (!root) {
-        Internal::fail(std::string(operation) + " is not available on a document fragment",
+        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment",
                        kSource);
     }
 }
@@ -267,7 +249,7 @@ void SvgOutputContext::startPage(const Drawing::SizeF& size) {
 void SvgOutputContext::endPage() {
     requireRoot("endPage");
     if (!pageOpen) {
-        Internal::fail("endPage without startPage", kSource);
+        DEVICES_FAIL("endPage without startPage", kSource);
     }
     pageOpen = false;
     while (openGroups > 0) {
@@ -299,56 +281,56 @@ void SvgOutputContext::endPage() {
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
-        Internal::fail("cannot write " + path, kSource);
+        DEVICES_FAIL("cannot write " + path, kSource);
     }
     shared->writtenFiles.push_back(path);
 }
 
 void SvgOutputContext::setStroke(SmartPtr<Drawing::Stroke> newStroke) {
-    stroke = newStroke;
+    state.stroke = newStroke;
 }
 
 void SvgOutputContext::setFill(SmartPtr<Brush> newFill) {
-    fill = newFill;
+    state.fill = newFill;
 }
 
 void SvgOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
-    clip = newClip;
+    state.clip = newClip;
 }
 
 void SvgOutputContext::setTransform(const Matrix& newTransform) {
-    transform = newTransform;
+    state.transform = newTransform;
 }
 
 void SvgOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
-    font = newFont;
+    state.font = newFont;
 }
 
 std::string SvgOutputContext::transformAttribute() const {
-    if (isExactIdentity(transform)) {
+    if (isExactIdentity(state.transform)) {
         return std::string();
     }
-    return " transform=\"" + matrixText(transform) + "\"";
+    return " transform=\"" + matrixText(state.transform) + "\"";
 }
 
 void SvgOutputContext::writeClipOpen(std::string& out) {
-    if (clip.size() == 0) {
+    if (state.clip.size() == 0) {
         return;
     }
     // The same path objects as last time keep their clipPath elements.
-    bool same = clip.size() == writtenClip.size();
-    for (std::size_t i = 0; same && i < clip.size(); ++i) {
-        same = clip[i].get() == writtenClip[i].get();
+    bool same = state.clip.size() == writtenClip.size();
+    for (std::size_t i = 0; same && i < state.clip.size(); ++i) {
+        same = state.clip[i].get() == writtenClip[i].get();
     }
     if (!same) {
-        writtenClip = clip;
+        writtenClip = state.clip;
         writtenClipIds.clear();
-        for (std::size_t i = 0; i < clip.size(); ++i) {
+        for (std::size_t i = 0; i < state.clip.size(); ++i) {
             const std::string clipId = "c" + std::to_string(shared->nextId++);
             writtenClipIds.push_back(clipId);
             body += "<clipPath id=\"" + clipId + "\" clipPathUnits=\"userSpaceOnUse\">";
-            if (!clip[i].isNull()) {
-                body += "<path d=\"" + pathData(*clip[i]) + "\"/>";
+            if (!state.clip[i].isNull()) {
+                body += "<path d=\"" + pathData(*state.clip[i]) + "\"/>";
             }
             body += "</clipPath>\n";
         }
@@ -359,7 +341,7 @@ void SvgOutputContext::writeClipOpen(std::string& out) {
 }
 
 void SvgOutputContext::writeClipClose(std::string& out) {
-    for (std::size_t i = 0; i < writtenClipIds.size() && i < clip.size(); ++i) {
+    for (std::size_t i = 0; i < writtenClipIds.size() && i < state.clip.size(); ++i) {
         out += "</g>";
     }
 }
@@ -416,10 +398,10 @@ std::string SvgOutputContext::gradientReference(const Drawing::GradientBrush& gr
 }
 
 std::string SvgOutputContext::fillAttributes() {
-    if (fill.isNull()) {
+    if (state.fill.isNull()) {
         return " fill=\"none\"";
     }
-    const Brush& brush = *fill;
+    const Brush& brush = *state.fill;
     const char* rule = brush.getFillMode() == Drawing::FillModeEvenOdd ? "evenodd" : "nonzero";
     const std::string opacity = num(Internal::clampUnit(brush.getOpacity()));
     const Drawing::BrushType type = brush.getBrushType();
@@ -438,10 +420,10 @@ std::string SvgOutputContext::fillAttributes() {
 }
 
 std::string SvgOutputContext::strokeAttributes() {
-    if (stroke.isNull() || stroke->getBrush().isNull()) {
+    if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
         return " stroke=\"none\"";
     }
-    const Drawing::Stroke& s = *stroke;
+    const Drawing::Stroke& s = *state.stroke;
     const Brush& brush = *s.getBrush();
     std::string paint;
     const Drawing::BrushType type = brush.getBrushType();
@@ -503,7 +485,7 @@ void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
 void SvgOutputContext::drawRectangle(
     float x, float y, float width, float height, float rx, float ry) {
     if (rx != 0 || ry != 0) {
-        drawPath(Internal::roundedRectangle(x, y, width, height, rx, ry));
+        drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
         return;
     }
     // SVG rejects negative sizes; the same area is drawn from the other corner.
@@ -542,14 +524,14 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
-    if (font.isNull()) {
+    if (state.font.isNull()) {
         return;
     }
     const Core::String run = Internal::textRun(text, length);
     if (run.empty()) {
         return;
     }
-    const Drawing::Font& f = *font;
+    const Drawing::Font& f = *state.font;
     std::string element = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"" +
                           escapeXml(Internal::fontFamily(f)) + "\" font-size=\"" +
                           num(std::fabs(f.getFontSize())) + "\"";
@@ -673,14 +655,14 @@ void SvgOutputContext::writeSymbol(SvgOutputContext& fragment) {
 
 void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fragment) {
     if (fragment.isNull()) {
-        Internal::fail("drawDocumentFragment of a null fragment", kSource);
+        DEVICES_FAIL("drawDocumentFragment of a null fragment", kSource);
     }
     SmartPtr<SvgOutputContext> svg = Core::dynamicPointerCast<SvgOutputContext>(fragment);
     if (svg.isNull() || svg->shared.get() != shared.get() || svg->root) {
-        Internal::fail("drawDocumentFragment of a fragment made by another device", kSource);
+        DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
     if (svg->dependsOn(this)) {
-        Internal::fail("drawDocumentFragment would place a fragment inside itself", kSource);
+        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
     }
     ++shared->placementCount;
     if (root) {

@@ -9,6 +9,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
+#include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -139,11 +140,7 @@ private:
     float fragmentHeight;
 
     // The current state, as last pushed.
-    Drawing::Matrix transform;
-    Core::SmartPtr<Drawing::Stroke> stroke;
-    Core::SmartPtr<Drawing::Brush> fill;
-    Core::SmartPtr<Drawing::Font> font;
-    Core::Vector<Core::SmartPtr<Drawing::Path>> clip;
+    Drawing::GraphicsState state;
 
     // Content of the current page, or of the fragment.
     std::string body;
