@@ -1,21 +1,9 @@
 #include "drawing/paint/ImageBrush.h"
 
-#include "core/Log.h"
-#include "core/String.h"
-#include "core/StringFormatStream.h"
+#include "drawing/internal/ColorBytes.h"
 #include "drawing/raster/Image.h"
 
 namespace Drawing {
-
-namespace {
-
-void warnUnsupported(const char* target) {
-    Core::Log::warning(
-        (Core::StringFormatStream(Core::String::loadString(1005)) << "ImageBrush" << target)
-            .getString());
-}
-
-}  // namespace
 
 ImageBrush::ImageBrush()
     : viewBox(0, 0, 0, 0),
@@ -45,15 +33,15 @@ Core::SmartPtr<Brush> ImageBrush::getAlphaBrush() const {
 }
 
 void ImageBrush::convertToGrayscale() {
-    warnUnsupported("grayscale");
+    internal::warnUnsupportedConversion("ImageBrush", "grayscale");
 }
 
 void ImageBrush::convertToRGB() {
-    warnUnsupported("rgb");
+    internal::warnUnsupportedConversion("ImageBrush", "rgb");
 }
 
 void ImageBrush::convertToCMYK() {
-    warnUnsupported("cmyk");
+    internal::warnUnsupportedConversion("ImageBrush", "cmyk");
 }
 
 }  // namespace Drawing

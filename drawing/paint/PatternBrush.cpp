@@ -1,8 +1,8 @@
 #include "drawing/paint/PatternBrush.h"
 
-#include "core/Log.h"
 #include "core/MTInteger.h"
 #include "core/StringFormatStream.h"
+#include "drawing/internal/ColorBytes.h"
 // The pattern cell is an output context; its interface depends on nothing above paint.
 #include "drawing/render/IOutputContext.h"
 
@@ -14,12 +14,6 @@ namespace {
 Core::MTInteger& patternKeyCounter() {
     static Core::MTInteger counter(0);
     return counter;
-}
-
-void warnUnsupported(const char* target) {
-    Core::Log::warning(
-        (Core::StringFormatStream(Core::String::loadString(1005)) << "PatternBrush" << target)
-            .getString());
 }
 
 }  // namespace
@@ -54,15 +48,15 @@ Core::SmartPtr<Brush> PatternBrush::getAlphaBrush() const {
 }
 
 void PatternBrush::convertToGrayscale() {
-    warnUnsupported("grayscale");
+    internal::warnUnsupportedConversion("PatternBrush", "grayscale");
 }
 
 void PatternBrush::convertToRGB() {
-    warnUnsupported("rgb");
+    internal::warnUnsupportedConversion("PatternBrush", "rgb");
 }
 
 void PatternBrush::convertToCMYK() {
-    warnUnsupported("cmyk");
+    internal::warnUnsupportedConversion("PatternBrush", "cmyk");
 }
 
 }  // namespace Drawing
