@@ -228,6 +228,18 @@ TEST(RenderContextVDP, FlagsDecidePlacementOrderOfTheLayers) {
     }
 }
 
+TEST(RenderContextVDP, DynamicFragmentGetsTheStatePushAndTheCallsAsGiven) {
+    VDPRig rig(4);
+    rig.page(nullptr, [](RenderContext& c) {
+        c.addTranslateTransform(5, 5);
+        c.drawRectangle(0, 0, 10, 4, 8, 8);
+    });
+    const Lines push = {"setTransform(1, 0, 0, 1, 5, 5)", "setFont(null)", "setFill(null)",
+                        "setStroke(null)", "setClip([])"};
+    // Radii reach the fragment unchanged: only the device's own road makes them a path.
+    EXPECT_EQ(rig.fragment(0)->calls(), concat(push, {"drawRectangle(0, 0, 10, 4, 8, 8)"}));
+}
+
 TEST(RenderContextVDP, LayersArePlacedUnderTheDefaultStateWhichTheNextPageStartsFrom) {
     VDPRig rig;
     rig.page(
