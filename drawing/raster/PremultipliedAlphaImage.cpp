@@ -1,6 +1,8 @@
 // PremultipliedAlphaImage: alpha scaling over a viewed image.
 #include "drawing/raster/PremultipliedAlphaImage.h"
 
+#include "core/StringFormatStream.h"
+
 #include "drawing/internal/BitmapBytes.h"
 
 #include <cstdint>
@@ -39,6 +41,12 @@ PremultipliedAlphaImage& PremultipliedAlphaImage::operator=(const PremultipliedA
     default;
 
 PremultipliedAlphaImage::~PremultipliedAlphaImage() = default;
+
+Core::String PremultipliedAlphaImage::getHashKey() {
+    Core::StringFormatStream key("{0}*{1}");
+    key << image->getHashKey() << alphaFactor;
+    return key.getString();
+}
 
 int PremultipliedAlphaImage::getFrameCount() {
     return image->getFrameCount();

@@ -11,9 +11,8 @@
 namespace Drawing {
 
 /// Forwards everything but alpha to the viewed image. Alpha bytes become byte x factor,
-/// truncated and held to 0..255, so a factor outside 0..1 saturates instead of wrapping. Its
-/// hash key is that of empty in-memory bytes. A null image makes every forwarded operation
-/// throw `NullPointerException`.
+/// truncated and held to 0..255, so a factor outside 0..1 saturates instead of wrapping. A null
+/// image makes every forwarded operation throw `NullPointerException`.
 class DRAWING_API PremultipliedAlphaImage : public Image {
 public:
     PremultipliedAlphaImage(const Core::SmartPtr<Image>& viewedImage, float newAlphaFactor);
@@ -23,6 +22,9 @@ public:
 
     using Image::getBGRAImage;
 
+    /// The viewed image's key, "*" and the factor: devices and page digests tell two faded
+    /// pictures apart, which the key of the empty source bytes alone would not.
+    Core::String getHashKey() override;
     int getFrameCount() override;
     /// The image's BGRA bytes with every fourth byte (alpha) scaled.
     Core::ByteArray getBGRAImage() override;

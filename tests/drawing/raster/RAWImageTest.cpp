@@ -164,6 +164,18 @@ TEST(RAWImage, GetBitmapRebuildsTheBitmap) {
     EXPECT_EQ(bytesOf(rebuilt->getData()), bytesOf(bitmap->getData()));
 }
 
+TEST(PremultipliedAlphaImage, HashKeyTellsPicturesAndFactorsApart) {
+    SmartPtr<Image> first = rawOf(bitmapOf(1, 1, 4, rgbSpace(), {10, 20, 30, 255}));
+    SmartPtr<Image> second = rawOf(bitmapOf(1, 1, 4, rgbSpace(), {40, 50, 60, 255}));
+    const auto keyOf = [](const SmartPtr<Image>& image, float factor) {
+        return SmartPtr<Image>(new PremultipliedAlphaImage(image, factor))->getHashKey().toUTF8();
+    };
+    EXPECT_EQ(keyOf(first, 0.5f), first->getHashKey().toUTF8() + "*0.5");
+    EXPECT_NE(keyOf(first, 0.5f), keyOf(second, 0.5f));
+    EXPECT_NE(keyOf(first, 0.5f), keyOf(first, 0.25f));
+    EXPECT_THROW(keyOf(nullptr, 0.5f), Core::NullPointerException);
+}
+
 TEST(PremultipliedAlphaImage, ScalesAlphaByTheFactor) {
     SmartPtr<Image> rgba = rawOf(bitmapOf(2, 1, 4, rgbSpace(), {10, 20, 30, 255, 1, 2, 3, 3}));
     struct Case {
@@ -225,17 +237,3 @@ TEST(PremultipliedAlphaImage, ForwardsToTheViewedImage) {
     EXPECT_THROW(empty->getBGRAImage(), Core::NullPointerException);
 }
 
-TEST(PremultipliedAlphaImage, SharesTheKeyOfEmptyBytes) {
-    SmartPtr<Image> a = rawOf(bitmapOf(1, 1, 3, rgbSpace(), {1, 2, 3}));
-    SmartPtr<Image> b = rawOf(bitmapOf(1, 1, 3, rgbSpace(), {4, 5, 6}));
-    EXPECT_EQ(PremultipliedAlphaImage(a, 0.5f).getHashKey(),
-              PremultipliedAlphaImage(b, 0.1f).getHashKey());
-    EXPECT_EQ(PremultipliedAlphaImage(a, 0.5f).getHashKey(),
-              ImageSourceData(ByteArray()).getHashKey());
-
-    Core::Application::setConfigValue("HashMemoryImages", "false");
-    const Core::String first = PremultipliedAlphaImage(a, 0.5f).getHashKey();
-    const Core::String second = PremultipliedAlphaImage(a, 0.5f).getHashKey();
-    Core::Application::removeConfigValue("HashMemoryImages");
-    EXPECT_NE(first, second);
-}
