@@ -12,6 +12,9 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapBuffer.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
+#include "drawing/raster/Image.h"
+#include "drawing/raster/PremultipliedAlphaImage.h"
+#include "drawing/raster/RAWImage.h"
 #include "FuzzSupport.h"
 
 #include <cstddef>
@@ -141,6 +144,35 @@ void convert(const SmartPtr<Bitmap>& source,
     }
 }
 
+// The image model over the bitmap: a raw image and a faded view of it. Their byte forms either
+// refuse or give the sizes the pixel count calls for.
+void checkImages(const SmartPtr<Bitmap>& bitmap, float factor) {
+    const size_t pixels = static_cast<size_t>(bitmap->getSize().width) *
+                          static_cast<size_t>(bitmap->getSize().height);
+    const SmartPtr<Drawing::Image> raw(new Drawing::RAWImage(bitmap, false, true, 72, 72));
+    const SmartPtr<Drawing::Image> faded(new Drawing::PremultipliedAlphaImage(raw, factor));
+    for (const SmartPtr<Drawing::Image>& image : {raw, faded}) {
+        FUZZ_CHECK(image->getSize().width == bitmap->getSize().width);
+        FUZZ_CHECK(!image->getHashKey().empty());
+        Core::ByteArray bytes;
+        if (Fuzz::tolerateLibraryExceptions([&] { bytes = image->getBGRAImage(); })) {
+            FUZZ_CHECK(bytes.size() == pixels * 4);
+        }
+        bool alpha = false;
+        if (Fuzz::tolerateLibraryExceptions([&] { alpha = image->hasAlpha(); }) && alpha &&
+            Fuzz::tolerateLibraryExceptions([&] { bytes = image->getAlphaBitmap(); })) {
+            FUZZ_CHECK(bytes.size() == pixels);
+        }
+        Fuzz::tolerateLibraryExceptions([&] { bytes = image->getColorBitmap(); });
+        SmartPtr<Bitmap> back;
+        if (Fuzz::tolerateLibraryExceptions([&] { back = image->getBitmap(0); })) {
+            FUZZ_CHECK(!back.isNull());
+            FUZZ_CHECK(back->getSize().width == bitmap->getSize().width &&
+                       back->getSize().height == bitmap->getSize().height);
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -219,6 +251,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(!Fuzz::tolerateLibraryExceptions([&] {
         A::convertToMonochrome(source, static_cast<Drawing::DitheringAlgorithm>(2 + input.byte()));
     }));
+    const uint8_t fade = input.byte();
+    checkImages(source, fade == 255 ? input.f32() : fade / 254.0f);
     // No conversion changes its source.
     FUZZ_CHECK(source->getData() == before);
     return 0;

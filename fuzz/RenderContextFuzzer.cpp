@@ -23,6 +23,7 @@
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Bitmap.h"
+#include "drawing/raster/PremultipliedAlphaImage.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/FilterRenderContextScope.h"
@@ -174,8 +175,13 @@ SmartPtr<Image> image(Fuzz::Input& input) {
         pixels[i] = input.byte();
     }
     SmartPtr<Bitmap> bitmap(new Bitmap(width, height, channels, space, pixels));
-    return new RAWImage{bitmap, input.flag(), input.flag(), kResolutions[input.byte() % 4],
-                        kResolutions[input.byte() % 4]};
+    const SmartPtr<Image> raw(new RAWImage{bitmap, input.flag(), input.flag(),
+                                           kResolutions[input.byte() % 4],
+                                           kResolutions[input.byte() % 4]});
+    if (input.flag()) {
+        return new PremultipliedAlphaImage(raw, unit(input));
+    }
+    return raw;
 }
 
 ImageFilter filter(Fuzz::Input& input) {
