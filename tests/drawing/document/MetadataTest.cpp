@@ -1,6 +1,11 @@
 #include "drawing/document/Metadata.h"
 
 #include "core/SmartPtr.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+
+#include "tests/support/RecordingOutputContext.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +45,27 @@ TEST(Metadata, RenderingParamsStartWithIdentityAndAreCopiedIntoObjects) {
     const SmartPtr<Metadata> watermark(new MetaUsageRightsWatermark("Do not copy"));
     EXPECT_EQ(dynamic_cast<MetaUsageRightsWatermark*>(watermark.get())->text.toUTF8(),
               "Do not copy");
+}
+
+// Devices match metadata by object, so the render context hands over the caller's object itself,
+// also while variable-data mode records the page's drawing.
+TEST(Metadata, ActiveObjectReachesTheDeviceAsTheSameObjectInEveryMode) {
+    for (const bool vdp : {false, true}) {
+        SCOPED_TRACE(vdp ? "variable-data mode" : "direct");
+        SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
+        Drawing::RenderContext context(device, Drawing::ImageFilter());
+        if (vdp) {
+            context.enableVDP(0);
+        }
+        context.startDocument();
+        context.startPage(Drawing::SizeF(100, 50));
+        EXPECT_EQ(context.isVDPEnabled(), vdp);
+        const SmartPtr<Metadata> active(new MetaDTActiveObject(
+            DTRenderingParams(RectF(1, 2, 3, 4), "field", 7),
+            static_cast<MetaDTActiveObject::ResizeFlags>(1)));
+        context.addMetadata(active);
+        context.endPage();
+        ASSERT_EQ(device->metadata.size(), 1u);
+        EXPECT_EQ(device->metadata[0].get(), active.get());
+    }
 }
