@@ -2,6 +2,8 @@
 // indexed one with a fuzzed palette included), then every conversion, both ditherings and both
 // resamplings. Each either refuses with the library's exceptions or gives a bitmap whose size,
 // type, channel count and byte count agree; every pixel of it must then be readable.
+#include "drawing/raster/Bitmap.h"
+
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
@@ -9,12 +11,12 @@
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ColorSpaceType.h"
 #include "drawing/color/ICCColorSpace.h"
-#include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapBuffer.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/PremultipliedAlphaImage.h"
 #include "drawing/raster/RAWImage.h"
+
 #include "FuzzSupport.h"
 
 #include <cstddef>
@@ -100,11 +102,36 @@ void readEveryPixel(const Bitmap& bitmap) {
                 continue;
             }
             switch (channels) {
-                case 1: { Drawing::PixelGray p; bitmap.getPixel(x, y, p); sum += p.gray; break; }
-                case 2: { Drawing::PixelGrayAlpha p; bitmap.getPixel(x, y, p); sum += p.alpha; break; }
-                case 3: { Drawing::PixelRGB p; bitmap.getPixel(x, y, p); sum += p.b; break; }
-                case 4: { Drawing::PixelRGBA p; bitmap.getPixel(x, y, p); sum += p.a; break; }
-                case 5: { Drawing::PixelCMYKA p; bitmap.getPixel(x, y, p); sum += p.a; break; }
+                case 1: {
+                    Drawing::PixelGray p;
+                    bitmap.getPixel(x, y, p);
+                    sum += p.gray;
+                    break;
+                }
+                case 2: {
+                    Drawing::PixelGrayAlpha p;
+                    bitmap.getPixel(x, y, p);
+                    sum += p.alpha;
+                    break;
+                }
+                case 3: {
+                    Drawing::PixelRGB p;
+                    bitmap.getPixel(x, y, p);
+                    sum += p.b;
+                    break;
+                }
+                case 4: {
+                    Drawing::PixelRGBA p;
+                    bitmap.getPixel(x, y, p);
+                    sum += p.a;
+                    break;
+                }
+                case 5: {
+                    Drawing::PixelCMYKA p;
+                    bitmap.getPixel(x, y, p);
+                    sum += p.a;
+                    break;
+                }
                 default: FUZZ_CHECK(!"a result bitmap has 1 to 5 channels");
             }
         }
@@ -128,7 +155,8 @@ void checkResult(const SmartPtr<Bitmap>& source,
     FUZZ_CHECK(result->getColorSpaceType() == type);
     FUZZ_CHECK(result->getColorSpace()->getType() == type);
     FUZZ_CHECK(result->getChannelCount() == channels);
-    FUZZ_CHECK(result->getBuffer().getData().size() == expectedBytes(type, width, height, channels));
+    FUZZ_CHECK(result->getBuffer().getData().size() ==
+               expectedBytes(type, width, height, channels));
     readEveryPixel(*result);
 }
 
@@ -191,8 +219,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!space.isNull() && (sizing % 3) != 0) {
         size_t wanted = 0;
         Fuzz::tolerateLibraryExceptions([&] {
-            wanted = expectedBytes(space->getType(), width, height,
-                                   static_cast<unsigned int>(channels));
+            wanted =
+                expectedBytes(space->getType(), width, height, static_cast<unsigned int>(channels));
         });
         if ((sizing % 3) == 2 && wanted > 0) {
             --wanted;
@@ -201,9 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     SmartPtr<Bitmap> source;
     if (!Fuzz::tolerateLibraryExceptions([&] {
-            source = new Bitmap(width, height, channels, space,
-                                Core::ByteArray(reinterpret_cast<const uint8_t*>(pixels.data()),
-                                                pixels.size()));
+            source = new Bitmap(
+                width, height, channels, space,
+                Core::ByteArray(reinterpret_cast<const uint8_t*>(pixels.data()), pixels.size()));
         })) {
         return 0;
     }
@@ -216,19 +244,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using Drawing::ColorSpaceTypeGrayScale;
     using Drawing::ColorSpaceTypeMonochrome;
     using Drawing::ColorSpaceTypeRGB;
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGBA(b); }, ColorSpaceTypeRGB, 4);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, false); }, ColorSpaceTypeRGB, 3);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, true); }, ColorSpaceTypeRGB, 3);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYK(b); }, ColorSpaceTypeCMYK, 4);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYKA(b); }, ColorSpaceTypeCMYK, 5);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscaleA(b); }, ColorSpaceTypeGrayScale, 2);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth4); }, ColorSpaceTypeGrayScale, 1);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth8); }, ColorSpaceTypeGrayScale, 1);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth24); }, ColorSpaceTypeRGB, 3);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), true); }, ColorSpaceTypeRGB, 4);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), false); }, ColorSpaceTypeRGB, 4);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToMonochrome(b, Drawing::DitheringThreshold); }, ColorSpaceTypeMonochrome, 1);
-    convert(source, [](const SmartPtr<Bitmap>& b) { return A::convertToMonochrome(b, Drawing::DitheringFloydSteinberg); }, ColorSpaceTypeMonochrome, 1);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGBA(b); }, ColorSpaceTypeRGB,
+        4);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, false); },
+        ColorSpaceTypeRGB, 3);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, true); },
+        ColorSpaceTypeRGB, 3);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYK(b); }, ColorSpaceTypeCMYK,
+        4);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYKA(b); }, ColorSpaceTypeCMYK,
+        5);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscaleA(b); },
+        ColorSpaceTypeGrayScale, 2);
+    convert(
+        source,
+        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth4); },
+        ColorSpaceTypeGrayScale, 1);
+    convert(
+        source,
+        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth8); },
+        ColorSpaceTypeGrayScale, 1);
+    convert(
+        source,
+        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth24); },
+        ColorSpaceTypeRGB, 3);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), true); },
+        ColorSpaceTypeRGB, 4);
+    convert(
+        source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), false); },
+        ColorSpaceTypeRGB, 4);
+    convert(
+        source,
+        [](const SmartPtr<Bitmap>& b) {
+            return A::convertToMonochrome(b, Drawing::DitheringThreshold);
+        },
+        ColorSpaceTypeMonochrome, 1);
+    convert(
+        source,
+        [](const SmartPtr<Bitmap>& b) {
+            return A::convertToMonochrome(b, Drawing::DitheringFloydSteinberg);
+        },
+        ColorSpaceTypeMonochrome, 1);
 
     for (Drawing::ImageResamplingMethod method :
          {Drawing::ResamplingNearestNeighbor, Drawing::ResamplingBSpline}) {
@@ -245,9 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     targetWidth, targetHeight);
     }
     // Unknown enumeration values are refused, not used.
-    FUZZ_CHECK(!Fuzz::tolerateLibraryExceptions([&] {
-        A::convertToGrayscale(source, static_cast<Drawing::BPPDepth>(3 + input.byte()));
-    }));
+    FUZZ_CHECK(!Fuzz::tolerateLibraryExceptions(
+        [&] { A::convertToGrayscale(source, static_cast<Drawing::BPPDepth>(3 + input.byte())); }));
     FUZZ_CHECK(!Fuzz::tolerateLibraryExceptions([&] {
         A::convertToMonochrome(source, static_cast<Drawing::DitheringAlgorithm>(2 + input.byte()));
     }));

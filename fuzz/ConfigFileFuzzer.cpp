@@ -4,13 +4,13 @@
 #include "core/Application.h"
 #include "core/Encoder.h"
 #include "core/String.h"
+
 #include "FuzzSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
-
 #include <unistd.h>
 
 using Core::Application;
@@ -52,8 +52,9 @@ bool expectedSettings(String text, std::map<String, String>& settings) {
             continue;
         }
         const size_t equals = line.units16().find(u'=');
-        const String key =
-            equals == std::u16string::npos ? String() : String(line.units16().substr(0, equals)).trim();
+        const String key = equals == std::u16string::npos
+                               ? String()
+                               : String(line.units16().substr(0, equals)).trim();
         if (key.empty()) {
             settings.clear();
             return false;
@@ -85,8 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(std::fclose(file) == 0);
 
     std::map<String, String> expected;
-    const bool valid =
-        expectedSettings(Core::Encoder::convertUTF8ToString(data, size), expected);
+    const bool valid = expectedSettings(Core::Encoder::convertUTF8ToString(data, size), expected);
     const bool loaded =
         Fuzz::tolerateLibraryExceptions([] { Application::loadConfigFile(scratchFile()); });
     FUZZ_CHECK(loaded == valid);

@@ -1,9 +1,11 @@
 // Fuzzes the UTF-8 conversions and Base64: decoding any bytes and encoding any UTF-16 text give
 // well-formed results, valid input survives a round trip unchanged, and replacement characters
 // appear exactly where the input is malformed.
-#include "core/ByteArray.h"
 #include "core/Encoder.h"
+
+#include "core/ByteArray.h"
 #include "core/String.h"
+
 #include "FuzzSupport.h"
 
 #include <string>
@@ -118,10 +120,10 @@ void checkEncoding(const String& text) {
 }
 
 void checkBase64(const std::string& bytes) {
-    const std::string text = Encoder::encodeBase64(Core::ByteArray(
-                                                       reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                       bytes.size()))
-                                 .toUTF8();
+    const std::string text =
+        Encoder::encodeBase64(
+            Core::ByteArray(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            .toUTF8();
     FUZZ_CHECK(text.size() == (bytes.size() + 2) / 3 * 4);
     FUZZ_CHECK(decodeBase64(text) == bytes);
     FUZZ_CHECK(Encoder::encodeBase64(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())

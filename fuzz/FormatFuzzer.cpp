@@ -1,8 +1,10 @@
 // Fuzzes number parsing: parseInt and parseFloat over arbitrary text either accept a whole
 // number or leave the value untouched, and what they accept prints and reads back the same.
 #include "core/Format.h"
+
 #include "core/String.h"
 #include "core/StringFormatStream.h"
+
 #include "FuzzSupport.h"
 
 #include <climits>
@@ -40,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(integer == kUntouched);
         } else {
             int again = 0;
-            FUZZ_CHECK(Format::parseInt((Core::StringFormatStream("{0}") << integer).getString(),
-                                        again));
+            FUZZ_CHECK(
+                Format::parseInt((Core::StringFormatStream("{0}") << integer).getString(), again));
             FUZZ_CHECK(again == integer);
         }
         if ((mode & 1) == 0 && plainDecimal(bytes)) {
@@ -58,8 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             FUZZ_CHECK(std::memcmp(&real, &kUntouchedFloat, sizeof real) == 0);
         } else {
             float again = 0;
-            FUZZ_CHECK(Format::parseFloat((Core::StringFormatStream("{0}") << real).getString(),
-                                          again));
+            FUZZ_CHECK(
+                Format::parseFloat((Core::StringFormatStream("{0}") << real).getString(), again));
             FUZZ_CHECK(Fuzz::sameFloat(again, real));
         }
         // Every integer is also a number.

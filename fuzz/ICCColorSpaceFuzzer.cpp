@@ -1,13 +1,15 @@
 // Fuzzes ICC profile bytes: loadFormBuffer takes any bytes, keys them on the header's digest,
 // and the data colour space and component count agree with the header field or are refused
 // with the library's exceptions.
+#include "drawing/color/ICCColorSpace.h"
+
 #include "core/ByteArray.h"
 #include "core/MD5MessageDigest.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpaceType.h"
-#include "drawing/color/ICCColorSpace.h"
+
 #include "FuzzSupport.h"
 
 #include <cstdio>
@@ -20,13 +22,18 @@ namespace {
 // Components of each supported data colour space; 0 for the others.
 int expectedComponents(uint32_t signature) {
     switch (signature) {
-        case 0x58595A20: case 0x4C616220: case 0x4C757620: case 0x59436272: case 0x59787920:
-        case 0x52474220: case 0x48535620: case 0x484C5320: case 0x434D5920:
-            return 3;
+        case 0x58595A20:
+        case 0x4C616220:
+        case 0x4C757620:
+        case 0x59436272:
+        case 0x59787920:
+        case 0x52474220:
+        case 0x48535620:
+        case 0x484C5320:
+        case 0x434D5920: return 3;
         case 0x47524159: return 1;
         case 0x434D594B: return 4;
-        default:
-            break;
+        default: break;
     }
     // "2CLR" to "9CLR", then "ACLR" to "FCLR" for 10 to 15.
     if ((signature & 0x00FFFFFF) == 0x00434C52) {

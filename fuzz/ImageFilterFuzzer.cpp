@@ -1,5 +1,7 @@
 // Fuzzes the image filter's text form: parseFilter over arbitrary text, then the round trip
 // through toString and a "resample" piece must give the same filter back.
+#include "drawing/render/ImageFilter.h"
+
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
@@ -8,7 +10,7 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/RAWImage.h"
-#include "drawing/render/ImageFilter.h"
+
 #include "FuzzSupport.h"
 
 #include <cmath>
@@ -43,10 +45,10 @@ void checkConversion(const ImageFilter& filter, Fuzz::Input& input) {
     for (size_t i = 0; i < pixels.size(); ++i) {
         pixels[i] = static_cast<uint8_t>(i * 37);
     }
-    const Core::SmartPtr<Drawing::Image> image(new Drawing::RAWImage(
-        new Drawing::Bitmap(width, height, alpha ? 4 : 3, Drawing::RGBColor().getColorSpace(),
-                            pixels),
-        false, false, imageResolution, imageResolution));
+    const Core::SmartPtr<Drawing::Image> image(
+        new Drawing::RAWImage(new Drawing::Bitmap(width, height, alpha ? 4 : 3,
+                                                  Drawing::RGBColor().getColorSpace(), pixels),
+                              false, false, imageResolution, imageResolution));
 
     const bool resample = filter.resolution != -1.0f;
     double scale = 1.0;
@@ -66,7 +68,8 @@ void checkConversion(const ImageFilter& filter, Fuzz::Input& input) {
         }
     }
     Core::SmartPtr<Drawing::Image> converted;
-    const bool done = Fuzz::tolerateLibraryExceptions([&] { converted = filter.convertImage(image); });
+    const bool done =
+        Fuzz::tolerateLibraryExceptions([&] { converted = filter.convertImage(image); });
     if (refused) {
         FUZZ_CHECK(!done);
         return;

@@ -1,8 +1,10 @@
 // Fuzzes format recognition by leading bytes: any bytes give one of the recognisable formats or
 // Unknown, reading nothing past the length given, and a file of the same bytes gives the same.
+#include "drawing/raster/ImageFormat.h"
+
 #include "core/String.h"
 #include "drawing/raster/Image.h"
-#include "drawing/raster/ImageFormat.h"
+
 #include "FuzzSupport.h"
 
 #include <cstdio>
@@ -10,7 +12,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-
 #include <unistd.h>
 
 using Drawing::Image;
@@ -30,8 +31,7 @@ bool recognisable(ImageFormat format) {
         case Drawing::ImageFormatMetafile:
         case Drawing::ImageFormatEPS:
         case Drawing::ImageFormatPDF:
-        case Drawing::ImageFormatGzip:
-            return true;
+        case Drawing::ImageFormatGzip: return true;
         default:
             // Pixels in memory are never recognised from bytes.
             return false;
@@ -65,9 +65,8 @@ ImageFormat formatOfFile(const uint8_t* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::silenceLog();
     ImageFormat whole = Drawing::ImageFormatUnknown;
-    Fuzz::mustNotThrow("getFormat", [&] {
-        whole = Image::getFormat(data, static_cast<unsigned int>(size));
-    });
+    Fuzz::mustNotThrow("getFormat",
+                       [&] { whole = Image::getFormat(data, static_cast<unsigned int>(size)); });
     FUZZ_CHECK(recognisable(whole));
 
     // A shorter length over a buffer of exactly that size: nothing past it may be read.

@@ -2,6 +2,8 @@
 // scopes and variable-data switches, made against the recording device. The library's own
 // exceptions (a device failure on request included) are fine; crashes, sanitizer reports,
 // leaks and any other exception are findings, and the context stays usable after each call.
+#include "drawing/render/RenderContext.h"
+
 #include "core/Application.h"
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
@@ -28,13 +30,13 @@
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/FilterRenderContextScope.h"
 #include "drawing/render/ImageFilter.h"
-#include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
 #include "drawing/render/VDPContextScope.h"
 #include "drawing/text/Font.h"
-#include "tests/support/RecordingOutputContext.h"
+
 #include "FuzzSupport.h"
+#include "tests/support/RecordingOutputContext.h"
 
 #include <array>
 #include <memory>
@@ -120,10 +122,10 @@ SmartPtr<Brush> brush(Fuzz::Input& input) {
     if (input.flag()) {
         result = new SolidColorBrush{color(input), unit(input)};
     } else {
-        SmartPtr<LinearGradientBrush> gradient(new LinearGradientBrush{
-            coordinate(input), coordinate(input), coordinate(input), coordinate(input),
-            static_cast<GradientUnits>(input.byte() % 2),
-            static_cast<GradientSpreadMethod>(input.byte() % 3)});
+        SmartPtr<LinearGradientBrush> gradient(
+            new LinearGradientBrush{coordinate(input), coordinate(input), coordinate(input),
+                                    coordinate(input), static_cast<GradientUnits>(input.byte() % 2),
+                                    static_cast<GradientSpreadMethod>(input.byte() % 3)});
         const uint8_t stops = input.byte() % 4;
         for (uint8_t i = 0; i < stops; ++i) {
             const float offset = unit(input);
@@ -138,8 +140,9 @@ SmartPtr<Brush> brush(Fuzz::Input& input) {
 }
 
 SmartPtr<Stroke> stroke(Fuzz::Input& input) {
-    SmartPtr<Stroke> result = input.flag() ? new Stroke{color(input), unit(input), coordinate(input)}
-                                           : new Stroke{brush(input), coordinate(input)};
+    SmartPtr<Stroke> result = input.flag()
+                                  ? new Stroke{color(input), unit(input), coordinate(input)}
+                                  : new Stroke{brush(input), coordinate(input)};
     result->setLineJoin(static_cast<LineJoin>(input.byte() % 3));
     result->setStartLineCap(static_cast<LineCap>(input.byte() % 3));
     if (input.flag()) {
@@ -159,13 +162,34 @@ SmartPtr<Image> image(Fuzz::Input& input) {
     SmartPtr<ColorSpace> space;
     int channels = 1;
     switch (input.byte() % 7) {
-        case 0: space = RGBColor().getColorSpace(); channels = 3; break;
-        case 1: space = RGBColor().getColorSpace(); channels = 4; break;
-        case 2: space = CMYKColor().getColorSpace(); channels = 4; break;
-        case 3: space = CMYKColor().getColorSpace(); channels = 5; break;
-        case 4: space = GrayScaleColor().getColorSpace(); channels = 1; break;
-        case 5: space = GrayScaleColor().getColorSpace(); channels = 2; break;
-        default: space = MonochromeColor().getColorSpace(); channels = 1; break;
+        case 0:
+            space = RGBColor().getColorSpace();
+            channels = 3;
+            break;
+        case 1:
+            space = RGBColor().getColorSpace();
+            channels = 4;
+            break;
+        case 2:
+            space = CMYKColor().getColorSpace();
+            channels = 4;
+            break;
+        case 3:
+            space = CMYKColor().getColorSpace();
+            channels = 5;
+            break;
+        case 4:
+            space = GrayScaleColor().getColorSpace();
+            channels = 1;
+            break;
+        case 5:
+            space = GrayScaleColor().getColorSpace();
+            channels = 2;
+            break;
+        default:
+            space = MonochromeColor().getColorSpace();
+            channels = 1;
+            break;
     }
     const size_t bytes = space->getType() == ColorSpaceTypeMonochrome
                              ? static_cast<size_t>((width + 7) / 8 * height)
@@ -195,8 +219,8 @@ ImageFilter filter(Fuzz::Input& input) {
 
 Matrix matrix(Fuzz::Input& input) {
     if (input.flag()) {
-        return Matrix{coordinate(input), coordinate(input), coordinate(input), coordinate(input),
-                      coordinate(input), coordinate(input)};
+        return Matrix{coordinate(input), coordinate(input), coordinate(input),
+                      coordinate(input), coordinate(input), coordinate(input)};
     }
     return Matrix{1 + unit(input), 0, 0, 1 + unit(input), coordinate(input), coordinate(input)};
 }
@@ -352,10 +376,9 @@ private:
             case 31: {
                 const std::string model = input.shortBytes();
                 const SmartPtr<Image> preview = input.flag() ? image(input) : nullptr;
-                const SmartPtr<Object3D> object(
-                    new Object3D(Core::ByteArray(reinterpret_cast<const uint8_t*>(model.data()),
-                                                 model.size()),
-                                 preview, String(input.shortBytes())));
+                const SmartPtr<Object3D> object(new Object3D(
+                    Core::ByteArray(reinterpret_cast<const uint8_t*>(model.data()), model.size()),
+                    preview, String(input.shortBytes())));
                 const auto c = coordinates<4>(input);
                 context->draw3DObject(object, c[0], c[1], c[2], c[3]);
                 break;
@@ -369,10 +392,9 @@ private:
                 }
                 const std::string clip = input.shortBytes();
                 const SmartPtr<Image> preview = input.flag() ? image(input) : nullptr;
-                const SmartPtr<MediaObject> media(
-                    new MediaObject(Core::ByteArray(reinterpret_cast<const uint8_t*>(clip.data()),
-                                                    clip.size()),
-                                    preview, parameters));
+                const SmartPtr<MediaObject> media(new MediaObject(
+                    Core::ByteArray(reinterpret_cast<const uint8_t*>(clip.data()), clip.size()),
+                    preview, parameters));
                 const auto c = coordinates<4>(input);
                 context->drawMediaObject(media, c[0], c[1], c[2], c[3]);
                 break;
@@ -395,10 +417,14 @@ private:
                 break;
             default: {
                 // The device fails on request; its exception passes through the context.
-                static const char* const kOperations[] = {"drawPath", "drawImage", "setFill",
-                                                          "startPage", "endPage",
+                static const char* const kOperations[] = {"drawPath",
+                                                          "drawImage",
+                                                          "setFill",
+                                                          "startPage",
+                                                          "endPage",
                                                           "drawDocumentFragment",
-                                                          "createDocumentFragment", "drawText"};
+                                                          "createDocumentFragment",
+                                                          "drawText"};
                 const char* operation = kOperations[input.byte() % 8];
                 device->failOn(operation, 1 + input.byte() % 3);
                 break;

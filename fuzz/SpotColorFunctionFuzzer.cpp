@@ -1,10 +1,12 @@
 // Fuzzes the tint-function text ("rgb(...)", "cmyk(...)"): parsing never throws, and what it
 // builds is a well-formed exponential function whose ends, clone and hash key agree.
+#include "drawing/color/SpotColorFunction.h"
+
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
-#include "drawing/color/SpotColorFunction.h"
+
 #include "FuzzSupport.h"
 
 #include <limits>
@@ -48,8 +50,7 @@ void checkFunction(const SpotColorFunction& function, float tint) {
             FUZZ_CHECK(dynamic_cast<const CMYKColor*>(end.get()) != nullptr);
             break;
         }
-        default:
-            FUZZ_CHECK(!"a parsed function is over an RGB or a CMYK space");
+        default: FUZZ_CHECK(!"a parsed function is over an RGB or a CMYK space");
     }
 
     // The ends of the tint range are the ends of the function; NaN counts as full tint.

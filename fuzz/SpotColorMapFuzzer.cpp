@@ -1,14 +1,16 @@
 // Fuzzes the spot-colour table loader: arbitrary bytes are served as the resource
 // "SpotColors.txt" from a resource folder, a fresh table reads them, and the result must match
 // the table's line rules applied independently here, and the same bytes loaded directly.
+#include "drawing/color/SpotColorMap.h"
+
 #include "core/Application.h"
 #include "core/ByteArray.h"
 #include "core/Encoder.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/color/SpotColorFunction.h"
-#include "drawing/color/SpotColorMap.h"
 #include "drawing/color/SpotColorMapper.h"
+
 #include "FuzzSupport.h"
 
 #include <cstdio>
@@ -104,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     writeResource(bytes);
-    const std::map<String, String> expected = expectedKeys(Core::Encoder::convertUTF8ToString(bytes));
+    const std::map<String, String> expected =
+        expectedKeys(Core::Encoder::convertUTF8ToString(bytes));
 
     SmartPtr<SpotColorMap> fromResource(new SpotColorMap());
     Fuzz::mustNotThrow("SpotColorMap::cache", [&] { fromResource->cache(); });
@@ -112,9 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     checkTable(*fromResource, expected);
 
     SmartPtr<SpotColorMap> direct(new SpotColorMap());
-    Fuzz::mustNotThrow("SpotColorMap::loadFromBytes", [&] {
-        direct->loadFromBytes(Core::ByteArray(data, size));
-    });
+    Fuzz::mustNotThrow("SpotColorMap::loadFromBytes",
+                       [&] { direct->loadFromBytes(Core::ByteArray(data, size)); });
     checkTable(*direct, expected);
 
     // The first line of the input, looked up as an ink name in the process-wide table: any

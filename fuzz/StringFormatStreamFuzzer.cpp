@@ -1,8 +1,10 @@
 // Fuzzes StringFormatStream over arbitrary formats and arguments (it never throws: missing
 // arguments print nothing), and checks that numbers it prints read back to the same value.
+#include "core/StringFormatStream.h"
+
 #include "core/Format.h"
 #include "core/String.h"
-#include "core/StringFormatStream.h"
+
 #include "FuzzSupport.h"
 
 #include <cmath>
@@ -62,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::silenceLog();
     Fuzz::Input input(data, size);
     const uint8_t mode = input.byte();
-    const String format = (mode & 1) != 0 ? input.units16(input.byte()) : String(input.shortBytes());
+    const String format =
+        (mode & 1) != 0 ? input.units16(input.byte()) : String(input.shortBytes());
 
     Fuzz::mustNotThrow("StringFormatStream", [&] {
         StringFormatStream stream(format);
