@@ -50,6 +50,20 @@ StringFormatStream& StringFormatStream::operator<<(const String& value) {
     return *this;
 }
 
+StringFormatStream& StringFormatStream::operator<<(const VariantArray& values) {
+    for (const VariantArray::Item& item : values.items) {
+        switch (item.kind) {
+            case VariantArray::Item::KindSigned: addInteger(item.signedValue); break;
+            case VariantArray::Item::KindUnsigned: addUnsigned(item.unsignedValue); break;
+            case VariantArray::Item::KindFloat: *this << static_cast<float>(item.realValue); break;
+            case VariantArray::Item::KindDouble: *this << item.realValue; break;
+            case VariantArray::Item::KindText: *this << item.text; break;
+            default: CORE_THROW(UnreacheableCodeException(), "StringFormatStream");
+        }
+    }
+    return *this;
+}
+
 StringFormatStream& StringFormatStream::addInteger(long long value) {
     arguments.push_back(Argument{Argument::KindSigned, value, 0, String()});
     return *this;

@@ -4,6 +4,7 @@
 
 #include "core/Export.h"
 #include "core/String.h"
+#include "core/VariantArray.h"
 #include "core/Vector.h"
 
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
     StringFormatStream& operator<<(double value);
     StringFormatStream& operator<<(const String& value);
     StringFormatStream& operator<<(const char* value) { return *this << String(value); }
+    /// Each of the values, in order, as if streamed one by one.
+    StringFormatStream& operator<<(const VariantArray& values);
 
     /// The format with every placeholder replaced.
     String getString() const;
