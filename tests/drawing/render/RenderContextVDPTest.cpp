@@ -3,8 +3,11 @@
 // their failures, and a long run over one form.
 #include "core/Exception.h"
 #include "core/StringFormatStream.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/document/Object3D.h"
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
+#include "drawing/render/DrawingProperty.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
 #include "drawing/text/Font.h"
@@ -374,6 +377,61 @@ TEST(RenderContextVDP, ImagesAreFilteredBeforeTheyAreRecorded) {
     const SmartPtr<Drawing::Image> drawn = device->fragments()[0]->images[0];
     EXPECT_NE(drawn.get(), image.get());
     EXPECT_EQ(drawn->getBitmap(0)->getColorSpace()->getType(), Drawing::ColorSpaceTypeGrayScale);
+}
+
+// Recorded objects and pass-throughs
+// ==================================
+
+// Keeps the 3D objects that it and its fragments draw, for identity checks.
+class ObjectKeepingDevice : public RecordingOutputContext {
+public:
+    std::vector<SmartPtr<Drawing::Object3D>> objects;
+    std::vector<SmartPtr<ObjectKeepingDevice>> made;
+
+    void draw3DObject(
+        SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) override {
+        objects.push_back(object);
+        RecordingOutputContext::draw3DObject(object, x, y, width, height);
+    }
+
+protected:
+    SmartPtr<Drawing::TraceOutputContext> makeFragment(float, float, const std::string&) override {
+        SmartPtr<ObjectKeepingDevice> fragment = new ObjectKeepingDevice();
+        made.push_back(fragment);
+        return fragment;
+    }
+};
+
+TEST(RenderContextVDP, StaticObjectsReplayOntoTheStaticLayerAsTheObjectsDrawn) {
+    SmartPtr<ObjectKeepingDevice> device = new ObjectKeepingDevice();
+    VDPRig rig(0, device);
+    SmartPtr<Drawing::Object3D> model =
+        new Drawing::Object3D(Core::String("models/x.u3d"), RenderTest::rawImage(2, 2), "day");
+    rig.context->setOpacityScale(0.5f);
+    rig.page([&model](RenderContext& c) { c.draw3DObject(model, 1, 2, 3, 4); });
+    ASSERT_EQ(device->made.size(), 1u);
+    ASSERT_EQ(device->made[0]->objects.size(), 1u);
+    EXPECT_EQ(device->made[0]->objects[0].get(), model.get());
+    // Recorded content is not shaded, and the device draws only the layer.
+    EXPECT_EQ(device->made[0]->drawingCalls(), (Lines{"draw3DObject(object3d, 1, 2, 3, 4)"}));
+    EXPECT_TRUE(device->objects.empty());
+}
+
+TEST(RenderContextVDP, PropertiesAndMetadataReachTheDeviceAtOnceWhileContentIsRecorded) {
+    VDPRig rig;
+    SmartPtr<Drawing::Metadata> metadata = new Drawing::MetaUsageRightsWatermark("Draft");
+    rig.context->startPage(SizeF(100, 50));
+    rig.context->drawLine(1, 0, 1, 10);
+    rig.context->setProperty(Drawing::DrawingProperty("Duplex", "on"));
+    {
+        const VDPContextScope dynamic(rig.context, Drawing::VDPSwitchDynamic);
+        rig.context->drawLine(2, 0, 2, 10);
+        rig.context->addMetadata(metadata);
+    }
+    EXPECT_EQ(rig.device->calls(), (Lines{"startPage(100, 50)", "setProperty(\"Duplex\", \"on\")",
+                                          "addMetadata(metadata)"}));
+    ASSERT_EQ(rig.device->metadata.size(), 1u);
+    EXPECT_EQ(rig.device->metadata[0].get(), metadata.get());
 }
 
 // Failures
