@@ -311,4 +311,24 @@ TEST(RenderContextImage, ObjectsWithoutPreviewFailOnlyWhenAShadeIsNeeded) {
               (Lines{"draw3DObject(null, 0, 0, 1, 1)", "draw3DObject(object3d, 0, 0, 1, 1)"}));
 }
 
+// Reaches the protected shade rectangle.
+class ShadeProbe : public Drawing::RenderContext {
+public:
+    explicit ShadeProbe(const SmartPtr<Drawing::IOutputContext>& device)
+        : Drawing::RenderContext(device, ImageFilter()) {}
+    void shade() { drawShadeRectangle(1, 2, 3, 4); }
+};
+
+TEST(RenderContextImage, ShadeRectangleNeedsADevice) {
+    ShadeProbe withoutDevice(nullptr);
+    EXPECT_THROW(withoutDevice.shade(), Core::NullPointerException);
+    // Over a device it sets the white fill alone, then the rectangle.
+    SmartPtr<RecordingOutputContext> device = new RecordingOutputContext();
+    ShadeProbe probe(device);
+    device->clear();
+    probe.shade();
+    EXPECT_EQ(device->calls(), (Lines{"setFill(solid(opacity 1, rgb(255, 255, 255)))",
+                                      "drawRectangle(1, 2, 3, 4, 0, 0)"}));
+}
+
 }  // namespace
