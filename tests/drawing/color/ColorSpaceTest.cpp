@@ -7,6 +7,7 @@
 #include "drawing/color/ICCColorSpace.h"
 #include "tests/support/CorePrinters.h"
 #include "tests/support/LogCapture.h"
+#include "tests/drawing/color/ThrownSource.h"
 
 #include <gtest/gtest.h>
 
@@ -216,4 +217,37 @@ TEST(IndexedColorSpace, CopiesShareThePaletteColours) {
     ASSERT_EQ(copy.getPalette().size(), 1u);
     EXPECT_EQ(copy.getPalette()[0], entry);
     EXPECT_EQ(entry->getRefCount(), 3);
+}
+
+TEST(ColorSpace, FailuresNameColorSpace) {
+    const SmartPtr<ColorSpace> none(new ColorSpaceNone());
+    const SmartPtr<ColorSpace> spot(new SpotColorSpace());
+    const SmartPtr<ColorSpace> rgb(new RGBColorSpace());
+    const SmartPtr<ColorSpace> cmyk = CMYKColor().getColorSpace();
+    const SmartPtr<ColorSpace> gray = GrayScaleColor().getColorSpace();
+    const SmartPtr<Color> red(new RGBColor(255, 0, 0));
+    const SmartPtr<Color> ink(new CMYKColor(1, 0, 0, 0));
+    struct Case {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case kCases[] = {
+        {"none toGray", [&] { none->toGray(red); }},
+        {"none toRGB", [&] { none->toRGB(red); }},
+        {"none toCMYK", [&] { none->toCMYK(red); }},
+        {"spot toGray", [&] { spot->toGray(red); }},
+        {"spot toRGB", [&] { spot->toRGB(red); }},
+        {"spot toCMYK", [&] { spot->toCMYK(red); }},
+        {"spot components", [&] { spot->getComponentsCount(); }},
+        {"rgb toGray of cmyk", [&] { rgb->toGray(ink); }},
+        {"rgb toCMYK of cmyk", [&] { rgb->toCMYK(ink); }},
+        {"cmyk toRGB of rgb", [&] { cmyk->toRGB(red); }},
+        {"cmyk toGray of rgb", [&] { cmyk->toGray(red); }},
+        {"gray toGray of rgb", [&] { gray->toGray(red); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ColorTesting::thrownSource<Core::UnreacheableCodeException>(c.call),
+                  "ColorSpace");
+    }
 }

@@ -2,7 +2,9 @@
 #include "drawing/color/Color.h"
 
 #include "core/Exception.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "tests/drawing/color/ThrownSource.h"
 
 #include <gtest/gtest.h>
 
@@ -388,4 +390,25 @@ TEST(IndexedColor, ToRGBThroughThePaletteEntry) {
     EXPECT_THROW(IndexedColor(new RGBColorSpace(), 0).toRGB(), Core::UnreacheableCodeException);
     SmartPtr<ColorSpace> holed(new IndexedColorSpace({nullptr}));
     EXPECT_THROW(IndexedColor(holed, 0).toRGB(), Core::NullPointerException);
+}
+
+TEST(Color, CompareFailuresNameColor) {
+    SmartPtr<ColorSpace> palette(new IndexedColorSpace({new RGBColor(1, 2, 3)}));
+    const float values[] = {0.5f};
+    SmartPtr<ColorSpace> profile(new ICCColorSpace("profile"));
+    struct Case {
+        const char* name;
+        SmartPtr<Color> a, b;
+    };
+    const Case kCases[] = {
+        {"monochrome", new MonochromeColor(1), new MonochromeColor(1)},
+        {"indexed", new IndexedColor(palette, 0), new IndexedColor(palette, 0)},
+        {"icc", new ICCColor(1, values, profile), new ICCColor(1, values, profile)},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ColorTesting::thrownSource<Core::UnreacheableCodeException>(
+                      [&] { Color::compare(c.a, c.b); }),
+                  "Color");
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
+#include "tests/drawing/color/ThrownSource.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ TEST(ICCColorSpace, UnsupportedOrMissingSignatureThrows) {
     SmartPtr<ICCColorSpace> unknown = ICCColorSpace::loadFormBuffer(profileWith("ABCD"));
     EXPECT_THROW(unknown->getSignature(), Core::UnreacheableCodeException);
     EXPECT_THROW(unknown->getComponentsCount(), Core::UnreacheableCodeException);
+    EXPECT_EQ(ColorTesting::thrownSource<Core::UnreacheableCodeException>(
+                  [&] { unknown->getSignature(); }),
+              "ICCColorSpace");
 
     // Too few bytes to hold the field: a clear error rather than a read past the data.
     const SmartPtr<ICCColorSpace> tooShort[] = {

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "tests/support/CorePrinters.h"
+#include "tests/drawing/color/ThrownSource.h"
 
 #include <gtest/gtest.h>
 
@@ -261,4 +262,17 @@ TEST(SampledSpotColorFunction, KeyedAndSharedButNotEvaluated) {
     SmartPtr<SampledSpotColorFunction> noSamples(new SampledSpotColorFunction(
         nullptr, 4, Core::RefVector<SampledSpotColorFunction::Sample>(), 0));
     EXPECT_FALSE(noSamples->getHashKey().empty());
+}
+
+TEST(SpotColorFunction, FailuresNameSpotColorFunction) {
+    SmartPtr<SpotColorFunction> overGray(new ExponentialSpotColorFunction(
+        GrayScaleColor().getColorSpace(), new GrayScaleColor(0), new GrayScaleColor(255), 1));
+    EXPECT_EQ(ColorTesting::thrownSource<Core::UnreacheableCodeException>(
+                  [&] { overGray->toRGB(0.5f); }),
+              "SpotColorFunction");
+    SmartPtr<SpotColorFunction> sampled(new SampledSpotColorFunction(
+        new RGBColorSpace(), 3, Core::RefVector<SampledSpotColorFunction::Sample>(), 0));
+    EXPECT_EQ(ColorTesting::thrownSource<Core::NotImplementedException>(
+                  [&] { sampled->toRGB(0.5f); }),
+              "SpotColorFunction");
 }
