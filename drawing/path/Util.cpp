@@ -176,14 +176,12 @@ void Util::convertBezierCurveToFillet(
         if (std::fabs(dx) >= 0.00001f) {
             const float m = dy / dx;
             const float offset = q.y - m * q.x;
-            PointF cut1;
-            PointF cut2;
-            if (intersection(m, -1.0f, offset, startA, startB, startC, &cut1.x, &cut1.y) == 0 ||
-                intersection(m, -1.0f, offset, endA, endB, endC, &cut2.x, &cut2.y) == 0) {
+            // The cuts are written in place: when only the end cut fails, the start cut found
+            // here stays for the samples with a vertical tangent that follow.
+            if (intersection(m, -1.0f, offset, startA, startB, startC, &i1.x, &i1.y) == 0 ||
+                intersection(m, -1.0f, offset, endA, endB, endC, &i2.x, &i2.y) == 0) {
                 continue;
             }
-            i1 = cut1;
-            i2 = cut2;
         }
         // A vertical tangent keeps the previous cut points.
         const float score = std::fabs(i1.dist(q) - i2.dist(q));

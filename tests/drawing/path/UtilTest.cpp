@@ -263,6 +263,19 @@ TEST(Util, ConvertBezierCurveToFilletWritesOnlyOnImprovement) {
     }
 }
 
+// The end tangent of this curve is a single point (p2 = p3), so every end cut fails and no
+// sample with a slope is scored; the start cut of the last such sample is kept all the same and
+// scored at the vertical tangent that follows, where the cuts are not computed again.
+TEST(Util, ConvertBezierCurveToFilletKeepsTheStartCutOfASkippedSample) {
+    PointF corner1(-7, -7);
+    PointF corner2(-8, -8);
+    Util::convertBezierCurveToFillet(PointF(-3, 5), PointF(-2, 2), PointF(-4, 5), PointF(-4, 5),
+                                     &corner1, &corner2);
+    EXPECT_NEAR(corner1.x, -2.72651267f, 1e-5f);  // not p1 (-2, 2)
+    EXPECT_NEAR(corner1.y, 4.17953777f, 1e-5f);
+    EXPECT_EQ(corner2, PointF(-4, 5));
+}
+
 TEST(Util, ConvertBezierCurveToFilletRejectsNullCorners) {
     PointF corner;
     EXPECT_THROW(Util::convertBezierCurveToFillet(PointF(0, 0), PointF(1, 0), PointF(2, 1),
