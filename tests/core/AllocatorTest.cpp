@@ -1,6 +1,7 @@
 #include "core/Allocator.h"
 
 #include "core/Exception.h"
+#include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 
