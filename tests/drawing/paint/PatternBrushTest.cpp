@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <thread>
@@ -46,6 +47,26 @@ TEST(PatternBrush, KeysFollowCreationOrderAndCopiesKeepTheirs) {
     EXPECT_EQ(copy.getHashKey(), first->getHashKey());
     // Copies take no key, so the next brush follows on.
     EXPECT_EQ(keyOf(PatternBrush(nullptr, 1, 1)), base + 3);
+}
+
+// The counter starts at 0 and each brush takes the value after its own increment. Only a
+// fresh process shows the absolute keys, so the check runs in a re-executed child.
+TEST(PatternBrushDeathTest, FirstBrushesOfAFreshProcessAreKeyedOneTwoThree) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PatternBrush first(nullptr, 1, 1);
+            PatternBrush second(nullptr, 1, 1);
+            PatternBrush third(nullptr, 1, 1);
+            SmartPtr<Drawing::Brush> clone = second.clone();
+            const bool ok =
+                first.getHashKey() == Core::String("1") &&
+                second.getHashKey() == Core::String("2") &&
+                third.getHashKey() == Core::String("3") &&
+                Core::dynamicPointerCast<PatternBrush>(clone)->getHashKey() == Core::String("2");
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST(PatternBrush, CopiesShareThePatternContentAndKeepItAlive) {
