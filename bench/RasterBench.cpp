@@ -220,8 +220,7 @@ void registerResampling() {
     }
 }
 
-// The plain form of getBGRAImage: the reference conversion to 4-channel BGRA bytes, which is
-// what the image's typed-accessor loop computes.
+// The image's BGRA bytes: the plain typed-accessor loop against the image's own form.
 void registerBGRAImage() {
     for (const Layout& layout : kLayouts) {
         const int width = 3000;
@@ -237,7 +236,8 @@ void registerBGRAImage() {
                 const SmartPtr<Drawing::RAWImage> image =
                     new Drawing::RAWImage(source, false, false, 300, 300);
                 return {[=] {
-                            ByteArray out = image->getBGRAImage();
+                            ByteArray out = reference::bgraImage(*source, source->getColorSpaceType(),
+                                                                 channels == 4 && model == "rgb");
                             benchmark::DoNotOptimize(out.ptr());
                         },
                         [=] {

@@ -911,6 +911,76 @@ ByteArray resampleBGRA(
     return result;
 }
 
+// Images
+// ======
+
+ByteArray bgraImage(const Bitmap& source, ColorSpaceType type, bool alpha) {
+    const int width = source.getSize().width;
+    const int height = source.getSize().height;
+    ByteArray result(channelByteCount(width, height, 4));
+    uint8_t* out = result.ptr();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t r = 0;
+            uint8_t g = 0;
+            uint8_t b = 0;
+            uint8_t a = 255;
+            switch (type) {
+                case ColorSpaceTypeCMYK:
+                    if (alpha) {
+                        PixelCMYKA pixel;
+                        source.getPixel(x, y, pixel);
+                        Color::CMYKtoRGB(pixel.c, pixel.m, pixel.y, pixel.k, r, g, b);
+                        a = pixel.a;
+                    } else {
+                        PixelCMYK pixel;
+                        source.getPixel(x, y, pixel);
+                        Color::CMYKtoRGB(pixel.c, pixel.m, pixel.y, pixel.k, r, g, b);
+                    }
+                    break;
+                case ColorSpaceTypeRGB:
+                // Indexed pixels resolve through the palette, which the bitmap copied from its
+                // colour space.
+                case ColorSpaceTypeIndexed:
+                    if (alpha) {
+                        PixelRGBA pixel;
+                        source.getPixel(x, y, pixel);
+                        r = pixel.r;
+                        g = pixel.g;
+                        b = pixel.b;
+                        a = pixel.a;
+                    } else {
+                        PixelRGB pixel;
+                        source.getPixel(x, y, pixel);
+                        r = pixel.r;
+                        g = pixel.g;
+                        b = pixel.b;
+                    }
+                    break;
+                case ColorSpaceTypeGrayScale:
+                    if (alpha) {
+                        PixelGrayAlpha pixel;
+                        source.getPixel(x, y, pixel);
+                        r = g = b = pixel.gray;
+                        a = pixel.alpha;
+                    } else {
+                        PixelGray pixel;
+                        source.getPixel(x, y, pixel);
+                        r = g = b = pixel.gray;
+                    }
+                    break;
+                default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+            }
+            uint8_t* target = out + (static_cast<std::size_t>(y) * width + x) * 4;
+            target[0] = b;
+            target[1] = g;
+            target[2] = r;
+            target[3] = a;
+        }
+    }
+    return result;
+}
+
 }  // namespace reference
 }  // namespace internal
 }  // namespace Drawing

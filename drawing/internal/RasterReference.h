@@ -55,6 +55,9 @@ DRAWING_API SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                           ImageResamplingMethod method);
 /// The cubic B-spline kernel shared by `resample` and the image cache.
 DRAWING_API float kernelBSpline(float x);
+/// The 4-byte blue, green, red, alpha bytes of `RAWImage::getBGRAImage`, pixel by pixel through
+/// the typed readers; `type` and `alpha` as the image reports them.
+DRAWING_API Core::ByteArray bgraImage(const Bitmap& source, ColorSpaceType type, bool alpha);
 DRAWING_API Core::ByteArray resampleBGRA(
     const Core::ByteArray& data, int sourceWidth, int sourceHeight, int width, int height);
 

@@ -2,6 +2,7 @@
 #include "drawing/raster/ImageCache.h"
 
 #include "core/StringFormatStream.h"
+#include "drawing/internal/RasterFast.h"
 #include "drawing/internal/RasterReference.h"
 
 #include <utility>
@@ -54,7 +55,7 @@ float ImageCache::KernelBSpline(float x) {
 
 ByteArray ImageCache::resampleBGRA(
     const ByteArray& data, int sourceWidth, int sourceHeight, int width, int height) {
-    return internal::reference::resampleBGRA(data, sourceWidth, sourceHeight, width, height);
+    return internal::fast::resampleBGRA(data, sourceWidth, sourceHeight, width, height);
 }
 
 }  // namespace Drawing
