@@ -152,7 +152,9 @@ DRAWING_TARGET_AVX2 inline void pairTaps(const uint8_t* row,
                                          __m256 values[4]) {
     const uint8_t* first = row + static_cast<std::size_t>(index[0]) * C;
     const uint8_t* second = row + static_cast<std::size_t>(index[4]) * C;
-    if (consecutive && second + 16 <= end && first + 16 <= end) {
+    // Four-byte pixels read exactly their four taps; three-byte ones read four bytes more,
+    // which must still lie in the buffer.
+    if (consecutive && (C == 4 || (second + 16 <= end && first + 16 <= end))) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
         if (C == 3) {
