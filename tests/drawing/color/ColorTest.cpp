@@ -13,6 +13,8 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <thread>
+#include <vector>
 
 using Core::SmartPtr;
 using namespace Drawing;
@@ -358,6 +360,41 @@ TEST(Color, SharedSpacesAreOneObjectPerModel) {
         ASSERT_FALSE(first.isNull());
         EXPECT_EQ(first, c.b->getColorSpace());
         EXPECT_EQ(first->getType(), c.type);
+    }
+}
+
+TEST(ColorConcurrency, SharedSpacesAreOneObjectForEveryThread) {
+    // Eight threads ask for the shared spaces at once; each model must come back as one object
+    // and the reference counts must stay exact (checked by the sanitizers on release).
+    constexpr int kThreads = 8;
+    std::vector<std::vector<ColorSpace*>> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &seen] {
+            for (int i = 0; i < 200; ++i) {
+                const SmartPtr<Color> colours[] = {new CMYKColor(), new GrayScaleColor(),
+                                                   new MonochromeColor(), new RGBColor(),
+                                                   new SpotColor("A", 1, nullptr)};
+                std::vector<ColorSpace*> spaces;
+                for (const SmartPtr<Color>& c : colours) {
+                    spaces.push_back(c->getColorSpace().get());
+                }
+                if (i == 0) {
+                    seen[t] = spaces;
+                } else if (spaces != seen[t]) {
+                    seen[t].clear();
+                    return;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        SCOPED_TRACE(t);
+        ASSERT_EQ(seen[t].size(), 5u);
+        EXPECT_EQ(seen[t], seen[0]);
     }
 }
 
