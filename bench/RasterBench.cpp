@@ -5,6 +5,7 @@
 #include "core/SmartPtr.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
+#include "drawing/internal/RasterKernels.h"
 #include "drawing/internal/RasterReference.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
@@ -249,6 +251,11 @@ void registerBGRAImage() {
 }
 
 void registerAll() {
+    // DRAWING_BENCH_PORTABLE=1 measures the portable kernels on a processor with AVX2.
+    const char* portable = std::getenv("DRAWING_BENCH_PORTABLE");
+    if (portable != nullptr && std::string(portable) == "1") {
+        Drawing::internal::kernels::setAVX2Enabled(false);
+    }
     registerConversions();
     registerDithering();
     registerResampling();

@@ -97,6 +97,38 @@ inline uint8_t byteOfSum(float sum) {
 
 // Target columns [begin, end) of one target row, any channel count: rows m outer, columns n
 // inner, each weight the float product of the column and the row weight, as the plain form sums.
+// `Pixels` target pixels are summed side by side, so that their additions overlap.
+template <unsigned int C, int Pixels>
+inline void splinePixels(const uint8_t* const rows[4],
+                         const float rowWeights[4],
+                         const Taps& columns,
+                         uint8_t* out,
+                         int x) {
+    float sums[Pixels][C];
+    for (int i = 0; i < Pixels; ++i) {
+        for (unsigned int c = 0; c < C; ++c) {
+            sums[i][c] = 0.0f;
+        }
+    }
+    for (int m = 0; m < 4; ++m) {
+        for (int n = 0; n < 4; ++n) {
+            for (int i = 0; i < Pixels; ++i) {
+                const std::size_t at = static_cast<std::size_t>(x + i) * 4 + n;
+                const float weight = columns.weight[at] * rowWeights[m];
+                const uint8_t* p = rows[m] + static_cast<std::size_t>(columns.index[at]) * C;
+                for (unsigned int c = 0; c < C; ++c) {
+                    sums[i][c] += weight * static_cast<float>(p[c]);
+                }
+            }
+        }
+    }
+    for (int i = 0; i < Pixels; ++i) {
+        for (unsigned int c = 0; c < C; ++c) {
+            out[static_cast<std::size_t>(x + i) * C + c] = byteOfSum(sums[i][c]);
+        }
+    }
+}
+
 template <unsigned int C>
 void splineRowPortable(const uint8_t* const rows[4],
                        const float rowWeights[4],
@@ -104,25 +136,12 @@ void splineRowPortable(const uint8_t* const rows[4],
                        uint8_t* out,
                        int begin,
                        int end) {
-    for (int x = begin; x < end; ++x) {
-        const int32_t* index = &columns.index[static_cast<std::size_t>(x) * 4];
-        const float* columnWeights = &columns.weight[static_cast<std::size_t>(x) * 4];
-        float sums[C];
-        for (unsigned int c = 0; c < C; ++c) {
-            sums[c] = 0.0f;
-        }
-        for (int m = 0; m < 4; ++m) {
-            for (int n = 0; n < 4; ++n) {
-                const float weight = columnWeights[n] * rowWeights[m];
-                const uint8_t* p = rows[m] + static_cast<std::size_t>(index[n]) * C;
-                for (unsigned int c = 0; c < C; ++c) {
-                    sums[c] += weight * static_cast<float>(p[c]);
-                }
-            }
-        }
-        for (unsigned int c = 0; c < C; ++c) {
-            out[static_cast<std::size_t>(x) * C + c] = byteOfSum(sums[c]);
-        }
+    int x = begin;
+    for (; x + 4 <= end; x += 4) {
+        splinePixels<C, 4>(rows, rowWeights, columns, out, x);
+    }
+    for (; x < end; ++x) {
+        splinePixels<C, 1>(rows, rowWeights, columns, out, x);
     }
 }
 
@@ -763,6 +782,17 @@ inline double luminanceSum(uint8_t r, uint8_t g, uint8_t b) {
     return (0.587 * g + 0.299 * r) + 0.114 * b;
 }
 
+// The gray byte from the exact sum 587 g + 299 r + 114 b: the plain form's double result lies
+// within 1e-13 of a thousandth of it, so unless that sum is a multiple of 1000 the byte is its
+// whole thousands; multiples of 1000 take the plain formula.
+inline uint8_t grayOfThousandths(uint8_t r, uint8_t g, uint8_t b) {
+    const uint32_t sum = 587u * g + 299u * r + 114u * b;
+    if (sum % 1000u == 0) {
+        return grayOf(r, g, b);
+    }
+    return static_cast<uint8_t>(sum / 1000u);
+}
+
 // Division by 255 rounds monotonically, so sum / 255 < 0.5 exactly when the sum is below the
 // least double whose quotient reaches one half; that bound is found once, by stepping from
 // 127.5 through the neighbouring doubles.
@@ -887,7 +917,7 @@ void grayOfRGB(const uint8_t* source,
 #endif
     for (; i < count; ++i) {
         const uint8_t* p = source + i * sourceStep;
-        target[i * targetStep] = grayOf(p[0], p[1], p[2]);
+        target[i * targetStep] = grayOfThousandths(p[0], p[1], p[2]);
     }
 }
 
@@ -1223,10 +1253,12 @@ void thresholdRGBRow(const uint8_t* source,
         x = thresholdRGBAVX2<4, 1>(source, light, row, width, available + 4);
     }
 #endif
+    // As in the vector form: the exact sum decides unless it is exactly 127500.
     const double bound = halfLuminanceBound();
     for (; x < width; ++x) {
         const uint8_t* p = source + static_cast<std::size_t>(x) * sourceStep + offset;
-        const bool dark = luminanceSum(p[0], p[1], p[2]) < bound;
+        const uint32_t sum = 587u * p[1] + 299u * p[0] + 114u * p[2];
+        const bool dark = sum == 127500u ? luminanceSum(p[0], p[1], p[2]) < bound : sum < 127500u;
         if (dark != light) {
             setBit(row, x);
         }
