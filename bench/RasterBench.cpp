@@ -38,6 +38,9 @@ SmartPtr<ColorSpace> spaceOf(const std::string& model) {
     if (model == "gray") {
         return Drawing::GrayScaleColor().getColorSpace();
     }
+    if (model == "mono") {
+        return Drawing::MonochromeColor().getColorSpace();
+    }
     return Drawing::RGBColor().getColorSpace();
 }
 
@@ -53,7 +56,8 @@ ByteArray pixelBytes(std::size_t count, unsigned seed) {
 }
 
 SmartPtr<Bitmap> bitmap(int width, int height, int channels, const std::string& model) {
-    const std::size_t count = static_cast<std::size_t>(width) * height * channels;
+    const std::size_t count = model == "mono" ? static_cast<std::size_t>((width + 7) / 8) * height
+                                              : static_cast<std::size_t>(width) * height * channels;
     return new Bitmap(width, height, channels, spaceOf(model), pixelBytes(count, 7));
 }
 
@@ -126,6 +130,16 @@ void registerConversions() {
     registerConversion("gray-to-graya", "gray", 1, 2, r::convertToGrayscaleA,
                        A::convertToGrayscaleA);
     registerConversion("gray-to-cmyka", "gray", 1, 5, r::convertToCMYKA, A::convertToCMYKA);
+    registerConversion("gray-to-cmyk", "gray", 1, 4, r::convertToCMYK, A::convertToCMYK);
+    registerConversion("rgb-to-graya", "rgb", 3, 2, r::convertToGrayscaleA, A::convertToGrayscaleA);
+    registerConversion(
+        "cmyk-to-gray24", "cmyk", 4, 3,
+        [](const SmartPtr<Bitmap>& s) { return r::convertToGrayscale(s, Drawing::BPPDepth24); },
+        [](const SmartPtr<Bitmap>& s) { return A::convertToGrayscale(s, Drawing::BPPDepth24); });
+    registerConversion(
+        "mono-to-rgba", "mono", 1, 4,
+        [](const SmartPtr<Bitmap>& s) { return r::convertMonocromeToRGBA(s.get(), true); },
+        [](const SmartPtr<Bitmap>& s) { return A::convertMonocromeToRGBA(s.get(), true); });
 }
 
 void registerDithering() {
@@ -238,8 +252,9 @@ void registerBGRAImage() {
                 const SmartPtr<Drawing::RAWImage> image =
                     new Drawing::RAWImage(source, false, false, 300, 300);
                 return {[=] {
-                            ByteArray out = reference::bgraImage(*source, source->getColorSpaceType(),
-                                                                 channels == 4 && model == "rgb");
+                            ByteArray out =
+                                reference::bgraImage(*source, source->getColorSpaceType(),
+                                                     channels == 4 && model == "rgb");
                             benchmark::DoNotOptimize(out.ptr());
                         },
                         [=] {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace Drawing {
 namespace internal {
@@ -138,6 +139,34 @@ inline bool monochromeBit(const uint8_t* bytes, std::size_t rowBytes, int x, int
             (0x80u >> (x & 7))) != 0;
 }
 
+// Writes the `count`-byte pixel `set` for each set bit of a monochrome view and `clear` for each
+// clear one, a whole source byte (eight pixels) at a time through a table of every byte.
+void expandBits(
+    const View& v, const uint8_t* set, const uint8_t* clear, unsigned int count, uint8_t* out) {
+    std::vector<uint8_t> table(256 * 8 * count);
+    for (int byte = 0; byte < 256; ++byte) {
+        for (int bit = 0; bit < 8; ++bit) {
+            const bool on = (byte & (0x80 >> bit)) != 0;
+            std::memcpy(&table[(static_cast<std::size_t>(byte) * 8 + bit) * count],
+                        on ? set : clear, count);
+        }
+    }
+    const std::size_t rowBytes = BitmapBuffer::monochromeRowBytes(v.width);
+    const std::size_t run = 8 * count;
+    for (int y = 0; y < v.height; ++y) {
+        const uint8_t* bits = v.bytes + static_cast<std::size_t>(y) * rowBytes;
+        int x = 0;
+        for (; x + 8 <= v.width; x += 8) {
+            std::memcpy(out, &table[bits[x >> 3] * run], run);
+            out += run;
+        }
+        for (; x < v.width; ++x) {
+            std::memcpy(out, monochromeBit(v.bytes, rowBytes, x, y) ? set : clear, count);
+            out += count;
+        }
+    }
+}
+
 }  // namespace
 
 // Conversions
@@ -189,18 +218,10 @@ SmartPtr<Bitmap> convertMonocromeToRGBA(Bitmap* source, bool minIsWhite) {
         return reference::convertMonocromeToRGBA(source, minIsWhite);
     }
     Result result(v, 4, sharedRGB());
-    const std::size_t rowBytes = BitmapBuffer::monochromeRowBytes(v.width);
-    uint8_t* out = result.data();
-    for (int y = 0; y < v.height; ++y) {
-        for (int x = 0; x < v.width; ++x) {
-            const uint8_t value = monochromeBit(v.bytes, rowBytes, x, y) != minIsWhite ? 255 : 0;
-            out[0] = value;
-            out[1] = value;
-            out[2] = value;
-            out[3] = 255;
-            out += 4;
-        }
-    }
+    // A bit that differs from `minIsWhite` is white.
+    const uint8_t white[4] = {255, 255, 255, 255};
+    const uint8_t black[4] = {0, 0, 0, 255};
+    expandBits(v, minIsWhite ? black : white, minIsWhite ? white : black, 4, result.data());
     return result.bitmap();
 }
 
@@ -237,17 +258,9 @@ SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted) {
         case ColorSpaceTypeMonochrome:
             if (v.channels == 1) {
                 Result result(v, 3, sharedRGB());
-                const std::size_t rowBytes = BitmapBuffer::monochromeRowBytes(v.width);
-                uint8_t* out = result.data();
-                for (int y = 0; y < v.height; ++y) {
-                    for (int x = 0; x < v.width; ++x) {
-                        const uint8_t value = monochromeBit(v.bytes, rowBytes, x, y) ? 255 : 0;
-                        out[0] = value;
-                        out[1] = value;
-                        out[2] = value;
-                        out += 3;
-                    }
-                }
+                const uint8_t white[3] = {255, 255, 255};
+                const uint8_t black[3] = {0, 0, 0};
+                expandBits(v, white, black, 3, result.data());
                 return result.bitmap();
             }
             break;
@@ -287,20 +300,13 @@ SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source) {
             if (v.channels == 1) {
                 // Through the RGB form: a set bit is white, a clear one black.
                 Result result(v, 4, sharedCMYK());
-                const std::size_t rowBytes = BitmapBuffer::monochromeRowBytes(v.width);
                 uint8_t white[4];
                 uint8_t black[4];
                 const uint8_t whiteRGB[3] = {255, 255, 255};
                 const uint8_t blackRGB[3] = {0, 0, 0};
                 kernels::rgbToCMYK(whiteRGB, 3, white, 4, 1);
                 kernels::rgbToCMYK(blackRGB, 3, black, 4, 1);
-                uint8_t* out = result.data();
-                for (int y = 0; y < v.height; ++y) {
-                    for (int x = 0; x < v.width; ++x) {
-                        std::memcpy(out, monochromeBit(v.bytes, rowBytes, x, y) ? white : black, 4);
-                        out += 4;
-                    }
-                }
+                expandBits(v, white, black, 4, result.data());
                 return result.bitmap();
             }
             break;
