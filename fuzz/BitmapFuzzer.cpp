@@ -11,6 +11,7 @@
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ColorSpaceType.h"
 #include "drawing/color/ICCColorSpace.h"
+#include "drawing/internal/RasterReference.h"
 #include "drawing/raster/BitmapBuffer.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
@@ -20,6 +21,9 @@
 #include "FuzzSupport.h"
 
 #include <cstddef>
+#include <functional>
+#include <string>
+#include <typeinfo>
 
 using Core::SmartPtr;
 using Drawing::Bitmap;
@@ -160,15 +164,61 @@ void checkResult(const SmartPtr<Bitmap>& source,
     readEveryPixel(*result);
 }
 
-template <class Conversion>
-void convert(const SmartPtr<Bitmap>& source,
-             Conversion&& conversion,
-             ColorSpaceType type,
-             unsigned int channels) {
+// One conversion in its library form and in the plain reference form it must match.
+struct Conversion {
+    const char* name;
+    std::function<SmartPtr<Bitmap>(const SmartPtr<Bitmap>&)> fast;
+    std::function<SmartPtr<Bitmap>(const SmartPtr<Bitmap>&)> plain;
+    ColorSpaceType type;
+    unsigned int channels;
+};
+
+struct Outcome {
+    bool done = false;
     SmartPtr<Bitmap> result;
-    if (Fuzz::tolerateLibraryExceptions([&] { result = conversion(source); })) {
-        checkResult(source, result, type, channels, source->getSize().width,
-                    source->getSize().height);
+    std::string refusal;
+};
+
+template <class Operation>
+Outcome run(Operation&& operation, const SmartPtr<Bitmap>& source) {
+    Outcome outcome;
+    try {
+        outcome.result = operation(source);
+        outcome.done = true;
+    } catch (const Core::Exception& e) {
+        outcome.refusal = typeid(e).name();
+    }
+    return outcome;
+}
+
+// The library's answer is the reference's: the same refusal, or the source itself in both, or
+// bitmaps of the same layout and bytes.
+void checkSameOutcome(const char* name,
+                      const SmartPtr<Bitmap>& source,
+                      const Outcome& fast,
+                      const Outcome& plain) {
+    if (fast.done != plain.done || fast.refusal != plain.refusal) {
+        std::fprintf(stderr, "%s: library %s, reference %s\n", name,
+                     fast.done ? "converted" : fast.refusal.c_str(),
+                     plain.done ? "converted" : plain.refusal.c_str());
+        std::abort();
+    }
+    if (!fast.done) {
+        return;
+    }
+    FUZZ_CHECK(fast.result.isNull() == plain.result.isNull());
+    if (fast.result.isNull()) {
+        return;
+    }
+    FUZZ_CHECK((fast.result.get() == source.get()) == (plain.result.get() == source.get()));
+    const Bitmap& a = *fast.result;
+    const Bitmap& b = *plain.result;
+    FUZZ_CHECK(a.getSize().width == b.getSize().width && a.getSize().height == b.getSize().height);
+    FUZZ_CHECK(a.getColorSpaceType() == b.getColorSpaceType());
+    FUZZ_CHECK(a.getChannelCount() == b.getChannelCount());
+    if (a.getBuffer().getData() != b.getBuffer().getData()) {
+        std::fprintf(stderr, "%s: the library's bytes differ from the reference's\n", name);
+        std::abort();
     }
 }
 
@@ -240,66 +290,67 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const Core::ByteArray before = source->getData();
 
     using A = BitmapConversionAlgorithms;
+    namespace R = Drawing::internal::reference;
     using Drawing::ColorSpaceTypeCMYK;
     using Drawing::ColorSpaceTypeGrayScale;
     using Drawing::ColorSpaceTypeMonochrome;
     using Drawing::ColorSpaceTypeRGB;
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGBA(b); }, ColorSpaceTypeRGB,
-        4);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, false); },
-        ColorSpaceTypeRGB, 3);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToRGB(b, true); },
-        ColorSpaceTypeRGB, 3);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYK(b); }, ColorSpaceTypeCMYK,
-        4);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToCMYKA(b); }, ColorSpaceTypeCMYK,
-        5);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscaleA(b); },
-        ColorSpaceTypeGrayScale, 2);
-    convert(
-        source,
-        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth4); },
-        ColorSpaceTypeGrayScale, 1);
-    convert(
-        source,
-        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth8); },
-        ColorSpaceTypeGrayScale, 1);
-    convert(
-        source,
-        [](const SmartPtr<Bitmap>& b) { return A::convertToGrayscale(b, Drawing::BPPDepth24); },
-        ColorSpaceTypeRGB, 3);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), true); },
-        ColorSpaceTypeRGB, 4);
-    convert(
-        source, [](const SmartPtr<Bitmap>& b) { return A::convertMonocromeToRGBA(b.get(), false); },
-        ColorSpaceTypeRGB, 4);
-    convert(
-        source,
-        [](const SmartPtr<Bitmap>& b) {
-            return A::convertToMonochrome(b, Drawing::DitheringThreshold);
-        },
-        ColorSpaceTypeMonochrome, 1);
-    convert(
-        source,
-        [](const SmartPtr<Bitmap>& b) {
-            return A::convertToMonochrome(b, Drawing::DitheringFloydSteinberg);
-        },
-        ColorSpaceTypeMonochrome, 1);
+    using B = const SmartPtr<Bitmap>&;
+    const Conversion conversions[] = {
+        {"convertToRGBA", [](B b) { return A::convertToRGBA(b); },
+         [](B b) { return R::convertToRGBA(b); }, ColorSpaceTypeRGB, 4},
+        {"convertToRGB", [](B b) { return A::convertToRGB(b, false); },
+         [](B b) { return R::convertToRGB(b, false); }, ColorSpaceTypeRGB, 3},
+        {"convertToRGB inverted", [](B b) { return A::convertToRGB(b, true); },
+         [](B b) { return R::convertToRGB(b, true); }, ColorSpaceTypeRGB, 3},
+        {"convertToCMYK", [](B b) { return A::convertToCMYK(b); },
+         [](B b) { return R::convertToCMYK(b); }, ColorSpaceTypeCMYK, 4},
+        {"convertToCMYKA", [](B b) { return A::convertToCMYKA(b); },
+         [](B b) { return R::convertToCMYKA(b); }, ColorSpaceTypeCMYK, 5},
+        {"convertToGrayscaleA", [](B b) { return A::convertToGrayscaleA(b); },
+         [](B b) { return R::convertToGrayscaleA(b); }, ColorSpaceTypeGrayScale, 2},
+        {"convertToGrayscale 4", [](B b) { return A::convertToGrayscale(b, Drawing::BPPDepth4); },
+         [](B b) { return R::convertToGrayscale(b, Drawing::BPPDepth4); }, ColorSpaceTypeGrayScale,
+         1},
+        {"convertToGrayscale 8", [](B b) { return A::convertToGrayscale(b, Drawing::BPPDepth8); },
+         [](B b) { return R::convertToGrayscale(b, Drawing::BPPDepth8); }, ColorSpaceTypeGrayScale,
+         1},
+        {"convertToGrayscale 24", [](B b) { return A::convertToGrayscale(b, Drawing::BPPDepth24); },
+         [](B b) { return R::convertToGrayscale(b, Drawing::BPPDepth24); }, ColorSpaceTypeRGB, 3},
+        {"convertMonocromeToRGBA", [](B b) { return A::convertMonocromeToRGBA(b.get(), true); },
+         [](B b) { return R::convertMonocromeToRGBA(b.get(), true); }, ColorSpaceTypeRGB, 4},
+        {"convertMonocromeToRGBA max",
+         [](B b) { return A::convertMonocromeToRGBA(b.get(), false); },
+         [](B b) { return R::convertMonocromeToRGBA(b.get(), false); }, ColorSpaceTypeRGB, 4},
+        {"threshold", [](B b) { return A::convertToMonochrome(b, Drawing::DitheringThreshold); },
+         [](B b) { return R::convertToMonochrome(b, Drawing::DitheringThreshold); },
+         ColorSpaceTypeMonochrome, 1},
+        {"Floyd-Steinberg",
+         [](B b) { return A::convertToMonochrome(b, Drawing::DitheringFloydSteinberg); },
+         [](B b) { return R::convertToMonochrome(b, Drawing::DitheringFloydSteinberg); },
+         ColorSpaceTypeMonochrome, 1},
+    };
+    for (const Conversion& conversion : conversions) {
+        const Outcome fast = run(conversion.fast, source);
+        const Outcome plain = run(conversion.plain, source);
+        checkSameOutcome(conversion.name, source, fast, plain);
+        if (fast.done) {
+            checkResult(source, fast.result, conversion.type, conversion.channels,
+                        source->getSize().width, source->getSize().height);
+        }
+    }
 
     for (Drawing::ImageResamplingMethod method :
          {Drawing::ResamplingNearestNeighbor, Drawing::ResamplingBSpline}) {
-        SmartPtr<Bitmap> result;
-        if (!Fuzz::tolerateLibraryExceptions(
-                [&] { result = A::resample(source, targetWidth, targetHeight, method); })) {
+        const Outcome fast =
+            run([&](B b) { return A::resample(b, targetWidth, targetHeight, method); }, source);
+        const Outcome plain =
+            run([&](B b) { return R::resample(b, targetWidth, targetHeight, method); }, source);
+        checkSameOutcome("resample", source, fast, plain);
+        if (!fast.done) {
             continue;
         }
+        const SmartPtr<Bitmap>& result = fast.result;
         if (targetWidth == 0 || targetHeight == 0) {
             FUZZ_CHECK(result.isNull());
             continue;
