@@ -35,8 +35,8 @@ struct View {
     const uint8_t* bytes = nullptr;
 };
 
-// False when the plain form must run: no bitmap or no colour space, or a byte-per-channel
-// buffer that does not hold every pixel.
+// False when the plain form must run: no bitmap or no colour space, no pixels, or a
+// byte-per-channel buffer that does not hold every pixel.
 bool viewOf(const Bitmap* source, View& view) {
     if (source == nullptr) {
         return false;
@@ -54,6 +54,10 @@ bool viewOf(const Bitmap* source, View& view) {
         return false;
     }
     view.pixels = static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height);
+    if (view.pixels == 0) {
+        // Nothing to convert, and an empty buffer has no address to offset from.
+        return false;
+    }
     const BitmapBuffer& buffer = source->getBuffer();
     view.bytes = buffer.getPtr(0);
     if (view.type == ColorSpaceTypeMonochrome) {
@@ -518,13 +522,11 @@ SmartPtr<Bitmap> convertToMonochrome(const SmartPtr<Bitmap>& source, DitheringAl
     if (algorithm == DitheringFloydSteinberg) {
         const SmartPtr<Bitmap> gray = convertToGrayscale(source, BPPDepth8);
         View g;
-        if (viewOf(gray.get(), g) && (g.channels == 1 || g.pixels == 0)) {
+        if (viewOf(gray.get(), g) && g.channels == 1) {
             ByteArray bits(monochromeByteCount(g.width, g.height));
-            if (g.pixels != 0) {
-                // The diffusion writes into its own copy, never into the source.
-                ByteArray work(g.bytes, g.pixels);
-                kernels::floydSteinberg(work.ptr(), g.width, g.height, bits.ptr(), rowBytes);
-            }
+            // The diffusion writes into its own copy, never into the source.
+            ByteArray work(g.bytes, g.pixels);
+            kernels::floydSteinberg(work.ptr(), g.width, g.height, bits.ptr(), rowBytes);
             return new Bitmap(g.width, g.height, 1, sharedMonochrome(), std::move(bits));
         }
     }
@@ -539,7 +541,7 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                           int height,
                           ImageResamplingMethod method) {
     View v;
-    if (width <= 0 || height <= 0 || !viewOf(source.get(), v) || v.pixels == 0 ||
+    if (width <= 0 || height <= 0 || !viewOf(source.get(), v) ||
         (width == v.width && height == v.height)) {
         return reference::resample(source, width, height, method);
     }
