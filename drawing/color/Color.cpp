@@ -2,6 +2,7 @@
 
 #include "core/Exception.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "drawing/internal/CMYKCorners.h"
 #include "drawing/internal/ColorBytes.h"
 
 #include <cstring>
@@ -39,30 +40,6 @@ const SmartPtr<ColorSpace>& sharedGrayScaleColorSpace() {
     static const SmartPtr<ColorSpace> instance(new GrayScaleColorSpace());
     return instance;
 }
-
-// Corner colours of the CMYK cube, indexed by C*8 + M*4 + Y*2 + K. These are the library's
-// fixed values: stored pages and devices rely on the bytes they give.
-struct Corner {
-    double r, g, b;
-};
-const Corner kCorners[16] = {
-    {1, 1, 1},                 // 0 0 0 0
-    {0.1373, 0.1216, 0.1255},  // 0 0 0 1
-    {1, 0.9490, 0},            // 0 0 1 0
-    {0.1098, 0.1020, 0},       // 0 0 1 1
-    {0.9255, 0, 0.5490},       // 0 1 0 0
-    {0.1412, 0, 0},            // 0 1 0 1
-    {0.9294, 0.1098, 0.1412},  // 0 1 1 0
-    {0.1333, 0, 0},            // 0 1 1 1
-    {0, 0.6784, 0.9373},       // 1 0 0 0
-    {0, 0.0588, 0.1412},       // 1 0 0 1
-    {0, 0.6510, 0.3137},       // 1 0 1 0
-    {0, 0.0745, 0},            // 1 0 1 1
-    {0.1804, 0.1922, 0.5725},  // 1 1 0 0
-    {0, 0, 0.0078},            // 1 1 0 1
-    {0.2118, 0.2119, 0.2235},  // 1 1 1 0
-    {0, 0, 0},                 // 1 1 1 1
-};
 
 SmartPtr<ColorSpace> requireColorSpace(const Color& color) {
     SmartPtr<ColorSpace> space = color.getColorSpace();
@@ -201,9 +178,9 @@ void Color::CMYKtoRGB(uint8_t c, uint8_t m, uint8_t y, uint8_t k, uint8_t& r, ui
             const bool full = ((corner >> (3 - axis)) & 1) != 0;
             weight *= full ? share[axis] : 1 - share[axis];
         }
-        sumR += weight * kCorners[corner].r;
-        sumG += weight * kCorners[corner].g;
-        sumB += weight * kCorners[corner].b;
+        sumR += weight * internal::kCMYKCorners[corner].r;
+        sumG += weight * internal::kCMYKCorners[corner].g;
+        sumB += weight * internal::kCMYKCorners[corner].b;
     }
     r = internal::unitToByte(sumR);
     g = internal::unitToByte(sumG);

@@ -5,6 +5,7 @@
 // ever fused into a sum.
 #include "drawing/internal/RasterKernels.h"
 
+#include "drawing/internal/CMYKCorners.h"
 #include "drawing/internal/ColorBytes.h"
 #include "drawing/internal/RasterReference.h"
 
@@ -460,30 +461,8 @@ bool resampleNearest(const uint8_t* source,
 
 namespace {
 
-// The corner colours of Color::CMYKtoRGB, indexed by C*8 + M*4 + Y*2 + K. They must equal the
-// colour class's table to the last bit; the tests compare both conversions over every corner,
-// edge and many random inputs.
-struct CornerRGB {
-    double r, g, b;
-};
-constexpr CornerRGB kCorners[16] = {
-    {1, 1, 1},
-    {0.1373, 0.1216, 0.1255},
-    {1, 0.9490, 0},
-    {0.1098, 0.1020, 0},
-    {0.9255, 0, 0.5490},
-    {0.1412, 0, 0},
-    {0.9294, 0.1098, 0.1412},
-    {0.1333, 0, 0},
-    {0, 0.6784, 0.9373},
-    {0, 0.0588, 0.1412},
-    {0, 0.6510, 0.3137},
-    {0, 0.0745, 0},
-    {0.1804, 0.1922, 0.5725},
-    {0, 0, 0.0078},
-    {0.2118, 0.2119, 0.2235},
-    {0, 0, 0},
-};
+// The corner colours of Color::CMYKtoRGB, one table for both.
+constexpr const internal::CMYKCorner (&kCorners)[16] = internal::kCMYKCorners;
 
 // v / 255 for every byte, the share each channel enters the weights with.
 struct ShareTable {
