@@ -69,7 +69,7 @@ void Font::setFontWeight(FontWeight weight) {
     hashKey.clear();
 }
 
-String Font::getHashKey() const {
+const String& Font::getHashKey() const {
     if (hashKey.empty()) {
         String key(fontWeight == FontWeightBold ? "B" : "-");
         key += String(fontStyle == FontStyleItalic ? "I" : "-");

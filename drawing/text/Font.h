@@ -52,8 +52,9 @@ public:
     bool isComposed() const { return composed; }
 
     /// "B" or "-" for the weight, "I" or "-" for the style, then the family, all upper-cased;
-    /// the size takes no part. Cached until a setter changes the font.
-    Core::String getHashKey() const;
+    /// the size takes no part. Cached until a setter changes the font; the reference lives as
+    /// long as the font is not changed.
+    const Core::String& getHashKey() const;
 
     /// False for a composed font. Otherwise `name` must equal the family exactly; a `name`
     /// ending in its only comma is compared without it, and a list of names never matches.
