@@ -1,25 +1,42 @@
-// Links against the installed library and uses it as the README shows: a page drawn through a
-// render context that converts to CMYK, traced by the library's own debugging device.
+// Links against the installed library and its devices and uses them as the README shows: a page
+// drawn through a render context that converts to CMYK, traced by the library's own debugging
+// device, then the same page written by each installed device into the folder given (or ".").
+#include "devices/cairo/CairoOutputContext.h"
+#include "devices/svg/SvgOutputContext.h"
 #include "drawing/DrawingM.h"
 
 #include <iostream>
 #include <sstream>
+#include <string>
 
 using namespace Drawing;
 
-int main() {
+namespace {
+
+void drawPage(const Core::SmartPtr<IOutputContext>& device) {
     ImageFilter filter;
     ImageFilter::parseFilter(filter, "convert-to-cmyk()");
-
-    std::ostringstream trace;
-    Core::SmartPtr<RenderContext> page = new RenderContext(new TraceOutputContext(trace), filter);
+    Core::SmartPtr<RenderContext> page = new RenderContext(device, filter);
     page->startDocument();
     page->startPage(SizeF(595, 842));
     page->setFill(new SolidColorBrush(new RGBColor(200, 30, 30)));  // becomes CMYK
-    page->drawRectangle(50, 50, 200, 100, 10, 10);                   // rounded: reaches the device as a path
+    page->drawRectangle(50, 50, 200, 100, 10, 10);  // rounded: reaches the device as a path
     page->endPage();
     page->endDocument();
+}
 
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::string folder = argc > 1 ? argv[1] : ".";
+    std::ostringstream trace;
+    drawPage(new TraceOutputContext(trace));
     std::cout << trace.str();
-    return trace.str().find("drawPath") != std::string::npos ? 0 : 1;
+    if (trace.str().find("drawPath") == std::string::npos) {
+        return 1;
+    }
+    drawPage(new Devices::SvgOutputContext(folder));
+    drawPage(new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
+                                             folder + "/consumer.pdf"));
+    return 0;
 }

@@ -1,0 +1,79 @@
+# Installs a module that sits beside the library (a device, the text or image-file support) as a
+# component of the DrawingM package: its target in an export set of its own, its public headers,
+# the lookups of its dependencies (replayed by the installed package config, so
+# find_package(DrawingM COMPONENTS pdf) brings zlib's imported target along) and a pkg-config
+# file drawingm-<component>.pc for builds that do not use CMake.
+#
+#   drawing_install_module(TARGET drawing_pdf COMPONENT pdf
+#       PKG_MODULES "ZLIB zlib"      # prefix of the PkgConfig::<prefix> target, then its modules
+#       COMPONENTS fonts             # other components this one links
+#       HEADERS_DIR devices/pdf)     # public headers, installed under the same path
+
+function(drawing_install_module)
+    cmake_parse_arguments(ARG "" "TARGET;COMPONENT;HEADERS_DIR" "PKG_MODULES;COMPONENTS" ${ARGN})
+    if(NOT ARG_TARGET OR NOT ARG_COMPONENT)
+        message(FATAL_ERROR "drawing_install_module needs TARGET and COMPONENT")
+    endif()
+    set(component ${ARG_COMPONENT})
+    set(cmakeDir ${CMAKE_INSTALL_LIBDIR}/cmake/DrawingM)
+
+    install(TARGETS ${ARG_TARGET} EXPORT DrawingM-${component}-targets
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(EXPORT DrawingM-${component}-targets NAMESPACE DrawingM:: DESTINATION ${cmakeDir})
+    if(ARG_HEADERS_DIR)
+        install(DIRECTORY ${PROJECT_SOURCE_DIR}/${ARG_HEADERS_DIR}/
+            DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${ARG_HEADERS_DIR}
+            FILES_MATCHING PATTERN "*.h" PATTERN internal EXCLUDE)
+    endif()
+
+    # What the package config runs before it imports the target.
+    set(lookups "")
+    set(pcRequires "drawingm")
+    foreach(other IN LISTS ARG_COMPONENTS)
+        string(APPEND lookups "drawingm_load_component(${other})\n"
+            "if(NOT DrawingM_${other}_FOUND)\n"
+            "    set(_DrawingM_missing \"the ${other} component\")\n"
+            "endif()\n")
+        string(APPEND pcRequires " drawingm-${other}")
+    endforeach()
+    foreach(entry IN LISTS ARG_PKG_MODULES)
+        separate_arguments(words UNIX_COMMAND "${entry}")
+        list(POP_FRONT words prefix)
+        list(JOIN words " " modules)
+        string(APPEND lookups "drawingm_find_modules(${prefix} ${modules})\n")
+        string(APPEND pcRequires " ${modules}")
+    endforeach()
+    set(lookupFile ${PROJECT_BINARY_DIR}/DrawingM-${component}-dependencies.cmake)
+    file(WRITE ${lookupFile} "${lookups}")
+    install(FILES ${lookupFile} DESTINATION ${cmakeDir})
+
+    get_target_property(outputName ${ARG_TARGET} OUTPUT_NAME)
+    if(NOT outputName)
+        set(outputName ${ARG_TARGET})
+    endif()
+    drawing_write_pkg_config(drawingm-${component} "DrawingM ${component} component"
+        "${pcRequires}" "-l${outputName}" "")
+
+    set_property(GLOBAL APPEND PROPERTY DRAWING_INSTALLED_COMPONENTS ${component})
+endfunction()
+
+# Writes and installs NAME.pc, relocatable: every path is relative to the file's own folder.
+function(drawing_write_pkg_config name description requires libs cflags)
+    file(RELATIVE_PATH toPrefix
+        ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+    string(REGEX REPLACE "/$" "" toPrefix "${toPrefix}")
+    set(pcFile ${PROJECT_BINARY_DIR}/pkgconfig/${name}.pc)
+    file(WRITE ${pcFile}
+        "prefix=\${pcfiledir}/${toPrefix}\n"
+        "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+        "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n\n"
+        "Name: ${name}\n"
+        "Description: ${description}\n"
+        "Version: ${PROJECT_VERSION}\n"
+        "Requires: ${requires}\n"
+        "Libs: -L\${libdir} ${libs}\n"
+        "Cflags: -I\${includedir}${cflags}\n")
+    install(FILES ${pcFile} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()
