@@ -11,7 +11,7 @@
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ColorSpaceType.h"
 #include "drawing/color/ICCColorSpace.h"
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/RasterReference.h"
 #include "drawing/raster/BitmapBuffer.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"

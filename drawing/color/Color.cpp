@@ -2,8 +2,8 @@
 
 #include "core/Exception.h"
 #include "drawing/color/SpotColorFunction.h"
-#include "drawing/internal/CMYKCorners.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/CMYKCorners.h"
+#include "drawing/color/internal/ColorBytes.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 #include "core/Exception.h"
 #include "core/StringFormatStream.h"
 #include "drawing/color/Color.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 
 namespace Drawing {
 

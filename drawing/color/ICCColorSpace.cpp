@@ -5,7 +5,7 @@
 #include "core/MD5MessageDigest.h"
 #include "core/StringFormatStream.h"
 #include "drawing/color/Color.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 
 #include <algorithm>
 

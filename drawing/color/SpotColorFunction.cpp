@@ -6,7 +6,7 @@
 #include "core/Format.h"
 #include "core/MD5MessageDigest.h"
 #include "core/StringFormatStream.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 
 #include <cmath>
 #include <string>

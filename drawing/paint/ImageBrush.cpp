@@ -1,6 +1,6 @@
 #include "drawing/paint/ImageBrush.h"
 
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 #include "drawing/raster/Image.h"
 
 namespace Drawing {

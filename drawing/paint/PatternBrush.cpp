@@ -2,7 +2,7 @@
 
 #include "core/MTInteger.h"
 #include "core/StringFormatStream.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 // The pattern cell is an output context; its interface depends on nothing above paint.
 #include "drawing/render/IOutputContext.h"
 

@@ -4,7 +4,7 @@
 #include "core/Exception.h"
 #include "core/String.h"
 #include "core/StringFormatStream.h"
-#include "drawing/internal/BitmapBytes.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
 
 #include <utility>
 

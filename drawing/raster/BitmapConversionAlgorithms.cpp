@@ -1,7 +1,7 @@
 // BitmapConversionAlgorithms: the public entry points of the raster algorithms.
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
-#include "drawing/internal/RasterFast.h"
+#include "drawing/raster/kernels/RasterFast.h"
 
 namespace Drawing {
 

@@ -4,7 +4,7 @@
 #include "core/Exception.h"
 #include "core/FileStream.h"
 #include "core/StringFormatStream.h"
-#include "drawing/internal/BitmapBytes.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
 #include "drawing/raster/Bitmap.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "drawing/raster/ImageCache.h"
 
 #include "core/StringFormatStream.h"
-#include "drawing/internal/RasterFast.h"
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/RasterFast.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 #include <utility>
 

@@ -3,7 +3,7 @@
 
 #include "core/StringFormatStream.h"
 
-#include "drawing/internal/BitmapBytes.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
 
 #include <cstdint>
 

@@ -3,9 +3,9 @@
 
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
-#include "drawing/internal/BitmapBytes.h"
-#include "drawing/internal/RasterFast.h"
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
+#include "drawing/raster/kernels/RasterFast.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 namespace Drawing {
 

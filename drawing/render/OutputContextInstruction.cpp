@@ -5,7 +5,7 @@
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ColorSpaceType.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 #include "drawing/paint/Brush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"

@@ -1,6 +1,6 @@
 // Tests of resampling: the B-spline kernel, nearest-neighbour columns, B-spline sums and the
 // layouts each method handles.
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/RasterReference.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
 #include "tests/drawing/raster/RasterTestSupport.h"

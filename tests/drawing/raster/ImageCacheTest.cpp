@@ -2,7 +2,7 @@
 // on the data devices hand in.
 #include "drawing/raster/ImageCache.h"
 
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/RasterReference.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
 #include "tests/drawing/raster/RasterTestSupport.h"

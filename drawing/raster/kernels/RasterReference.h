@@ -1,8 +1,8 @@
 // The raster algorithms in their plain form, pixel by pixel through the checked accessors, as
 // the reference that faster forms are tested against. BitmapConversionAlgorithms and
 // ImageCache answer with these unless a faster form gives the same bytes.
-#ifndef DRAWING_INTERNAL_RASTERREFERENCE_H
-#define DRAWING_INTERNAL_RASTERREFERENCE_H
+#ifndef DRAWING_RASTER_KERNELS_RASTERREFERENCE_H
+#define DRAWING_RASTER_KERNELS_RASTERREFERENCE_H
 
 #include "core/ByteArray.h"
 #include "core/Object.h"
@@ -65,4 +65,4 @@ DRAWING_API Core::ByteArray resampleBGRA(
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_RASTERREFERENCE_H
+#endif  // DRAWING_RASTER_KERNELS_RASTERREFERENCE_H

@@ -1,7 +1,7 @@
 // The corner colours of the CMYK cube that Color::CMYKtoRGB interpolates between, shared with
 // the fast raster kernels so that both read one table.
-#ifndef DRAWING_INTERNAL_CMYKCORNERS_H
-#define DRAWING_INTERNAL_CMYKCORNERS_H
+#ifndef DRAWING_COLOR_INTERNAL_CMYKCORNERS_H
+#define DRAWING_COLOR_INTERNAL_CMYKCORNERS_H
 
 namespace Drawing {
 namespace internal {
@@ -34,4 +34,4 @@ constexpr CMYKCorner kCMYKCorners[16] = {
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_CMYKCORNERS_H
+#endif  // DRAWING_COLOR_INTERNAL_CMYKCORNERS_H

@@ -1,7 +1,7 @@
 // Helpers of the colour classes: the byte and integer truncations their formulas are written
 // in, and the warning of an unsupported conversion.
-#ifndef DRAWING_INTERNAL_COLORBYTES_H
-#define DRAWING_INTERNAL_COLORBYTES_H
+#ifndef DRAWING_COLOR_INTERNAL_COLORBYTES_H
+#define DRAWING_COLOR_INTERNAL_COLORBYTES_H
 
 #include "core/Log.h"
 #include "core/String.h"
@@ -55,4 +55,4 @@ inline void warnUnsupportedConversion(const char* className, const char* target)
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_COLORBYTES_H
+#endif  // DRAWING_COLOR_INTERNAL_COLORBYTES_H

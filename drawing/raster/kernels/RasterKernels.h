@@ -2,8 +2,8 @@
 // and resampling, each with a portable form and, where the processor has it, an AVX2 form. Both
 // give exactly the bytes of the plain forms in RasterReference: the same float and double
 // operations in the same order, only without per-pixel checks, calls and lookups.
-#ifndef DRAWING_INTERNAL_RASTERKERNELS_H
-#define DRAWING_INTERNAL_RASTERKERNELS_H
+#ifndef DRAWING_RASTER_KERNELS_RASTERKERNELS_H
+#define DRAWING_RASTER_KERNELS_RASTERKERNELS_H
 
 #include "drawing/Export.h"
 
@@ -133,4 +133,4 @@ DRAWING_API void floydSteinberg(
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_RASTERKERNELS_H
+#endif  // DRAWING_RASTER_KERNELS_RASTERKERNELS_H

@@ -1,12 +1,12 @@
 // The raster algorithms in their plain form: one pass over the pixels through the checked
 // accessors, in the order the rules are stated, so that faster forms have bytes to match.
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 #include "core/Exception.h"
 #include "core/StringFormatStream.h"
 #include "drawing/color/Color.h"
-#include "drawing/internal/BitmapBytes.h"
-#include "drawing/internal/ColorBytes.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
+#include "drawing/color/internal/ColorBytes.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,13 +2,13 @@
 // bitmap. Every case they do not cover (indexed palettes, channel counts a reader refuses,
 // buffers shorter than their pixels, degenerate sizes) goes to the plain form, so errors and
 // their order stay exactly as there.
-#include "drawing/internal/RasterFast.h"
+#include "drawing/raster/kernels/RasterFast.h"
 
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
-#include "drawing/internal/BitmapBytes.h"
-#include "drawing/internal/RasterKernels.h"
-#include "drawing/internal/RasterReference.h"
+#include "drawing/raster/kernels/BitmapBytes.h"
+#include "drawing/raster/kernels/RasterKernels.h"
+#include "drawing/raster/kernels/RasterReference.h"
 #include "drawing/raster/BitmapBuffer.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The raster algorithms in their fast form: the operations of RasterReference with the same
 // results and the same exceptions, run over raw rows by the kernels of RasterKernels wherever
 // the source's layout is one they handle, and handed to the plain form everywhere else.
-#ifndef DRAWING_INTERNAL_RASTERFAST_H
-#define DRAWING_INTERNAL_RASTERFAST_H
+#ifndef DRAWING_RASTER_KERNELS_RASTERFAST_H
+#define DRAWING_RASTER_KERNELS_RASTERFAST_H
 
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
@@ -47,4 +47,4 @@ DRAWING_API bool bgraImage(const Bitmap& bitmap,
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_RASTERFAST_H
+#endif  // DRAWING_RASTER_KERNELS_RASTERFAST_H

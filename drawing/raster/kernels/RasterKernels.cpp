@@ -3,11 +3,11 @@
 // vector forms only run several pixels or channels side by side. The library is compiled
 // without contraction, and the AVX2 forms are built for AVX2 alone (no FMA), so no product is
 // ever fused into a sum.
-#include "drawing/internal/RasterKernels.h"
+#include "drawing/raster/kernels/RasterKernels.h"
 
-#include "drawing/internal/CMYKCorners.h"
-#include "drawing/internal/ColorBytes.h"
-#include "drawing/internal/RasterReference.h"
+#include "drawing/color/internal/CMYKCorners.h"
+#include "drawing/color/internal/ColorBytes.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 #include <algorithm>
 #include <atomic>

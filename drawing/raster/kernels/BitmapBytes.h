@@ -1,7 +1,7 @@
 // Byte counts of bitmap buffers, checked: negative sizes and counts past what a buffer index can
 // address are refused before anything is allocated.
-#ifndef DRAWING_INTERNAL_BITMAPBYTES_H
-#define DRAWING_INTERNAL_BITMAPBYTES_H
+#ifndef DRAWING_RASTER_KERNELS_BITMAPBYTES_H
+#define DRAWING_RASTER_KERNELS_BITMAPBYTES_H
 
 #include "drawing/color/ColorSpace.h"
 
@@ -26,4 +26,4 @@ void checkLayout(int width, int height, int channels, const ColorSpace* cs);
 }  // namespace internal
 }  // namespace Drawing
 
-#endif  // DRAWING_INTERNAL_BITMAPBYTES_H
+#endif  // DRAWING_RASTER_KERNELS_BITMAPBYTES_H
