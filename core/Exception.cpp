@@ -13,6 +13,8 @@ Exception::Exception(const String& newMessage, int number)
 
 Exception::Exception(int number) : Exception(String::loadString(number), number) {}
 
+Exception::~Exception() = default;
+
 void Exception::initCodeLocation(const String& source, int sourceLine) {
     sourceName = source;
     line = sourceLine;

@@ -41,7 +41,7 @@ bool honoursRemoveTransparency(int outputType) {
 // The failure of an unknown filter type on the way into the state is thrown bare: devices'
 // callers have long seen it without a location and without an error line in the log.
 [[noreturn]] void throwUnknownFilterType() {
-    throw Core::UnreacheableCodeException("Unknown image filter type");
+    Core::throwException(Core::UnreacheableCodeException("Unknown image filter type"));
 }
 
 SmartPtr<Path> mappedClone(const SmartPtr<Path>& path, const Matrix& transform) {

@@ -50,7 +50,7 @@ void RecordingOutputContext::writeLine(const std::string& line) {
     if (!failingOperation.empty() && operationOf(line) == failingOperation &&
         --failingOccurrence == 0) {
         failingOperation.clear();
-        throw Core::Exception("The recording device was told to fail here");
+        Core::throwException(Core::Exception("The recording device was told to fail here"));
     }
 }
 

@@ -112,7 +112,7 @@ TEST(Bitmap, ConstructionOverBytesChecksTheirCount) {
             build();
             ADD_FAILURE() << "accepted";
         } catch (const Core::Exception& e) {
-            EXPECT_EQ(typeid(e), typeid(Core::Exception));
+            EXPECT_EQ(typeid(e), typeid(Core::Thrown<Core::Exception>));
             EXPECT_EQ(e.getMessageNumber(), 1001);
             const Core::String expected =
                 (Core::StringFormatStream(Core::String::loadString(1001))

@@ -76,7 +76,7 @@ void expectThrowFrom(const std::function<void()>& call, const char* source) {
         call();
         ADD_FAILURE() << "nothing was thrown";
     } catch (const E& e) {
-        EXPECT_EQ(typeid(e), typeid(E)) << e.what();
+        EXPECT_EQ(typeid(e), typeid(Core::Thrown<E>)) << e.what();
         EXPECT_EQ(e.getSourceName().toUTF8(), std::string(source)) << e.what();
     } catch (const std::exception& e) {
         ADD_FAILURE() << "another exception: " << e.what();
