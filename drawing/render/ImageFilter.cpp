@@ -9,6 +9,7 @@
 #include "drawing/raster/Image.h"
 #include "drawing/raster/RAWImage.h"
 
+#include <atomic>
 #include <climits>
 #include <cmath>
 
@@ -44,22 +45,32 @@ Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
     }
 }
 
+// 2^28 pixels: a 16384 x 16384 image, 1 GiB as RGBA, more than any page needs at print
+// resolutions.
+const std::int64_t kDefaultPixelBudget = std::int64_t{1} << 28;
+
+std::atomic<std::int64_t>& pixelBudget() {
+    static std::atomic<std::int64_t> budget(kDefaultPixelBudget);
+    return budget;
+}
+
 // Pixels at the target resolution, truncated toward zero. Refuses what would have no defined
 // size: a source resolution of 0 or below (a division by it), and results that are not a
 // positive 32-bit count (resampling to 0 pixels yields no bitmap at all).
 int targetPixels(int32_t pixels, float sourceResolution, float targetResolution, const char* axis) {
     if (!(sourceResolution > 0.0f) || !std::isfinite(sourceResolution)) {
-        const String message =
-            (Core::StringFormatStream("Cannot resample an image whose {0} resolution is {1}")
-             << axis << sourceResolution)
-                .getString();
+        const String message = (Core::StringFormatStream(
+                                    "ImageFilter::convertImage: cannot resample an image whose {0} "
+                                    "resolution is {1} dpi; it must be a positive number")
+                                << axis << sourceResolution)
+                                   .getString();
         CORE_THROW(Core::Exception(message), kSource);
     }
     const float scaled = static_cast<float>(pixels) * targetResolution / sourceResolution;
     if (!(scaled >= 1.0f) || !(scaled < static_cast<float>(INT_MAX))) {
         const String message =
-            (Core::StringFormatStream(
-                 "Resampling {0} pixels from {1} to {2} dpi gives no valid {3} size")
+            (Core::StringFormatStream("ImageFilter::convertImage: resampling {0} pixels from {1} "
+                                      "to {2} dpi gives no valid {3} size")
              << static_cast<int>(pixels) << sourceResolution << targetResolution << axis)
                 .getString();
         CORE_THROW(Core::Exception(message), kSource);
@@ -119,9 +130,28 @@ bool ImageFilter::parseFilter(ImageFilter& filter, const String& text) {
     return true;
 }
 
+void ImageFilter::setPixelBudget(std::int64_t pixels) {
+    if (pixels <= 0) {
+        CORE_THROW(Core::Exception((Core::StringFormatStream(
+                                        "ImageFilter::setPixelBudget: the budget must be at least "
+                                        "1 pixel, not {0}")
+                                    << static_cast<long long>(pixels))
+                                       .getString()),
+                   kSource);
+    }
+    pixelBudget().store(pixels);
+}
+
+std::int64_t ImageFilter::getPixelBudget() {
+    return pixelBudget().load();
+}
+
 Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) const {
     if (isDefault()) {
         return image;
+    }
+    if (image.isNull()) {
+        CORE_THROW(Core::NullPointerException("ImageFilter::convertImage: no image"), kSource);
     }
     const bool minIsWhite = image->getMinIsWhite();
     const bool alphaMinIsTransparent = image->getAlphaMinIsTransparent();
@@ -135,6 +165,19 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
         const Size size = image->getSize();
         width = targetPixels(size.width, horizontalResolution, resolution, "horizontal");
         height = targetPixels(size.height, verticalResolution, resolution, "vertical");
+        const std::int64_t budget = getPixelBudget();
+        if (static_cast<std::int64_t>(width) * height > budget) {
+            const String message =
+                (Core::StringFormatStream(
+                     "ImageFilter::convertImage: resampling a {0} x {1} image at {2} x {3} dpi "
+                     "to {4} dpi gives {5} x {6} pixels, more than the budget of {7} pixels per "
+                     "image (ImageFilter::setPixelBudget)")
+                 << static_cast<int>(size.width) << static_cast<int>(size.height)
+                 << horizontalResolution << verticalResolution << resolution << width << height
+                 << static_cast<long long>(budget))
+                    .getString();
+            CORE_THROW(Core::Exception(message), kSource);
+        }
     }
     Core::SmartPtr<Bitmap> bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
     if (resample) {

@@ -47,9 +47,15 @@ public:
     /// The image as this filter wants it: `image` itself for the default filter, otherwise a
     /// new `RAWImage` converted by `type` and, unless the resolution is -1, resampled to it.
     /// The source is never changed. A null image throws `NullPointerException`, an unknown type
-    /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, or
-    /// a target size beyond 32-bit pixels, `Exception`.
+    /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, a
+    /// target size beyond 32-bit pixels or beyond the pixel budget, `Exception`, all before any
+    /// pixel is allocated.
     Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image) const;
+
+    /// The most pixels (width x height) a resampled image may have, for every filter of the
+    /// process; 2^28 unless set. A budget below 1 throws `Exception` ("ImageFilter").
+    static void setPixelBudget(std::int64_t pixels);
+    static std::int64_t getPixelBudget();
 
     Type type;
     float resolution;

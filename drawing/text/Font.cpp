@@ -19,14 +19,18 @@ bool isFamilyList(const String& family) {
 }  // namespace
 
 Font::Font()
-    : fontSize(0), fontStyle(FontStyleNormal), fontWeight(FontWeightNormal), composed(false) {}
+    : fontSize(0), fontStyle(FontStyleNormal), fontWeight(FontWeightNormal), composed(false) {
+    updateHashKey();
+}
 
 Font::Font(const String& family, float size)
     : fontFamily(withoutQuotes(family)),
       fontSize(size),
       fontStyle(FontStyleNormal),
       fontWeight(FontWeightNormal),
-      composed(false) {}
+      composed(false) {
+    updateHashKey();
+}
 
 Font::Font(const String& family, bool bold, bool italic, float size)
     : fontFamily(withoutQuotes(family)),
@@ -34,7 +38,9 @@ Font::Font(const String& family, bool bold, bool italic, float size)
       fontStyle(italic ? FontStyleItalic : FontStyleNormal),
       fontWeight(bold ? FontWeightBold : FontWeightNormal),
       // The list test sees the family with its quotes, as the caller wrote it.
-      composed(isFamilyList(family)) {}
+      composed(isFamilyList(family)) {
+    updateHashKey();
+}
 
 Font::Font(const Core::SmartPtr<Font>& other)
     : fontSize(0), fontStyle(FontStyleNormal), fontWeight(FontWeightNormal), composed(false) {
@@ -46,37 +52,37 @@ Font::Font(const Core::SmartPtr<Font>& other)
     fontStyle = other->fontStyle;
     fontWeight = other->fontWeight;
     composed = other->composed;
+    updateHashKey();
 }
 
 void Font::setFontFamily(const String& family) {
     fontFamily = family;
     composed = isFamilyList(family);
-    hashKey.clear();
+    updateHashKey();
 }
 
+// The size takes no part in the key, which therefore stays as it is.
 void Font::setFontSize(float size) {
     fontSize = size;
-    hashKey.clear();
 }
 
 void Font::setFontStyle(FontStyle style) {
     fontStyle = style;
-    hashKey.clear();
+    updateHashKey();
 }
 
 void Font::setFontWeight(FontWeight weight) {
     fontWeight = weight;
-    hashKey.clear();
+    updateHashKey();
 }
 
-const String& Font::getHashKey() const {
-    if (hashKey.empty()) {
-        String key(fontWeight == FontWeightBold ? "B" : "-");
-        key += String(fontStyle == FontStyleItalic ? "I" : "-");
-        key += fontFamily;
-        hashKey = key.toUpper();
-    }
-    return hashKey;
+// Computed when the font changes rather than on first use: a font is shared by every thread
+// that draws with it, and a getter that fills a cache would be a write those threads race on.
+void Font::updateHashKey() {
+    String key(fontWeight == FontWeightBold ? "B" : "-");
+    key += String(fontStyle == FontStyleItalic ? "I" : "-");
+    key += fontFamily;
+    hashKey = key.toUpper();
 }
 
 bool Font::familyMatches(const String& name) const {

@@ -52,9 +52,10 @@ public:
     bool isComposed() const { return composed; }
 
     /// "B" or "-" for the weight, "I" or "-" for the style, then the family, all upper-cased;
-    /// the size takes no part. Cached until a setter changes the font; the reference lives as
-    /// long as the font is not changed.
-    const Core::String& getHashKey() const;
+    /// the size takes no part. Kept up to date by the constructors and setters, so reading it
+    /// writes nothing and many threads may read one font at once; the reference lives as long
+    /// as the font is not changed.
+    const Core::String& getHashKey() const { return hashKey; }
 
     /// False for a composed font. Otherwise `name` must equal the family exactly; a `name`
     /// ending in its only comma is compared without it, and a list of names never matches.
@@ -66,11 +67,13 @@ public:
     bool operator!=(const Font& other) const { return !(*this == other); }
 
 private:
+    void updateHashKey();
+
     Core::String fontFamily;
     float fontSize;
     FontStyle fontStyle;
     FontWeight fontWeight;
-    mutable Core::String hashKey;
+    Core::String hashKey;
     bool composed;
 };
 

@@ -1,9 +1,17 @@
 #include "drawing/render/ImageFilter.h"
 
+#include "core/Exception.h"
+#include "drawing/raster/Image.h"
+
+#include "tests/drawing/render/RenderTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
+using Core::SmartPtr;
+using Drawing::Image;
 using Drawing::ImageFilter;
 
 TEST(ImageFilter, ParseFilter) {
@@ -98,4 +106,32 @@ TEST(ImageFilter, EqualityIgnoresResolutionAndIsDefaultDoesNot) {
     EXPECT_FALSE(dpi72.isDefault());
     EXPECT_TRUE(dpi72 == ImageFilter());
     EXPECT_FALSE(ImageFilter(ImageFilter::ConvertToGrayscale).isDefault());
+}
+
+// issue 19: a 2 x 2 image declared at 0.01 dpi once became 30000 x 30000 pixels (7.9 GB).
+TEST(ImageFilter, ResamplingBeyondThePixelBudgetIsRefusedBeforeAllocating) {
+    ASSERT_EQ(ImageFilter::getPixelBudget(), std::int64_t{1} << 28);
+    ImageFilter filter(ImageFilter::ConvertToRGB);
+    filter.resolution = 150;
+    try {
+        filter.convertImage(RenderTest::rawImage(2, 2, 3, RenderTest::rgbSpace(), 0.01f));
+        FAIL() << "a 30000 x 30000 result must be refused";
+    } catch (const Core::Exception& e) {
+        const std::string text = e.what();
+        for (const char* part : {"ImageFilter::convertImage", "2 x 2 image", "0.01 x 0.01 dpi",
+                                 "150 dpi", "30000 x 30000 pixels", "268435456",
+                                 "(ImageFilter:"}) {
+            EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
+        }
+    }
+
+    // The budget is a setting: 4 x 4 pixels fit 16 and not 15.
+    filter.resolution = 144;
+    const SmartPtr<Image> small = RenderTest::rawImage(2, 2);
+    ImageFilter::setPixelBudget(16);
+    EXPECT_EQ(filter.convertImage(small)->getSize().width, 4);
+    ImageFilter::setPixelBudget(15);
+    EXPECT_THROW(filter.convertImage(small), Core::Exception);
+    EXPECT_THROW(ImageFilter::setPixelBudget(0), Core::Exception);
+    ImageFilter::setPixelBudget(std::int64_t{1} << 28);
 }
