@@ -1,0 +1,72 @@
+// FontResolver: a Font request to a concrete face, through fontconfig. Answers are cached, so
+// a process gets the same face for the same request every time, from any thread.
+#ifndef FONTS_FONTRESOLVER_H
+#define FONTS_FONTRESOLVER_H
+
+#include "core/Object.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "drawing/text/Font.h"
+#include "fonts/FontFace.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Fonts {
+
+/// Thread-safe. Bold asks for a bold face and italic for an italic (or oblique) one; any other
+/// weight or style value asks for the regular face.
+class FontResolver : public Core::Object {
+public:
+    FontResolver();
+    ~FontResolver() override;
+    FontResolver(const FontResolver&) = delete;
+    FontResolver& operator=(const FontResolver&) = delete;
+
+    /// The resolver the devices and `TextShaper::shared()` use.
+    static const Core::SmartPtr<FontResolver>& shared();
+
+    /// The face for `font`. Each family of a list is tried in order (quotes and spaces around
+    /// names ignored) and the first installed one wins; an empty family means "sans-serif".
+    /// When no family of the list is installed, fontconfig's best match for the first is
+    /// used and a warning naming the face chosen is logged once per family text. Throws
+    /// `Core::Exception` only when fontconfig finds no usable face at all.
+    Core::SmartPtr<FontFace> resolve(const Drawing::Font& font);
+    /// A face near `font`'s weight and style that has `codepoint`, preferring faces already
+    /// used as fallbacks; null when no installed face has it.
+    Core::SmartPtr<FontFace> resolveFallback(const Drawing::Font& font, char32_t codepoint);
+    /// The face `index` of the file at `path`, opened once per resolver. Throws as
+    /// `FontFace::fromFile` does.
+    Core::SmartPtr<FontFace> openFace(const std::string& path, int index);
+
+    /// True when a font of this family name is installed (case-insensitive), or when it is
+    /// one of fontconfig's generic names (serif, sans-serif, monospace and the like).
+    bool isInstalled(const Core::String& family);
+
+private:
+    Core::SmartPtr<FontFace> openFaceLocked(const std::string& path, int index);
+    Core::SmartPtr<FontFace> matchLocked(const std::string& family, int32_t weight, int32_t style,
+                                         char32_t codepoint);
+    bool isInstalledLocked(const std::string& family);
+
+    std::mutex mutex;
+    void* config;
+    std::map<std::pair<std::string, int>, Core::SmartPtr<FontFace>> faces;
+    // Request "family|weight|style" to face.
+    std::map<std::string, Core::SmartPtr<FontFace>> resolved;
+    // (weight * 1000 + slant, code point) to face; null remembers that nothing has it.
+    std::map<std::pair<int64_t, char32_t>, Core::SmartPtr<FontFace>> fallbacks;
+    // The distinct fallback faces of each style, in the order they were first needed.
+    std::map<int64_t, std::vector<Core::SmartPtr<FontFace>>> fallbackFaces;
+    std::map<std::string, bool> installed;
+    std::set<std::string> warned;
+};
+
+}  // namespace Fonts
+
+#endif  // FONTS_FONTRESOLVER_H

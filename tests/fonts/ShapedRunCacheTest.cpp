@@ -1,0 +1,113 @@
+#include "fonts/ShapedRunCache.h"
+
+#include "fonts/TextShaper.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+using Core::SmartPtr;
+using Fonts::ShapedRun;
+using Fonts::ShapedRunCache;
+using Fonts::ShapedRunKey;
+
+namespace {
+
+ShapedRunKey keyOf(const std::u16string& text) {
+    ShapedRunKey key;
+    key.face = "face#0";
+    key.text = text;
+    key.size = 10;
+    return key;
+}
+
+SmartPtr<ShapedRun> emptyRun(const std::u16string& text) {
+    return SmartPtr<ShapedRun>(new ShapedRun(Core::String(text), 10, 1, {}, {}));
+}
+
+}  // namespace
+
+TEST(ShapedRunCache, KeysDifferInEveryPart) {
+    ShapedRunCache cache;
+    const ShapedRunKey base = keyOf(u"run");
+    cache.insert(base, emptyRun(u"run"));
+    std::vector<ShapedRunKey> others(5, base);
+    others[0].face = "other#0";
+    others[1].text = u"Run";
+    others[2].size = 10.5f;
+    others[3].extent = 30;
+    others[4].weight = 4;
+    for (const ShapedRunKey& key : others) {
+        EXPECT_TRUE(cache.find(key).isNull());
+    }
+    EXPECT_FALSE(cache.find(base).isNull());
+    EXPECT_EQ(cache.getHits(), 1u);
+    EXPECT_EQ(cache.getMisses(), 5u);
+}
+
+TEST(ShapedRunCache, DropsTheLeastRecentlyUsedRunsToStayInBudget) {
+    ShapedRunCache probe;
+    probe.insert(keyOf(u"a"), emptyRun(u"a"));
+    const std::size_t one = probe.getByteSize();
+
+    ShapedRunCache cache(3 * one);
+    for (const char16_t* text : {u"a", u"b", u"c"}) {
+        cache.insert(keyOf(text), emptyRun(text));
+    }
+    EXPECT_EQ(cache.getRunCount(), 3u);
+    cache.find(keyOf(u"a"));  // b is now the oldest
+    cache.insert(keyOf(u"d"), emptyRun(u"d"));
+    EXPECT_TRUE(cache.find(keyOf(u"b")).isNull());
+    EXPECT_FALSE(cache.find(keyOf(u"a")).isNull());
+    EXPECT_LE(cache.getByteSize(), cache.getBudget());
+
+    // Replacing a run keeps one entry; a smaller budget trims at once; zero keeps nothing.
+    cache.insert(keyOf(u"a"), emptyRun(u"a"));
+    EXPECT_EQ(cache.getRunCount(), 3u);
+    cache.setBudget(one);
+    EXPECT_EQ(cache.getRunCount(), 1u);
+    EXPECT_FALSE(cache.find(keyOf(u"a")).isNull());
+    cache.setBudget(0);
+    EXPECT_EQ(cache.getRunCount(), 0u);
+    EXPECT_EQ(cache.getByteSize(), 0u);
+    cache.insert(keyOf(u"e"), emptyRun(u"e"));
+    EXPECT_EQ(cache.getRunCount(), 0u);
+}
+
+TEST(ShapedRunCache, RepeatedStaticTextIsShapedOnce) {
+    SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper());
+    const Drawing::Font font("DejaVu Sans", 9);
+    for (int page = 0; page < 50; ++page) {
+        shaper->shape("Invoice", font);
+        shaper->shape("Customer number", font);
+        shaper->shape(Core::String("Page " + std::to_string(page)), font);
+    }
+    EXPECT_EQ(shaper->getCache().getMisses(), 52u);
+    EXPECT_EQ(shaper->getCache().getHits(), 98u);
+}
+
+TEST(ShapedRunCacheConcurrency, ThreadsShareOneCache) {
+    SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper(Fonts::FontResolver::shared(), 64 << 10));
+    const Drawing::Font font("DejaVu Sans", 10);
+    const double expected = shaper->shapeUncached("line 7", font)->getWidth();
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                const Core::String text("line " + std::to_string((i * 7 + t) % 40));
+                SmartPtr<ShapedRun> run = shaper->shape(text, font);
+                if (text == Core::String("line 7") && run->getWidth() != expected) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
+    EXPECT_LE(shaper->getCache().getByteSize(), shaper->getCache().getBudget());
+}
