@@ -9,22 +9,61 @@
 #include "core/MemoryStream.h"
 #include "core/internal/BuiltinResources.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <string>
 
 namespace Core {
 
 namespace {
 
+const int kFileKindCount = 5;
+
 struct Settings {
     CriticalSection lock;
     std::map<String, String> values;
     String resourceDirectory;
+    // By FileKind: data, settings, resource, ICC profile, image.
+    std::int64_t fileSizeLimits[kFileKindCount] = {std::int64_t{1} << 30, std::int64_t{1} << 20,
+                                                   std::int64_t{16} << 20, std::int64_t{64} << 20,
+                                                   std::int64_t{256} << 20};
 };
 
 Settings& settings() {
     static Settings instance;
     return instance;
+}
+
+int kindIndex(FileKind kind) {
+    if (kind < 0 || kind >= kFileKindCount) {
+        CORE_THROW(Exception("Application: unknown file kind " + std::to_string(kind)),
+                   "Application");
+    }
+    return static_cast<int>(kind);
+}
+
+const std::size_t kQuotedLineLength = 80;
+
+// A line of a settings file as an error message shows it: at most 80 characters, control
+// characters written as escapes, so that a binary file named by mistake gives a readable line.
+String quotedLine(const String& line) {
+    String quoted("\"");
+    const std::size_t shown =
+        std::min(static_cast<std::size_t>(line.length()), kQuotedLineLength);
+    for (std::size_t i = 0; i < shown; ++i) {
+        const char16_t c = line[static_cast<int>(i)];
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(c));
+            quoted += String(escape);
+        } else {
+            quoted += String(&c, 1);
+        }
+    }
+    quoted += String(static_cast<std::size_t>(line.length()) > shown ? "\"..." : "\"");
+    return quoted;
 }
 
 }  // namespace
@@ -65,8 +104,7 @@ void Application::removeConfigValue(const String& key) {
 }
 
 void Application::loadConfigFile(const String& path) {
-    FileStream stream(path);
-    String text = Encoder::convertUTF8ToString(ByteArray::loadFromStream(stream));
+    String text = Encoder::convertUTF8ToString(ByteArray::loadFromFile(path, FileKindSettings));
     // Editors on Windows often start UTF-8 files with a byte order mark; it would otherwise
     // become part of the first key, which could then never be found.
     if (text.startsWith(u"\uFEFF")) {
@@ -82,8 +120,9 @@ void Application::loadConfigFile(const String& path) {
         const int equals = line.find("=");
         const String key = equals < 0 ? String() : line.substringBefore("=").trim();
         if (key.empty()) {
-            CORE_THROW(Exception(path + ":" + std::to_string(i + 1) +
-                                 ": expected \"key = value\", found \"" + line + "\""),
+            CORE_THROW(Exception("Application::loadConfigFile: " + path + ":" +
+                                 std::to_string(i + 1) + ": expected \"key = value\", found " +
+                                 quotedLine(line)),
                        "Application");
         }
         parsed[key] = equals + 1 < line.length() ? line.subString(equals + 1, line.length() - 1).trim()
@@ -94,6 +133,25 @@ void Application::loadConfigFile(const String& path) {
     for (const auto& entry : parsed) {
         s.values[entry.first] = entry.second;
     }
+}
+
+void Application::setFileSizeLimit(FileKind kind, std::int64_t bytes) {
+    const int index = kindIndex(kind);
+    if (bytes < 0) {
+        CORE_THROW(Exception("Application::setFileSizeLimit: a limit of " + std::to_string(bytes) +
+                             " bytes is negative"),
+                   "Application");
+    }
+    Settings& s = settings();
+    CriticalSection::Lock hold(s.lock);
+    s.fileSizeLimits[index] = bytes;
+}
+
+std::int64_t Application::getFileSizeLimit(FileKind kind) {
+    const int index = kindIndex(kind);
+    Settings& s = settings();
+    CriticalSection::Lock hold(s.lock);
+    return s.fileSizeLimits[index];
 }
 
 void Application::setResourceDirectory(const String& directory) {
@@ -114,11 +172,18 @@ SmartPtr<InputStream> Application::loadNonEncryptedResource(const String& name) 
     }
     if (!directory.empty()) {
         const String path = directory.endsWith("/") ? directory + name : directory + "/" + name;
-        if (std::FILE* probe = std::fopen(path.toUTF8().c_str(), "rb")) {
-            std::fclose(probe);
-            return SmartPtr<InputStream>(new FileStream(path));
+        // Anything of that name in the folder is meant to be used: a file that cannot be is
+        // an error for the caller to see, not a reason to fall back in silence.
+        std::error_code error;
+        if (std::filesystem::symlink_status(path.toUTF8(), error).type() !=
+            std::filesystem::file_type::not_found) {
+            return SmartPtr<InputStream>(new FileStream(path, FileKindResource));
         }
     }
+    return loadBuiltinResource(name);
+}
+
+SmartPtr<InputStream> Application::loadBuiltinResource(const String& name) {
     std::size_t size = 0;
     if (const std::uint8_t* bytes = detail::findBuiltinResource(name.toUTF8().c_str(), size)) {
         return SmartPtr<InputStream>(new MemoryStream(ByteArray(bytes, size)));

@@ -6,6 +6,8 @@
 #include "core/Throw.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 namespace Core {
 
@@ -34,8 +36,9 @@ void ByteArray::copy(const std::uint8_t* source, ByteArray& target, std::size_t 
     }
 }
 
-ByteArray ByteArray::loadFromStream(InputStream& stream) {
-    ByteArray result;
+namespace {
+
+void appendStream(InputStream& stream, ByteArray& result) {
     std::uint8_t chunk[64 * 1024];
     for (;;) {
         const std::size_t got = stream.read(chunk, sizeof chunk);
@@ -44,10 +47,31 @@ ByteArray ByteArray::loadFromStream(InputStream& stream) {
         }
         result.append(chunk, got);
     }
+}
+
+}  // namespace
+
+ByteArray ByteArray::loadFromStream(InputStream& stream) {
+    ByteArray result;
+    appendStream(stream, result);
     return result;
 }
 
-ByteArray ByteArray::loadFromUrl(const String& url) {
+ByteArray ByteArray::loadFromFile(const String& path, FileKind kind) {
+    FileStream stream(path, kind);
+    ByteArray result;
+    try {
+        result.bytes.reserve(static_cast<std::size_t>(stream.length()));
+        appendStream(stream, result);
+    } catch (const std::bad_alloc&) {
+        CORE_THROW(Exception("Cannot load \"" + path + "\": not enough memory for " +
+                             std::to_string(stream.length()) + " bytes"),
+                   "ByteArray");
+    }
+    return result;
+}
+
+ByteArray ByteArray::loadFromUrl(const String& url, FileKind kind) {
     String path = url;
     if (url.startsWith("file://")) {
         path = url.length() > 7 ? url.subString(7, url.length() - 1) : String();
@@ -78,8 +102,7 @@ ByteArray ByteArray::loadFromUrl(const String& url) {
             }
         }
     }
-    FileStream stream(path);
-    return loadFromStream(stream);
+    return loadFromFile(path, kind);
 }
 
 std::size_t ByteArray::check(std::size_t index) const {

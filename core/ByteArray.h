@@ -3,6 +3,7 @@
 #define CORE_BYTEARRAY_H
 
 #include "core/Export.h"
+#include "core/FileKind.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,9 +51,13 @@ public:
                      std::size_t count);
     /// Everything the stream holds from its current position on.
     static ByteArray loadFromStream(InputStream& stream);
-    /// The whole file at a path or "file:" URL; any other scheme throws `Exception` (this
-    /// library opens no network connection), as does a file that cannot be read.
-    static ByteArray loadFromUrl(const String& url);
+    /// The whole regular file at `path`, within the size limit of `kind` (see `FileStream`).
+    /// Every failure, running out of memory included, throws `Exception` naming the path and
+    /// the reason.
+    static ByteArray loadFromFile(const String& path, FileKind kind);
+    /// `loadFromFile` of a path or "file:" URL; any other scheme throws `Exception` (this
+    /// library opens no network connection).
+    static ByteArray loadFromUrl(const String& url, FileKind kind = FileKindData);
 
 private:
     std::size_t check(std::size_t index) const;

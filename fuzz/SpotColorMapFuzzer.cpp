@@ -109,10 +109,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::map<String, String> expected =
         expectedKeys(Core::Encoder::convertUTF8ToString(bytes));
 
+    // A table without any entry gives way to the built-in one.
+    static const std::map<String, String> builtin = [] {
+        std::map<String, String> keys;
+        for (const auto& entry : Drawing::SpotColorMapper::getMap()->getFunctions()) {
+            keys[entry.first] = entry.second->getHashKey();
+        }
+        return keys;
+    }();
     SmartPtr<SpotColorMap> fromResource(new SpotColorMap());
     Fuzz::mustNotThrow("SpotColorMap::cache", [&] { fromResource->cache(); });
     FUZZ_CHECK(fromResource->getCacheCount() == 1);
-    checkTable(*fromResource, expected);
+    checkTable(*fromResource, expected.empty() ? builtin : expected);
 
     SmartPtr<SpotColorMap> direct(new SpotColorMap());
     Fuzz::mustNotThrow("SpotColorMap::loadFromBytes",

@@ -1,7 +1,6 @@
 #include "drawing/color/ICCColorSpace.h"
 
 #include "core/Exception.h"
-#include "core/FileStream.h"
 #include "core/MD5MessageDigest.h"
 #include "core/StringFormatStream.h"
 #include "drawing/color/Color.h"
@@ -44,8 +43,7 @@ SmartPtr<ICCColorSpace> ICCColorSpace::loadFormBuffer(const ByteArray& bytes) {
 }
 
 SmartPtr<ICCColorSpace> ICCColorSpace::loadFromUrl(const String& path) {
-    Core::FileStream stream(path);
-    return new ICCColorSpace(ByteArray::loadFromStream(stream), path);
+    return new ICCColorSpace(ByteArray::loadFromFile(path, Core::FileKindColorProfile), path);
 }
 
 ColorSpaceSignature ICCColorSpace::getSignature() const {

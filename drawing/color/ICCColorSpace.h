@@ -57,7 +57,7 @@ public:
     /// digest byte as "{0:X}"). The bytes are not validated.
     static Core::SmartPtr<ICCColorSpace> loadFormBuffer(const Core::ByteArray& bytes);
     /// A space over the whole file at `path`, keyed on the path itself. Passes on whatever
-    /// `FileStream` throws.
+    /// `ByteArray::loadFromFile` throws (read as `FileKindColorProfile`).
     static Core::SmartPtr<ICCColorSpace> loadFromUrl(const Core::String& path);
 
     Core::ByteArray getData() const { return data; }

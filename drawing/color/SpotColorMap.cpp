@@ -4,6 +4,9 @@
 #include "core/Encoder.h"
 #include "core/Exception.h"
 #include "core/InputStream.h"
+#include "core/Log.h"
+
+#include <exception>
 
 namespace Drawing {
 
@@ -14,19 +17,42 @@ SpotColorMap::SpotColorMap() : cacheCount(0) {}
 
 SpotColorMap::~SpotColorMap() = default;
 
+namespace {
+
+const char* const kResourceName = "SpotColors.txt";
+
+}  // namespace
+
 void SpotColorMap::cache() {
     ++cacheCount;
-    Core::ByteArray bytes;
     try {
         SmartPtr<Core::InputStream> stream =
-            Core::Application::loadNonEncryptedResource("SpotColors.txt");
-        bytes = Core::ByteArray::loadFromStream(*stream);
-    } catch (const Core::Exception&) {
-        // The one place the library catches: without its table the library still draws, and
-        // every lookup simply finds nothing. The failure was logged where it was raised.
+            Core::Application::loadNonEncryptedResource(kResourceName);
+        loadFromBytes(Core::ByteArray::loadFromStream(*stream));
+    } catch (const std::exception& e) {
+        // The one place the library catches: a table in the resource folder that cannot be
+        // read is replaced by the built-in one, and the warning says why.
+        Core::Log::warning(String("SpotColorMap::cache: ") + kResourceName +
+                           " cannot be used (" + e.what() + "); using the built-in table");
+        loadBuiltinTable();
         return;
     }
-    loadFromBytes(bytes);
+    if (functions.empty()) {
+        Core::Log::warning(String("SpotColorMap::cache: ") + kResourceName +
+                           " holds no spot colour; using the built-in table");
+        loadBuiltinTable();
+    }
+}
+
+void SpotColorMap::loadBuiltinTable() {
+    try {
+        SmartPtr<Core::InputStream> stream = Core::Application::loadBuiltinResource(kResourceName);
+        loadFromBytes(Core::ByteArray::loadFromStream(*stream));
+    } catch (const std::exception& e) {
+        // Without any table the library still draws; every lookup finds nothing.
+        Core::Log::warning(String("SpotColorMap::cache: no built-in ") + kResourceName + " (" +
+                           e.what() + "); spot colours have no table");
+    }
 }
 
 void SpotColorMap::loadFromBytes(const Core::ByteArray& utf8) {

@@ -27,8 +27,9 @@ public:
     SpotColorMap(const SpotColorMap&) = delete;
     SpotColorMap& operator=(const SpotColorMap&) = delete;
 
-    /// Reads the resource "SpotColors.txt" into the table. A resource that cannot be opened
-    /// leaves the table empty; invalid UTF-8 is decoded as far as it goes.
+    /// Reads the resource "SpotColors.txt" into the table; invalid UTF-8 is decoded as far as it
+    /// goes. A copy in the resource folder that cannot be read, or that holds no entry, is
+    /// replaced by the built-in table with a warning naming the reason. Never throws.
     void cache() override;
     /// Adds the lines of UTF-8 table text, replacing entries of names already present.
     void loadFromBytes(const Core::ByteArray& utf8);
@@ -42,6 +43,8 @@ public:
     int getCacheCount() const { return cacheCount; }
 
 private:
+    void loadBuiltinTable();
+
     Functions functions;
     int cacheCount;
 };

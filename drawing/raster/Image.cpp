@@ -99,7 +99,7 @@ void Image::setCurrentFrame(int) {}
 void Image::resetCurrentFrame() {}
 
 ByteArray Image::getBytes() const {
-    return source.getBytes();
+    return source.getBytes(Core::FileKindImage);
 }
 
 SmartPtr<Bitmap> Image::getBitmap(int) {
@@ -174,7 +174,7 @@ ImageFormat Image::getFormat(const unsigned char* bytes, unsigned int length) {
 }
 
 ImageFormat Image::getFileFormat(const Core::String& path) {
-    Core::FileStream file(path);
+    Core::FileStream file(path, Core::FileKindImage);
     unsigned char buffer[kFormatWindow];
     std::size_t count = 0;
     while (count < kFormatWindow) {

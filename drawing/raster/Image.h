@@ -61,7 +61,7 @@ protected:
 public:
     /// The format tag given at construction.
     ImageFormat getFormat() const { return format; }
-    /// The source's bytes (`ImageSourceData::getBytes`).
+    /// The source's bytes (`ImageSourceData::getBytes`, within the limit of `FileKindImage`).
     Core::ByteArray getBytes() const;
     /// A bitmap of the current frame (`frame` is not consulted): the colour bytes, each pixel
     /// followed by its alpha byte when `hasAlpha()`. Throws `NullPointerException` without a

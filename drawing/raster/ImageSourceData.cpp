@@ -46,11 +46,11 @@ ImageSourceData::ImageSourceData(const String& imageUrl)
 ImageSourceData::ImageSourceData(const ByteArray& imageBytes)
     : bytes(imageBytes), sourceKind(1), hashKey(memoryImageKey(imageBytes)) {}
 
-ByteArray ImageSourceData::getBytes() const {
+ByteArray ImageSourceData::getBytes(Core::FileKind fileKind) const {
     if (sourceKind == 1) {
         return bytes;
     }
-    return ByteArray::loadFromUrl(url);
+    return ByteArray::loadFromUrl(url, fileKind);
 }
 
 }  // namespace Drawing

@@ -4,6 +4,7 @@
 #define DRAWING_IMAGESOURCEDATA_H
 
 #include "core/ByteArray.h"
+#include "core/FileKind.h"
 #include "core/String.h"
 #include "drawing/Export.h"
 
@@ -23,9 +24,9 @@ public:
 
     /// The identity of the image content.
     Core::String getHashKey() const { return hashKey; }
-    /// The held bytes (kind 1), or the bytes loaded from the address at every call (kind 0);
-    /// loading failures are the core runtime's exceptions.
-    Core::ByteArray getBytes() const;
+    /// The held bytes (kind 1), or the bytes loaded from the address at every call (kind 0)
+    /// within the size limit of `fileKind`; loading failures are the core runtime's exceptions.
+    Core::ByteArray getBytes(Core::FileKind fileKind = Core::FileKindData) const;
     /// The address; empty for bytes held in memory.
     const Core::String& getUrl() const { return url; }
     /// 0: the bytes are loaded from the address; 1: they are held in memory.

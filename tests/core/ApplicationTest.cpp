@@ -173,3 +173,41 @@ TEST(Application, MissingResourceThrows) {
         EXPECT_NE(std::string(e.what()).find("NoSuchResource.txt"), std::string::npos);
     }
 }
+
+// issue 19: a binary file named as settings once printed its whole first line, bytes and all.
+TEST(Application, BadSettingsLineIsQuotedShortAndPrintable) {
+    const TemporaryFolder folder("settings-binary");
+    const std::string line = "\x01\x7F" + std::string(200, 'z');
+    const std::string path = folder.write("binary.ini", line + "\n");
+    try {
+        Application::loadConfigFile(path);
+        FAIL() << "no exception";
+    } catch (const Core::Exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("Application::loadConfigFile: " + path + ":1:"), std::string::npos)
+            << text;
+        EXPECT_NE(text.find("found \"\\x01\\x7F" + std::string(78, 'z') + "\"..."),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find(std::string(79, 'z')), std::string::npos) << text;
+    }
+    EXPECT_THROW(Application::loadConfigFile("/dev/zero"), Core::Exception);
+}
+
+// A resource in the folder that cannot be opened is an error, not a silent fall-back.
+TEST(Application, UnusableResourceInTheFolderThrowsAndTheBuiltInCopyStaysReachable) {
+    const ResourceDirectoryReset reset;
+    const TemporaryFolder folder("resources-unusable");
+    std::filesystem::create_directories(folder.text() + "/SpotColors.txt");
+    Application::setResourceDirectory(folder.text());
+    try {
+        Application::loadNonEncryptedResource("SpotColors.txt");
+        FAIL() << "a folder was opened as a resource";
+    } catch (const Core::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find(folder.text() + "/SpotColors.txt"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(readAll(Application::loadBuiltinResource("SpotColors.txt")).empty());
+    EXPECT_THROW(Application::loadBuiltinResource("NoSuchResource.txt"), Core::Exception);
+}

@@ -7,10 +7,13 @@
 #include "core/InputStream.h"
 #include "drawing/color/SpotColorMapper.h"
 #include "tests/support/CorePrinters.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,4 +202,50 @@ TEST(SpotColorMapperConcurrency, BuiltOnceAndSharedByEveryThread) {
         EXPECT_EQ(held->second->getHashKey(), entry.second->getHashKey());
         ++held;
     }
+}
+
+// issue 19: an empty or unreadable table in the resource folder once left every spot colour
+// without its function, silently.
+TEST(SpotColorMap, UnusableTableInTheResourceFolderGivesWayToTheBuiltInOneWithAWarning) {
+    const std::size_t builtIn = tableOfTheResource()->getFunctions().size();
+    ASSERT_GT(builtIn, 0u);
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "drawingtest-spotcolors";
+    struct Case {
+        const char* name;
+        void (*make)(const std::filesystem::path& table);
+        const char* warning;
+    };
+    const Case kCases[] = {
+        {"empty file", [](const std::filesystem::path& table) { std::ofstream(table.string()); },
+         "holds no spot colour"},
+        {"comments only",
+         [](const std::filesystem::path& table) { std::ofstream(table.string()) << "# none\n"; },
+         "holds no spot colour"},
+        {"folder in its place",
+         [](const std::filesystem::path& table) { std::filesystem::create_directories(table); },
+         "cannot be used"},
+        {"device in its place",
+         [](const std::filesystem::path& table) {
+             std::filesystem::create_symlink("/dev/zero", table);
+         },
+         "not a regular file"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        c.make(folder / "SpotColors.txt");
+        Core::Application::setResourceDirectory(folder.string());
+        const LogCapture log;
+        SmartPtr<SpotColorMap> map(new SpotColorMap());
+        map->cache();
+        Core::Application::setResourceDirectory(String());
+        EXPECT_EQ(map->getFunctions().size(), builtIn);
+        const std::vector<std::string> warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("using the built-in table"), std::string::npos) << warnings[0];
+    }
+    std::filesystem::remove_all(folder);
 }
