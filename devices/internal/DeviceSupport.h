@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 /// Throws `Core::Exception` with `message` (a text or `std::string`), naming `source` and the
 /// caller's line.
@@ -93,6 +94,38 @@ inline std::string fontFamily(const Drawing::Font& font) {
         return "sans-serif";
     }
     return family.substr(first, last - first + 1);
+}
+
+/// Text as XML character data or attribute value. Characters XML cannot hold (controls other
+// than tab, line feed and carriage return, unpaired surrogates, U+FFFE and U+FFFF) become
+// U+FFFD, so that any string gives a well-formed file; the UTF-8 encoder replaces the unpaired
+// surrogates.
+inline std::string escapeXml(const Core::String& text) {
+    std::u16string out;
+    out.reserve(text.units16().size());
+    for (char16_t c : text.units16()) {
+        switch (c) {
+            case u'&': out += u"&amp;"; break;
+            case u'<': out += u"&lt;"; break;
+            case u'>': out += u"&gt;"; break;
+            case u'"': out += u"&quot;"; break;
+            case u'\'': out += u"&apos;"; break;
+            case 0xFFFE:
+            case 0xFFFF: out += u'\uFFFD'; break;
+            default:
+                if (c < 0x20 && c != 0x09 && c != 0x0A && c != 0x0D) {
+                    out += u'\uFFFD';
+                } else {
+                    out += c;
+                }
+                break;
+        }
+    }
+    return Core::String(std::move(out)).toUTF8();
+}
+
+inline std::string escapeXml(const std::string& utf8) {
+    return escapeXml(Core::String(utf8));
 }
 
 /// "page-0001" style names for page `number` (from 1).

@@ -31,7 +31,8 @@ std::string demoUsage() {
            "\n"
            "Options:\n"
            "  --pages N          pages to render (1 to 1000000, default 20)\n"
-           "  --format F         svg, pdf or png (default svg)\n"
+           "  --format F         svg, pdf or png (default svg); cairo-pdf writes the PDF through\n"
+           "                     Cairo, for comparison\n"
            "  --out DIR          output folder (default out)\n"
            "  --filter TEXT      image filter, for example \"convert-to-cmyk();resample(150)\"\n"
            "                     (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(),\n"
@@ -86,8 +87,8 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             }
             options.pages = static_cast<int>(pages);
         } else if (name == "--format") {
-            if (value != "svg" && value != "pdf" && value != "png") {
-                error = "--format is svg, pdf or png, not '" + value + "'";
+            if (value != "svg" && value != "pdf" && value != "png" && value != "cairo-pdf") {
+                error = "--format is svg, pdf or png (or cairo-pdf), not '" + value + "'";
                 return false;
             }
             options.format = value;

@@ -11,7 +11,7 @@ namespace Demo {
 struct DemoOptions {
     /// Pages to render, at least 1.
     int pages = 20;
-    /// "svg", "pdf" or "png".
+    /// "svg", "pdf" (the PDF device), "cairo-pdf" (PDF through Cairo) or "png".
     std::string format = "svg";
     /// Output folder; the PDF is written there as letters.pdf.
     std::string out = "out";

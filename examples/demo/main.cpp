@@ -14,6 +14,9 @@
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+#include "devices/pdf/PdfOutputContext.h"
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -89,9 +92,17 @@ int main(int argc, char** argv) {
         Core::SmartPtr<Drawing::IOutputContext> device;
         std::string where = options.out;
         Devices::SvgOutputContext* svg = nullptr;
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+        Devices::PdfOutputContext* pdf = nullptr;
+        if (options.format == "pdf") {
+            where = (std::filesystem::path(options.out) / "letters.pdf").string();
+            pdf = new Devices::PdfOutputContext(where);
+            device = pdf;
+        }
+#endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
         Devices::CairoOutputContext* cairo = nullptr;
-        if (options.format == "pdf") {
+        if (options.format == "cairo-pdf") {
             where = (std::filesystem::path(options.out) / "letters.pdf").string();
             cairo = new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
                                                     where);
@@ -101,15 +112,15 @@ int main(int argc, char** argv) {
                                                     options.out, options.resolution);
             device = cairo;
         }
-#else
-        if (options.format != "svg") {
+#endif
+        if (device.isNull() && options.format != "svg") {
             std::fprintf(stderr,
-                         "drawingm-demo: --format %s needs the Cairo device, which this build "
-                         "does not have (install libcairo2-dev and configure again)\n",
+                         "drawingm-demo: --format %s needs a device this build does not have "
+                         "(pdf needs zlib1g-dev, png and cairo-pdf libcairo2-dev; install and "
+                         "configure again)\n",
                          options.format.c_str());
             return 2;
         }
-#endif
         if (device.isNull()) {
             svg = new Devices::SvgOutputContext(options.out);
             device = svg;
@@ -151,11 +162,17 @@ int main(int argc, char** argv) {
             placements = cairo->getPlacementCount();
         }
 #endif
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+        if (pdf != nullptr) {
+            layers = pdf->getFragmentCount();
+            placements = pdf->getPlacementCount();
+        }
+#endif
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",
                     options.pages, layers, layers == 1 ? "" : "s", placements,
                     placements == 1 ? "" : "s", seconds, seconds * 1000 / options.pages);
         std::printf("static layer reused on %d pages\n", logSummary.infoLines);
-        std::printf("%s written to %s\n", options.format == "pdf" ? "PDF" : "pages", where.c_str());
+        std::printf("%s written to %s\n", options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages", where.c_str());
     } catch (const Core::Exception& e) {
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;

@@ -1,0 +1,270 @@
+// PdfImages: the pixel layouts come from the image's own colour bitmap where PDF can hold its
+// colour space as it is; anything else (spot, unknown spaces, depths other than 8) goes through
+// the image's BGRA form as RGB with alpha.
+#include "devices/pdf/PdfImages.h"
+
+#include "core/ByteArray.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/ICCColorSpace.h"
+#include "drawing/raster/Image.h"
+#include "drawing/raster/ImageFormat.h"
+
+#include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfSyntax.h"
+#include "devices/pdf/PdfWriter.h"
+
+#include <cstdlib>
+#include <limits>
+
+namespace Devices {
+
+using Core::SmartPtr;
+
+namespace {
+
+const char* const kSource = "PdfImages";
+const std::size_t kMaxPixelBytes = static_cast<std::size_t>(1) << 31;
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a);
+    const int pb = std::abs(p - b);
+    const int pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) {
+        return a;
+    }
+    return pb <= pc ? b : c;
+}
+
+void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* what) {
+    if (bytes.size() < needed) {
+        DEVICES_FAIL(std::string("drawImage: the image's ") + what + " hold " +
+                         std::to_string(bytes.size()) + " bytes; its size needs " +
+                         std::to_string(needed),
+                     kSource);
+    }
+}
+
+}  // namespace
+
+PdfImages::PdfImages(PdfWriter& newWriter, PdfColorSpaces& newColorSpaces)
+    : writer(newWriter), colorSpaces(newColorSpaces), writtenCount(0) {}
+
+std::string PdfImages::pngFilter(const uint8_t* data,
+                                 std::size_t rowBytes,
+                                 std::size_t rows,
+                                 std::size_t pixelBytes) {
+    std::string out;
+    out.reserve((rowBytes + 1) * rows);
+    std::string candidates[5];
+    for (std::string& c : candidates) {
+        c.resize(rowBytes);
+    }
+    for (std::size_t y = 0; y < rows; ++y) {
+        const uint8_t* row = data + y * rowBytes;
+        const uint8_t* up = y > 0 ? row - rowBytes : nullptr;
+        long best = std::numeric_limits<long>::max();
+        int bestFilter = 0;
+        for (int filter = 0; filter < 5; ++filter) {
+            long sum = 0;
+            std::string& c = candidates[filter];
+            for (std::size_t x = 0; x < rowBytes; ++x) {
+                const int left = x >= pixelBytes ? row[x - pixelBytes] : 0;
+                const int above = up != nullptr ? up[x] : 0;
+                const int corner = up != nullptr && x >= pixelBytes ? up[x - pixelBytes] : 0;
+                int predicted = 0;
+                switch (filter) {
+                    case 0: predicted = 0; break;
+                    case 1: predicted = left; break;
+                    case 2: predicted = above; break;
+                    case 3: predicted = (left + above) / 2; break;
+                    default: predicted = paeth(left, above, corner); break;
+                }
+                const auto value = static_cast<uint8_t>(row[x] - predicted);
+                c[x] = static_cast<char>(value);
+                // Bytes read as signed differences: small either side of zero compresses well.
+                sum += value < 128 ? value : 256 - value;
+            }
+            if (sum < best) {
+                best = sum;
+                bestFilter = filter;
+            }
+        }
+        out += static_cast<char>(bestFilter);
+        out += candidates[bestFilter];
+    }
+    return out;
+}
+
+int PdfImages::writePixels(const std::string& entries,
+                           const std::string& data,
+                           int colors,
+                           int bits,
+                           int width,
+                           int height) {
+    const std::size_t rowBytes =
+        (static_cast<std::size_t>(width) * static_cast<std::size_t>(colors * bits) + 7) / 8;
+    const std::size_t pixelBytes = bits >= 8 ? static_cast<std::size_t>(colors * bits / 8) : 1;
+    const std::string filtered = pngFilter(reinterpret_cast<const uint8_t*>(data.data()),
+                                           rowBytes, static_cast<std::size_t>(height), pixelBytes);
+    return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
+                                "/Height " + std::to_string(height) + entries,
+                            filtered, true, std::string(),
+                            "<</Predictor 15/Colors " + std::to_string(colors) +
+                                "/BitsPerComponent " + std::to_string(bits) + "/Columns " +
+                                std::to_string(width) + ">>");
+}
+
+int PdfImages::image(Drawing::Image& image) {
+    const std::string key = image.getHashKey().toUTF8();
+    if (!key.empty()) {
+        auto found = written.find(key);
+        if (found != written.end()) {
+            return found->second;
+        }
+    }
+    const Drawing::Size size = image.getSize();
+    if (size.width <= 0 || size.height <= 0) {
+        DEVICES_FAIL("drawImage: the image has " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " pixels",
+                     kSource);
+    }
+    const auto width = static_cast<std::size_t>(size.width);
+    const auto height = static_cast<std::size_t>(size.height);
+    if (width * height > kMaxPixelBytes / 5) {
+        DEVICES_FAIL("drawImage: an image of " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) + " pixels is too large",
+                     kSource);
+    }
+    const std::string dimensions =
+        "/Width " + std::to_string(size.width) + "/Height " + std::to_string(size.height);
+
+    const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
+    const Drawing::ColorSpaceType type =
+        space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
+    const int depth = image.getColorDepth();
+
+    int object = 0;
+    // Encoded JPEG data is already as compact as it gets; CMYK JPEGs are decoded, since their
+    // inversion convention cannot be told from the colour space alone.
+    if (image.getFormat() == Drawing::ImageFormatJPEG &&
+        (type == Drawing::ColorSpaceTypeRGB || type == Drawing::ColorSpaceTypeGrayScale)) {
+        const Core::ByteArray bytes = image.getBytes();
+        if (bytes.size() > 0 &&
+            Drawing::Image::getFormat(bytes.ptr(), static_cast<unsigned int>(bytes.size())) ==
+                Drawing::ImageFormatJPEG) {
+            object = writer.addStream(
+                "/Type/XObject/Subtype/Image" + dimensions + "/ColorSpace " +
+                    (type == Drawing::ColorSpaceTypeRGB ? "/DeviceRGB" : "/DeviceGray") +
+                    "/BitsPerComponent 8",
+                std::string(reinterpret_cast<const char*>(bytes.ptr()), bytes.size()), false,
+                "/DCTDecode");
+        }
+    }
+
+    int colors = 0;
+    std::string spaceText;
+    std::string decode;
+    int bits = 8;
+    switch (type) {
+        case Drawing::ColorSpaceTypeRGB: colors = 3; spaceText = "/DeviceRGB"; break;
+        case Drawing::ColorSpaceTypeCMYK: colors = 4; spaceText = "/DeviceCMYK"; break;
+        case Drawing::ColorSpaceTypeGrayScale:
+        case Drawing::ColorSpaceTypeMonochrome:
+            colors = 1;
+            spaceText = "/DeviceGray";
+            bits = type == Drawing::ColorSpaceTypeMonochrome ? 1 : 8;
+            // PDF reads 0 as black; images whose 0 is white are decoded the other way.
+            if (image.getMinIsWhite()) {
+                decode = "/Decode[1 0]";
+            }
+            break;
+        case Drawing::ColorSpaceTypeIndexed: {
+            const auto* indexed = dynamic_cast<const Drawing::IndexedColorSpace*>(space.get());
+            if (indexed != nullptr) {
+                colors = 1;
+                spaceText = PdfSyntax::reference(colorSpaces.indexedSpace(indexed->getPalette()));
+            }
+            break;
+        }
+        case Drawing::ColorSpaceTypeICC: {
+            const auto* icc = dynamic_cast<const Drawing::ICCColorSpace*>(space.get());
+            const int iccObject = icc != nullptr ? colorSpaces.iccSpace(*icc) : 0;
+            if (iccObject != 0) {
+                colors = icc->getComponentsCount();
+                spaceText = PdfSyntax::reference(iccObject);
+            }
+            break;
+        }
+        default: break;
+    }
+    // Indexed bitmaps give no colour bytes apart from their alpha; those go through BGRA.
+    if (depth != bits ||
+        (type == Drawing::ColorSpaceTypeIndexed && colors != 0 && image.hasAlpha())) {
+        colors = 0;
+    }
+    const bool monochrome = type == Drawing::ColorSpaceTypeMonochrome;
+    const bool alpha = !monochrome && colors != 0 && image.hasAlpha();
+    std::string smask;
+    if (colors != 0) {
+        if (alpha) {
+            // Alpha is read as the BGRA form carries it, 255 opaque, as the other devices
+            // and the library's own conversions read it.
+            const Core::ByteArray alphaBytes = image.getAlphaBitmap();
+            requireBytes(alphaBytes, width * height, "alpha bytes");
+            bool opaque = true;
+            for (std::size_t i = 0; i < width * height && opaque; ++i) {
+                opaque = alphaBytes.ptr()[i] == 255;
+            }
+            if (!opaque) {
+                smask = "/SMask " +
+                        PdfSyntax::reference(writePixels(
+                            "/ColorSpace/DeviceGray/BitsPerComponent 8",
+                            std::string(reinterpret_cast<const char*>(alphaBytes.ptr()),
+                                        width * height),
+                            1, 8, size.width, size.height));
+            }
+        }
+        if (object == 0) {
+            const Core::ByteArray pixels = image.getColorBitmap();
+            const std::size_t rowBytes = (width * static_cast<std::size_t>(colors * bits) + 7) / 8;
+            requireBytes(pixels, rowBytes * height, "colour bytes");
+            object = writePixels("/ColorSpace " + spaceText + "/BitsPerComponent " +
+                                     std::to_string(bits) + decode + smask,
+                                 std::string(reinterpret_cast<const char*>(pixels.ptr()),
+                                             rowBytes * height),
+                                 colors, bits, size.width, size.height);
+        }
+    } else if (object == 0) {
+        const Core::ByteArray bgra = image.getBGRAImage();
+        requireBytes(bgra, width * height * 4, "BGRA bytes");
+        std::string rgb(width * height * 3, '\0');
+        std::string alphaBytes(width * height, '\0');
+        bool opaque = true;
+        for (std::size_t i = 0; i < width * height; ++i) {
+            const uint8_t* p = bgra.ptr() + i * 4;
+            rgb[i * 3] = static_cast<char>(p[2]);
+            rgb[i * 3 + 1] = static_cast<char>(p[1]);
+            rgb[i * 3 + 2] = static_cast<char>(p[0]);
+            alphaBytes[i] = static_cast<char>(p[3]);
+            opaque = opaque && p[3] == 255;
+        }
+        if (!opaque) {
+            smask = "/SMask " + PdfSyntax::reference(writePixels(
+                                    "/ColorSpace/DeviceGray/BitsPerComponent 8", alphaBytes, 1, 8,
+                                    size.width, size.height));
+        }
+        object = writePixels("/ColorSpace/DeviceRGB/BitsPerComponent 8" + smask, rgb, 3, 8,
+                             size.width, size.height);
+    }
+    ++writtenCount;
+    if (!key.empty()) {
+        written.emplace(key, object);
+    }
+    return object;
+}
+
+}  // namespace Devices

@@ -1,0 +1,1103 @@
+// PdfOutputContext: every drawing call becomes one q ... Q group of the content stream that
+// carries the pushed state: the clip paths (in page space), the transform, the paints and their
+// graphics-state dictionary. Pages start by flipping the y axis, so the content is written in
+// the library's own page units; fragments are written in the same units and placed as forms.
+#include "devices/pdf/PdfOutputContext.h"
+
+#include "core/Encoder.h"
+#include "core/MD5MessageDigest.h"
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/document/MediaObject.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/document/Object3D.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/ImageBrush.h"
+#include "drawing/paint/PatternBrush.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/raster/Image.h"
+#include "drawing/render/DrawingProperty.h"
+#include "drawing/render/RenderContext.h"
+
+#include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfImages.h"
+#include "devices/pdf/PdfMatrix.h"
+#include "devices/pdf/PdfMetadata.h"
+#include "devices/pdf/PdfShading.h"
+#include "devices/pdf/PdfSyntax.h"
+#include "devices/pdf/PdfWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <memory>
+
+namespace Devices {
+
+using Core::SmartPtr;
+using Drawing::Brush;
+
+namespace {
+
+const char* const kSource = "PdfOutputContext";
+// The largest page side viewers accept, in points (200 inches).
+const double kMaxPageSide = 14400;
+
+// Appends the operators of `path` and widens `box` over its points. Returns false when the
+// path has nothing to draw.
+bool appendPath(std::string& out, const Drawing::Path& path, PdfBox& box, bool& any,
+                const char* operation) {
+    bool drawable = false;
+    auto point = [&](double x, double y) {
+        PdfSyntax::checkCoordinate(x, operation);
+        PdfSyntax::checkCoordinate(y, operation);
+        if (!any) {
+            box.x0 = box.x1 = x;
+            box.y0 = box.y1 = y;
+            any = true;
+        }
+        box.x0 = std::min(box.x0, x);
+        box.x1 = std::max(box.x1, x);
+        box.y0 = std::min(box.y0, y);
+        box.y1 = std::max(box.y1, y);
+        PdfSyntax::appendNumberSpace(out, x);
+        PdfSyntax::appendNumberSpace(out, y);
+    };
+    bool open = false;
+    for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = path.getCommandAt(i);
+        switch (c.type) {
+            case Drawing::PathCommandMoveTo:
+                point(c.x, c.y);
+                out += "m\n";
+                open = true;
+                break;
+            case Drawing::PathCommandLineTo:
+                // A segment needs a current point; a path starting without one starts there.
+                point(c.x, c.y);
+                out += open ? "l\n" : "m\n";
+                open = true;
+                drawable = true;
+                break;
+            case Drawing::PathCommandCurveTo:
+                if (!open) {
+                    point(c.x1, c.y1);
+                    out += "m\n";
+                    open = true;
+                }
+                point(c.x1, c.y1);
+                point(c.x2, c.y2);
+                point(c.x, c.y);
+                out += "c\n";
+                drawable = true;
+                break;
+            case Drawing::PathCommandClosePath:
+                if (open) {
+                    out += "h\n";
+                }
+                break;
+            // Paths may hold undefined commands (default-constructed ones); they draw nothing.
+            case Drawing::PathCommandUndefined: break;
+            default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        }
+    }
+    return drawable;
+}
+
+std::string boxText(double x0, double y0, double x1, double y1) {
+    std::string out = "[";
+    PdfSyntax::appendNumberSpace(out, x0);
+    PdfSyntax::appendNumberSpace(out, y0);
+    PdfSyntax::appendNumberSpace(out, x1);
+    PdfSyntax::appendNumber(out, y1);
+    return out + "]";
+}
+
+std::string matrixText(const PdfMatrix& m) {
+    std::string out;
+    PdfSyntax::appendNumberSpace(out, m.a, 6);
+    PdfSyntax::appendNumberSpace(out, m.b, 6);
+    PdfSyntax::appendNumberSpace(out, m.c, 6);
+    PdfSyntax::appendNumberSpace(out, m.d, 6);
+    PdfSyntax::appendNumberSpace(out, m.e, 4);
+    PdfSyntax::appendNumber(out, m.f, 4);
+    return out;
+}
+
+bool usable(const PdfMatrix& m) {
+    const double det = m.determinant();
+    return std::isfinite(det) && det != 0;
+}
+
+}  // namespace
+
+// What the page device and all its fragments share: the output and the document's objects.
+struct PdfOutputContext::Shared : public Core::Object {
+    std::string path;
+    std::ostream* out = nullptr;
+    std::unique_ptr<std::ofstream> file;
+    std::unique_ptr<PdfWriter> writer;
+    std::unique_ptr<PdfColorSpaces> colorSpaces;
+    std::unique_ptr<PdfShading> shading;
+    std::unique_ptr<PdfImages> images;
+    PdfMetadata metadata;
+    int catalog = 0;
+    int pages = 0;
+    std::vector<int> pageObjects;
+    std::vector<double> pageHeights;
+    // Graphics-state dictionaries by their entries.
+    std::map<std::string, int> graphicsStates;
+    // Annotations waiting for the page they go on.
+    std::vector<std::string> annotations;
+    bool documentOpen = false;
+    int fragmentCount = 0;
+    int placementCount = 0;
+    int formCount = 0;
+    Core::ByteArray outputIntentProfile;
+    Core::String outputIntentCondition;
+    int outputIntentComponents = 0;
+};
+
+PdfOutputContext::PdfOutputContext(const std::string& path)
+    : shared(new Shared()),
+      root(true),
+      fragmentWidth(0),
+      fragmentHeight(0),
+      openMarkedContent(0),
+      pageOpen(false),
+      pageWidth(0),
+      pageHeight(0),
+      formNumber(0),
+      writtenSize(0) {
+    shared->path = path;
+}
+
+PdfOutputContext::PdfOutputContext(std::ostream& out)
+    : shared(new Shared()),
+      root(true),
+      fragmentWidth(0),
+      fragmentHeight(0),
+      openMarkedContent(0),
+      pageOpen(false),
+      pageWidth(0),
+      pageHeight(0),
+      formNumber(0),
+      writtenSize(0) {
+    shared->path = "the output stream";
+    shared->out = &out;
+}
+
+PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float width, float height)
+    : shared(newShared),
+      root(false),
+      fragmentWidth(std::isfinite(width) && width > 0 ? width : 0),
+      fragmentHeight(std::isfinite(height) && height > 0 ? height : 0),
+      openMarkedContent(0),
+      pageOpen(false),
+      pageWidth(0),
+      pageHeight(0),
+      formNumber(0),
+      writtenSize(0) {}
+
+PdfOutputContext::~PdfOutputContext() {
+    if (!root || !shared->documentOpen || shared->writer == nullptr ||
+        shared->writer->isClosed()) {
+        return;
+    }
+    // A document abandoned half-way (an exception on the way) still ends as a valid file with
+    // the pages completed; a page left open is dropped.
+    try {
+        finishDocument();
+    } catch (const Core::Exception&) {
+        // The output failed; what is in it is all there will be.
+    }
+}
+
+int PdfOutputContext::getOutputType() {
+    return 1;
+}
+
+void PdfOutputContext::requireRoot(const char* operation) const {
+    if (!root) {
+        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment",
+                     kSource);
+    }
+}
+
+void PdfOutputContext::requireCanvas(const char* operation) const {
+    if (root && !pageOpen) {
+        DEVICES_FAIL(std::string(operation) + ": drawing outside a page", kSource);
+    }
+    if (shared->writer == nullptr || shared->writer->isClosed()) {
+        DEVICES_FAIL(std::string(operation) + ": no document is open", kSource);
+    }
+}
+
+void PdfOutputContext::startDocument() {
+    requireRoot("startDocument");
+    if (shared->documentOpen) {
+        DEVICES_FAIL("startDocument: a document is already open", kSource);
+    }
+    if (shared->writer != nullptr) {
+        DEVICES_FAIL("startDocument: this device already wrote its document", kSource);
+    }
+    if (shared->out == nullptr) {
+        shared->file.reset(
+            new std::ofstream(shared->path, std::ios::binary | std::ios::trunc | std::ios::out));
+        if (!shared->file->is_open()) {
+            DEVICES_FAIL("startDocument: cannot create " + shared->path, kSource);
+        }
+        shared->out = shared->file.get();
+    }
+    shared->writer.reset(new PdfWriter(*shared->out, shared->path));
+    shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
+    shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
+    shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
+    shared->catalog = shared->writer->reserve();
+    shared->pages = shared->writer->reserve();
+    shared->documentOpen = true;
+}
+
+void PdfOutputContext::finishDocument() {
+    PdfWriter& writer = *shared->writer;
+    shared->documentOpen = false;
+    std::string kids;
+    for (int page : shared->pageObjects) {
+        kids += PdfSyntax::reference(page) + " ";
+    }
+    writer.writeObject(shared->pages, "<</Type/Pages/Kids[" + kids + "]/Count " +
+                                          std::to_string(shared->pageObjects.size()) + ">>");
+    std::string catalog = "<</Type/Catalog/Pages " + PdfSyntax::reference(shared->pages);
+    catalog += shared->metadata.writeCatalogEntries(writer, shared->pageObjects,
+                                                    shared->pageHeights);
+    if (shared->outputIntentProfile.size() > 0) {
+        const Core::ByteArray& profile = shared->outputIntentProfile;
+        const int stream = writer.addStream(
+            "/N " + std::to_string(shared->outputIntentComponents),
+            std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()), true);
+        catalog += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFX/OutputConditionIdentifier " +
+                   PdfSyntax::text(shared->outputIntentCondition) +
+                   "/Info " + PdfSyntax::text(shared->outputIntentCondition) +
+                   "/DestOutputProfile " + PdfSyntax::reference(stream) + ">>]";
+    }
+    writer.writeObject(shared->catalog, catalog + ">>");
+    const int info = shared->metadata.writeInfo(writer);
+    writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
+    if (shared->file != nullptr) {
+        shared->file->close();
+        if (shared->file->fail()) {
+            DEVICES_FAIL("endDocument: closing " + shared->path + " failed", kSource);
+        }
+    }
+}
+
+void PdfOutputContext::endDocument() {
+    requireRoot("endDocument");
+    if (!shared->documentOpen) {
+        DEVICES_FAIL("endDocument without startDocument", kSource);
+    }
+    if (pageOpen) {
+        DEVICES_FAIL("endDocument: page " + std::to_string(shared->pageObjects.size() + 1) +
+                         " is still open",
+                     kSource);
+    }
+    finishDocument();
+}
+
+void PdfOutputContext::startPage(const Drawing::SizeF& size) {
+    requireRoot("startPage");
+    if (!shared->documentOpen) {
+        DEVICES_FAIL("startPage outside a document (startDocument first)", kSource);
+    }
+    if (pageOpen) {
+        DEVICES_FAIL("startPage: the previous page was not ended", kSource);
+    }
+    if (!(size.width > 0) || !(size.height > 0) || !(size.width <= kMaxPageSide) ||
+        !(size.height <= kMaxPageSide)) {
+        DEVICES_FAIL("startPage: a page of " + std::to_string(size.width) + " x " +
+                         std::to_string(size.height) +
+                         " points is not possible (each side above 0 and at most 14400)",
+                     kSource);
+    }
+    pageOpen = true;
+    pageWidth = size.width;
+    pageHeight = size.height;
+    content.clear();
+    resources.clear();
+    patterns.clear();
+    openMarkedContent = 0;
+    // The library's pages run downwards from the top left corner.
+    content = "1 0 0 -1 0 " + PdfSyntax::number(pageHeight) + " cm\n";
+}
+
+void PdfOutputContext::closeMarkedContent() {
+    while (openMarkedContent > 0) {
+        content += "EMC\n";
+        --openMarkedContent;
+    }
+}
+
+void PdfOutputContext::endPage() {
+    requireRoot("endPage");
+    if (!pageOpen) {
+        DEVICES_FAIL("endPage without startPage", kSource);
+    }
+    pageOpen = false;
+    closeMarkedContent();
+    PdfWriter& writer = *shared->writer;
+    const int contents = writer.addStream("", content, true);
+    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->pages) +
+                       "/MediaBox" + boxText(0, 0, pageWidth, pageHeight) + "/TrimBox" +
+                       boxText(0, 0, pageWidth, pageHeight) + "/Resources" +
+                       resources.dictionary() + "/Contents " + PdfSyntax::reference(contents);
+    if (!shared->annotations.empty()) {
+        page += "/Annots[";
+        for (const std::string& annotation : shared->annotations) {
+            page += annotation;
+        }
+        page += "]";
+        shared->annotations.clear();
+    }
+    const int object = writer.addObject(page + ">>");
+    shared->pageObjects.push_back(object);
+    shared->pageHeights.push_back(pageHeight);
+    content.clear();
+    content.shrink_to_fit();
+    resources.clear();
+    patterns.clear();
+    writer.flush("endPage");
+}
+
+void PdfOutputContext::setStroke(SmartPtr<Drawing::Stroke> newStroke) {
+    state.stroke = newStroke;
+}
+
+void PdfOutputContext::setFill(SmartPtr<Brush> newFill) {
+    state.fill = newFill;
+}
+
+void PdfOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    for (std::size_t i = 0; i < newClip.size(); ++i) {
+        std::string ignored;
+        PdfBox box;
+        bool any = false;
+        if (newClip[i].isNull() || !appendPath(ignored, *newClip[i], box, any, "setClip")) {
+            DEVICES_FAIL("setClip: clip path " + std::to_string(i + 1) + " of " +
+                             std::to_string(newClip.size()) + " is empty",
+                         kSource);
+        }
+    }
+    state.clip = newClip;
+}
+
+void PdfOutputContext::setTransform(const Drawing::Matrix& newTransform) {
+    state.transform = newTransform;
+}
+
+void PdfOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
+    state.font = newFont;
+}
+
+PdfMatrix PdfOutputContext::toBase() const {
+    // Patterns live in the space of the stream that uses them: the page's unflipped default
+    // space, or the fragment's own space.
+    PdfMatrix base;
+    if (root) {
+        base = PdfMatrix(1, 0, 0, -1, 0, pageHeight);
+    }
+    return PdfMatrix(state.transform).then(base);
+}
+
+void PdfOutputContext::writeClip(std::string& out) {
+    for (std::size_t i = 0; i < state.clip.size(); ++i) {
+        PdfBox box;
+        bool any = false;
+        appendPath(out, *state.clip[i], box, any, "setClip");
+        out += "W n\n";
+    }
+}
+
+void PdfOutputContext::beginDraw(std::string& out, const char* operation) {
+    requireCanvas(operation);
+    PdfSyntax::checkMatrix(state.transform, operation);
+    out += "q\n";
+    writeClip(out);
+    const PdfMatrix m(state.transform);
+    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0)) {
+        out += matrixText(m) + " cm\n";
+    }
+}
+
+std::string PdfOutputContext::graphicsState(double fillOpacity,
+                                            double strokeOpacity,
+                                            bool fillOverprint,
+                                            bool strokeOverprint) {
+    fillOpacity = std::isfinite(fillOpacity) ? Internal::clampUnit(fillOpacity) : 1;
+    strokeOpacity = std::isfinite(strokeOpacity) ? Internal::clampUnit(strokeOpacity) : 1;
+    if (fillOpacity == 1 && strokeOpacity == 1 && !fillOverprint && !strokeOverprint) {
+        return std::string();
+    }
+    std::string entries = "<</Type/ExtGState/ca " + PdfSyntax::number(fillOpacity, 4) + "/CA " +
+                          PdfSyntax::number(strokeOpacity, 4);
+    if (fillOverprint || strokeOverprint) {
+        // Mode 1: zero components of a CMYK colour leave the inks below them alone.
+        entries += std::string("/op ") + (fillOverprint ? "true" : "false") + "/OP " +
+                   (strokeOverprint ? "true" : "false") + "/OPM 1";
+    }
+    entries += ">>";
+    auto found = shared->graphicsStates.find(entries);
+    int object = 0;
+    if (found != shared->graphicsStates.end()) {
+        object = found->second;
+    } else {
+        object = shared->writer->addObject(entries);
+        shared->graphicsStates.emplace(entries, object);
+    }
+    return resources.name(PdfResources::CategoryExtGState, object) + " gs\n";
+}
+
+std::string PdfOutputContext::gradientPattern(const Drawing::GradientBrush& gradient,
+                                              const PdfBox& box) {
+    PdfMatrix toUser;
+    const int shading = shared->shading->shading(gradient, box, false, toUser);
+    if (shading == 0) {
+        return std::string();
+    }
+    const std::string entries = "<</Type/Pattern/PatternType 2/Shading " +
+                                PdfSyntax::reference(shading) + "/Matrix[" +
+                                matrixText(toUser.then(toBase())) + "]>>";
+    auto found = patterns.find(entries);
+    int object = 0;
+    if (found != patterns.end()) {
+        object = found->second;
+    } else {
+        object = shared->writer->addObject(entries);
+        patterns.emplace(entries, object);
+    }
+    return resources.name(PdfResources::CategoryPattern, object);
+}
+
+std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradient,
+                                           const PdfBox& box) {
+    PdfMatrix toUser;
+    const int shading = shared->shading->shading(gradient, box, true, toUser);
+    if (shading == 0) {
+        return std::string();
+    }
+    // The mask is a form in user space (the graphics state is set after the transform), which
+    // paints the stop opacities as gray over the shape's box.
+    PdfResources formResources;
+    const int pattern = shared->writer->addObject(
+        "<</Type/Pattern/PatternType 2/Shading " + PdfSyntax::reference(shading) + "/Matrix[" +
+        matrixText(toUser) + "]>>");
+    const std::string name = formResources.name(PdfResources::CategoryPattern, pattern);
+    std::string stream = "/Pattern cs " + name + " scn\n";
+    PdfSyntax::appendNumberSpace(stream, box.x0);
+    PdfSyntax::appendNumberSpace(stream, box.y0);
+    PdfSyntax::appendNumberSpace(stream, box.x1 - box.x0);
+    PdfSyntax::appendNumberSpace(stream, box.y1 - box.y0);
+    stream += "re f\n";
+    const int form = shared->writer->addStream(
+        "/Type/XObject/Subtype/Form/BBox" + boxText(box.x0, box.y0, box.x1, box.y1) +
+            "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
+        stream, true);
+    const int gs = shared->writer->addObject(
+        "<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " + PdfSyntax::reference(form) +
+        ">>>>");
+    return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
+}
+
+std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern) {
+    Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
+    const double width = pattern.getWidth();
+    const double height = pattern.getHeight();
+    if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
+        !std::isfinite(height)) {
+        return std::string();
+    }
+    auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
+    if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
+        DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
+                     kSource);
+    }
+    if (fragment->dependsOn(this)) {
+        DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
+    }
+    const int form = formObject(*fragment);
+    const PdfMatrix toPage = PdfMatrix(pattern.getMatrix()).then(toBase());
+    if (!usable(toPage)) {
+        return std::string();
+    }
+    const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
+                                boxText(0, 0, width, height) + "/XStep " +
+                                PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) +
+                                "/Matrix[" + matrixText(toPage) + "]/Resources<</XObject<</X0 " +
+                                PdfSyntax::reference(form) + ">>>>";
+    auto found = patterns.find(entries);
+    int object = 0;
+    if (found != patterns.end()) {
+        object = found->second;
+    } else {
+        object = shared->writer->addStream("/Type/Pattern" + entries, "/X0 Do\n", false);
+        patterns.emplace(entries, object);
+    }
+    if (!root) {
+        placed.push_back(SmartPtr<PdfOutputContext>(fragment));
+    }
+    return resources.name(PdfResources::CategoryPattern, object);
+}
+
+std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box) {
+    const SmartPtr<Drawing::Image> image = brush.getImage();
+    if (image.isNull()) {
+        return std::string();
+    }
+    const int xobject = shared->images->image(*image);
+    const Drawing::Size pixels = image->getSize();
+    // The view box is in image pixels (absolute) or fractions of the image; empty means all of
+    // it. The view port is in user units or fractions of the shape's box; empty means the box.
+    Drawing::RectF viewBox = brush.getViewBox();
+    if (brush.getViewBoxUnits() == Drawing::ViewUnitsRelativeToBoundingBox) {
+        viewBox = Drawing::RectF(viewBox.x * pixels.width, viewBox.y * pixels.height,
+                                 viewBox.width * pixels.width, viewBox.height * pixels.height);
+    }
+    if (!(viewBox.width > 0) || !(viewBox.height > 0)) {
+        viewBox = Drawing::RectF(0, 0, static_cast<float>(pixels.width),
+                                 static_cast<float>(pixels.height));
+    }
+    const double boxWidth = box.x1 - box.x0;
+    const double boxHeight = box.y1 - box.y0;
+    double vx = brush.getViewPort().x;
+    double vy = brush.getViewPort().y;
+    double vw = brush.getViewPort().width;
+    double vh = brush.getViewPort().height;
+    if (brush.getViewPortUnits() == Drawing::ViewUnitsRelativeToBoundingBox) {
+        vx = box.x0 + vx * boxWidth;
+        vy = box.y0 + vy * boxHeight;
+        vw *= boxWidth;
+        vh *= boxHeight;
+    }
+    if (!(vw > 0) || !(vh > 0)) {
+        vx = box.x0;
+        vy = box.y0;
+        vw = boxWidth;
+        vh = boxHeight;
+    }
+    for (double v : {vx, vy, vw, vh}) {
+        PdfSyntax::checkCoordinate(v, "an image brush's view port");
+    }
+    if (!(vw > 0) || !(vh > 0)) {
+        return std::string();
+    }
+    const Drawing::Tilemode mode = brush.getTileMode();
+    const bool flipX = mode == Drawing::TilemodeFlipX || mode == Drawing::TilemodeFlipXY;
+    const bool flipY = mode == Drawing::TilemodeFlipY || mode == Drawing::TilemodeFlipXY;
+    // One cell is the view port, or two by two of them with mirrored copies.
+    const double cellWidth = flipX ? 2 * vw : vw;
+    const double cellHeight = flipY ? 2 * vh : vh;
+    double stepX = cellWidth;
+    double stepY = cellHeight;
+    if (mode == Drawing::TilemodeNone) {
+        // A step past the whole shape: the image appears once.
+        stepX = 2 * (std::fabs(boxWidth) + std::fabs(box.x0 - vx) + vw) + 1;
+        stepY = 2 * (std::fabs(boxHeight) + std::fabs(box.y0 - vy) + vh) + 1;
+    }
+    // Image space (the unit square, first row on top) to one view port at the origin.
+    const PdfMatrix imageToCell =
+        PdfMatrix(pixels.width, 0, 0, -pixels.height, 0, pixels.height)
+            .then(PdfMatrix(1, 0, 0, 1, -viewBox.x, -viewBox.y))
+            .then(PdfMatrix(vw / viewBox.width, 0, 0, vh / viewBox.height, 0, 0));
+    std::string stream;
+    const int copiesX = flipX ? 2 : 1;
+    const int copiesY = flipY ? 2 : 1;
+    for (int j = 0; j < copiesY; ++j) {
+        for (int i = 0; i < copiesX; ++i) {
+            const PdfMatrix mirror(i == 1 ? -1 : 1, 0, 0, j == 1 ? -1 : 1, i == 1 ? 2 * vw : 0,
+                                   j == 1 ? 2 * vh : 0);
+            stream += "q " + matrixText(imageToCell.then(mirror)) + " cm /X0 Do Q\n";
+        }
+    }
+    const PdfMatrix cellToPage = PdfMatrix(1, 0, 0, 1, vx, vy)
+                                     .then(PdfMatrix(brush.getMatrix()))
+                                     .then(toBase());
+    if (!usable(cellToPage)) {
+        return std::string();
+    }
+    const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
+                                boxText(0, 0, cellWidth, cellHeight) + "/XStep " +
+                                PdfSyntax::number(stepX) + "/YStep " + PdfSyntax::number(stepY) +
+                                "/Matrix[" + matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
+                                PdfSyntax::reference(xobject) + ">>>>";
+    auto found = patterns.find(entries + stream);
+    int object = 0;
+    if (found != patterns.end()) {
+        object = found->second;
+    } else {
+        object = shared->writer->addStream("/Type/Pattern" + entries, stream, false);
+        patterns.emplace(entries + stream, object);
+    }
+    return resources.name(PdfResources::CategoryPattern, object);
+}
+
+std::string PdfOutputContext::paintOperators(const Brush& brush,
+                                             bool stroking,
+                                             const PdfBox& box,
+                                             bool& handled) {
+    handled = true;
+    std::string pattern;
+    switch (brush.getBrushType()) {
+        case Drawing::BrushTypeSolidColor: {
+            const auto& solid = static_cast<const Drawing::SolidColorBrush&>(brush);
+            if (solid.getColor().isNull()) {
+                handled = false;
+                return std::string();
+            }
+            return shared->colorSpaces->setColor(shared->colorSpaces->resolve(solid.getColor()),
+                                                 stroking, resources);
+        }
+        case Drawing::BrushTypeLinearGradient:
+        case Drawing::BrushTypeRadialGradient:
+            pattern = gradientPattern(static_cast<const Drawing::GradientBrush&>(brush), box);
+            break;
+        case Drawing::BrushTypePattern:
+            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush));
+            break;
+        case Drawing::BrushTypeImage:
+            pattern = imagePattern(static_cast<const Drawing::ImageBrush&>(brush), box);
+            break;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    if (pattern.empty()) {
+        handled = false;
+        return std::string();
+    }
+    return stroking ? "/Pattern CS " + pattern + " SCN\n" : "/Pattern cs " + pattern + " scn\n";
+}
+
+bool PdfOutputContext::setFillPaint(std::string& out, const PdfBox& box, bool& needsMask) {
+    needsMask = false;
+    if (state.fill.isNull()) {
+        return false;
+    }
+    bool handled = false;
+    out += paintOperators(*state.fill, false, box, handled);
+    if (handled) {
+        const Drawing::BrushType type = state.fill->getBrushType();
+        needsMask = (type == Drawing::BrushTypeLinearGradient ||
+                     type == Drawing::BrushTypeRadialGradient) &&
+                    PdfShading::hasTranslucentStops(
+                        static_cast<const Drawing::GradientBrush&>(*state.fill));
+    }
+    return handled;
+}
+
+bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
+    if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
+        return false;
+    }
+    const Drawing::Stroke& s = *state.stroke;
+    if (!(s.getThickness() > 0) || !std::isfinite(s.getThickness())) {
+        return false;
+    }
+    bool handled = false;
+    std::string paint = paintOperators(*s.getBrush(), true, box, handled);
+    if (!handled) {
+        return false;
+    }
+    out += paint;
+    PdfSyntax::appendNumberSpace(out, s.getThickness());
+    out += "w " + std::to_string(static_cast<int>(s.getStartLineCap())) + " J " +
+           std::to_string(static_cast<int>(s.getLineJoin())) + " j ";
+    if (s.getStartLineCap() < Drawing::LineCapButt || s.getStartLineCap() > Drawing::LineCapSquare ||
+        s.getLineJoin() < Drawing::LineJoinMiter || s.getLineJoin() > Drawing::LineJoinBevel) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    const double miter =
+        std::isfinite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1;
+    PdfSyntax::appendNumberSpace(out, std::min(miter, 1e4));
+    out += "M\n";
+    const Core::Vector<float> dashes = s.getDashArray();
+    bool valid = dashes.size() > 0;
+    double total = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        valid = valid && dashes[i] >= 0 && dashes[i] <= PdfSyntax::kCoordinateLimit;
+        total += dashes[i];
+    }
+    // Negative or all-zero dash lengths are an error in PDF; such strokes are drawn solid, as
+    // the other devices draw them.
+    if (valid && total > 0) {
+        out += "[";
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+            PdfSyntax::appendNumberSpace(out, dashes[i]);
+        }
+        out += "] ";
+        const double offset = s.getDashOffset();
+        PdfSyntax::appendNumberSpace(
+            out, std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit
+                     ? offset
+                     : 0);
+        out += "d\n";
+    }
+    return true;
+}
+
+void PdfOutputContext::paintPath(const std::string& path,
+                                 const PdfBox& box,
+                                 bool fill,
+                                 bool stroke,
+                                 const char* operation) {
+    std::string out;
+    beginDraw(out, operation);
+    std::string fillPaint;
+    std::string strokePaint;
+    bool needsMask = false;
+    const bool filled = fill && setFillPaint(fillPaint, box, needsMask);
+    const bool stroked = stroke && setStrokePaint(strokePaint, box);
+    if (!filled && !stroked) {
+        return;
+    }
+    const bool evenOdd = filled && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
+    const double fillOpacity = filled ? state.fill->getOpacity() : 1;
+    const bool fillOverprint = filled && state.fill->getOverprint();
+    const double strokeOpacity = stroked ? Internal::strokeOpacity(*state.stroke) : 1;
+    const bool strokeOverprint = stroked && state.stroke->getBrush()->getOverprint();
+    if (needsMask) {
+        // The stop opacities mask the fill alone; the outline follows in a group of its own.
+        out += graphicsState(fillOpacity, 1, fillOverprint, false);
+        out += gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box);
+        out += fillPaint + path + (evenOdd ? "f*\n" : "f\n");
+        if (stroked) {
+            out += "Q\n";
+            beginDraw(out, operation);
+            out += graphicsState(1, strokeOpacity, false, strokeOverprint);
+            out += strokePaint + path + "S\n";
+        }
+    } else {
+        out += graphicsState(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
+        out += fillPaint + strokePaint + path;
+        if (filled && stroked) {
+            out += evenOdd ? "B*\n" : "B\n";
+        } else if (filled) {
+            out += evenOdd ? "f*\n" : "f\n";
+        } else {
+            out += "S\n";
+        }
+    }
+    out += "Q\n";
+    content += out;
+}
+
+void PdfOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    Drawing::Path path;
+    path.add(Drawing::PathCommand::moveTo(x1, y1));
+    path.add(Drawing::PathCommand::lineTo(x2, y2));
+    std::string operators;
+    PdfBox box;
+    bool any = false;
+    appendPath(operators, path, box, any, "drawLine");
+    paintPath(operators, box, false, true, "drawLine");
+}
+
+void PdfOutputContext::drawRectangle(
+    float x, float y, float width, float height, float rx, float ry) {
+    if (rx != 0 || ry != 0) {
+        drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
+        return;
+    }
+    for (double v : {x, y, width, height}) {
+        PdfSyntax::checkCoordinate(v, "drawRectangle");
+    }
+    std::string operators;
+    PdfSyntax::appendNumberSpace(operators, x);
+    PdfSyntax::appendNumberSpace(operators, y);
+    PdfSyntax::appendNumberSpace(operators, width);
+    PdfSyntax::appendNumberSpace(operators, height);
+    operators += "re\n";
+    PdfBox box;
+    box.x0 = std::min<double>(x, x + width);
+    box.x1 = std::max<double>(x, x + width);
+    box.y0 = std::min<double>(y, y + height);
+    box.y1 = std::max<double>(y, y + height);
+    paintPath(operators, box, true, true, "drawRectangle");
+}
+
+void PdfOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    for (double v : {x1, y1, x2, y2}) {
+        PdfSyntax::checkCoordinate(v, "drawEllipse");
+    }
+    const float rx = std::fabs(x2 - x1) / 2;
+    const float ry = std::fabs(y2 - y1) / 2;
+    if (rx == 0 || ry == 0) {
+        return;
+    }
+    const SmartPtr<Drawing::Path> path =
+        Drawing::PathCommand::ellipse((x1 + x2) / 2, (y1 + y2) / 2, rx, ry);
+    std::string operators;
+    PdfBox box;
+    bool any = false;
+    appendPath(operators, *path, box, any, "drawEllipse");
+    paintPath(operators, box, true, true, "drawEllipse");
+}
+
+void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
+    if (path.isNull()) {
+        return;
+    }
+    std::string operators;
+    PdfBox box;
+    bool any = false;
+    if (!appendPath(operators, *path, box, any, "drawPath")) {
+        return;
+    }
+    paintPath(operators, box, true, true, "drawPath");
+}
+
+void PdfOutputContext::drawText(
+    const Core::String& text, int length, float x, float y, float extent, bool flag) {
+    (void)text;
+    (void)length;
+    (void)x;
+    (void)y;
+    (void)extent;
+    (void)flag;
+    requireCanvas("drawText");
+}
+
+void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
+                                  float x,
+                                  float y,
+                                  float width,
+                                  float height,
+                                  const char* operation) {
+    for (double v : {x, y, width, height}) {
+        PdfSyntax::checkCoordinate(v, operation);
+    }
+    requireCanvas(operation);
+    const int xobject = shared->images->image(*image);
+    if (width == 0 || height == 0) {
+        return;
+    }
+    std::string out;
+    beginDraw(out, operation);
+    // The unit square, first row on top, onto the target rectangle of the y-down space.
+    out += matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
+                                static_cast<double>(y) + height)) +
+           " cm " + resources.name(PdfResources::CategoryXObject, xobject) + " Do\nQ\n";
+    content += out;
+}
+
+void PdfOutputContext::drawImage(
+    SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
+    (void)frame;
+    if (image.isNull()) {
+        return;
+    }
+    paintImage(image, x, y, width, height, "drawImage");
+}
+
+void PdfOutputContext::draw3DObject(
+    SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    paintImage(object->getPreviewImage(), x, y, width, height, "draw3DObject");
+}
+
+void PdfOutputContext::drawMediaObject(
+    SmartPtr<Drawing::MediaObject> object, float x, float y, float width, float height) {
+    if (object.isNull() || object->getPreviewImage().isNull()) {
+        return;
+    }
+    paintImage(object->getPreviewImage(), x, y, width, height, "drawMediaObject");
+}
+
+SmartPtr<Drawing::IOutputContext> PdfOutputContext::createDocumentFragment(float width,
+                                                                           float height) {
+    ++shared->fragmentCount;
+    return SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(shared, width, height));
+}
+
+bool PdfOutputContext::dependsOn(const PdfOutputContext* other) const {
+    if (this == other) {
+        return true;
+    }
+    for (const SmartPtr<PdfOutputContext>& inner : placed) {
+        if (inner->dependsOn(other)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int PdfOutputContext::formObject(PdfOutputContext& fragment) {
+    if (fragment.formNumber != 0 && fragment.writtenSize == fragment.content.size() &&
+        fragment.openMarkedContent == 0) {
+        return fragment.formNumber;
+    }
+    std::string stream = fragment.content;
+    for (int i = 0; i < fragment.openMarkedContent; ++i) {
+        stream += "EMC\n";
+    }
+    fragment.formNumber = shared->writer->addStream(
+        "/Type/XObject/Subtype/Form/BBox" +
+            boxText(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
+            fragment.resources.dictionary(),
+        stream, true);
+    fragment.writtenSize = fragment.content.size();
+    ++shared->formCount;
+    return fragment.formNumber;
+}
+
+void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fragment) {
+    if (fragment.isNull()) {
+        DEVICES_FAIL("drawDocumentFragment of a null fragment", kSource);
+    }
+    SmartPtr<PdfOutputContext> other = Core::dynamicPointerCast<PdfOutputContext>(fragment);
+    if (other.isNull() || other->shared.get() != shared.get() || other->root) {
+        DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
+    }
+    if (other->dependsOn(this)) {
+        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
+    }
+    requireCanvas("drawDocumentFragment");
+    ++shared->placementCount;
+    const int form = formObject(*other);
+    std::string out;
+    beginDraw(out, "drawDocumentFragment");
+    out += resources.name(PdfResources::CategoryXObject, form) + " Do\nQ\n";
+    content += out;
+    if (!root) {
+        bool known = false;
+        for (const SmartPtr<PdfOutputContext>& inner : placed) {
+            known = known || inner.get() == other.get();
+        }
+        if (!known) {
+            placed.push_back(other);
+        }
+    }
+}
+
+bool PdfOutputContext::isFragmentOf(SmartPtr<Drawing::IOutputContext> device) {
+    SmartPtr<PdfOutputContext> other = Core::dynamicPointerCast<PdfOutputContext>(device);
+    return !other.isNull() && other.get() != this && other->shared.get() == shared.get();
+}
+
+Core::String PdfOutputContext::getHashKey() {
+    Core::MD5MessageDigest digest;
+    digest.update(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    uint8_t bytes[16];
+    digest.digest(bytes);
+    return Core::Encoder::encodeBase64(bytes, sizeof bytes);
+}
+
+void PdfOutputContext::beginMarkedContent(const Core::String& tag) {
+    requireCanvas("beginMarkedContent");
+    const std::string name = tag.toUTF8();
+    content += PdfSyntax::name(name.empty() ? "Span" : name) + " <<>> BDC\n";
+    ++openMarkedContent;
+}
+
+void PdfOutputContext::endMarkedContent() {
+    requireCanvas("endMarkedContent");
+    if (openMarkedContent == 0) {
+        DEVICES_FAIL("endMarkedContent without beginMarkedContent", kSource);
+    }
+    content += "EMC\n";
+    --openMarkedContent;
+}
+
+void PdfOutputContext::setProperty(const Drawing::DrawingProperty& property) {
+    shared->metadata.setProperty(property.getName(), property.getValue());
+}
+
+void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
+    if (metadata.isNull()) {
+        return;
+    }
+    if (auto* watermark = dynamic_cast<const Drawing::MetaUsageRightsWatermark*>(metadata.get())) {
+        shared->metadata.setUsageTerms(watermark->text);
+        return;
+    }
+    auto* navigation = dynamic_cast<const Drawing::MetaDTNavigationObject*>(metadata.get());
+    if (navigation == nullptr || navigation->params.name.empty()) {
+        return;
+    }
+    // The link's rectangle: the bounds through their transform, on the flipped page.
+    const Drawing::RectF& b = navigation->params.bounds;
+    const PdfMatrix toPage = PdfMatrix(navigation->params.transform)
+                                 .then(PdfMatrix(1, 0, 0, -1, 0, pageOpen ? pageHeight : 0));
+    double x0 = 0;
+    double y0 = 0;
+    double x1 = 0;
+    double y1 = 0;
+    bool first = true;
+    for (const auto& corner : {std::make_pair(b.x, b.y), std::make_pair(b.x + b.width, b.y),
+                               std::make_pair(b.x, b.y + b.height),
+                               std::make_pair(b.x + b.width, b.y + b.height)}) {
+        double px = 0;
+        double py = 0;
+        toPage.apply(corner.first, corner.second, px, py);
+        PdfSyntax::checkCoordinate(px, "addMetadata");
+        PdfSyntax::checkCoordinate(py, "addMetadata");
+        x0 = first ? px : std::min(x0, px);
+        x1 = first ? px : std::max(x1, px);
+        y0 = first ? py : std::min(y0, py);
+        y1 = first ? py : std::max(y1, py);
+        first = false;
+    }
+    shared->annotations.push_back("<</Type/Annot/Subtype/Link/Rect" + boxText(x0, y0, x1, y1) +
+                                  "/Border[0 0 0]/A<</S/URI/URI " +
+                                  PdfSyntax::literal(navigation->params.name.toUTF8()) + ">>>>");
+}
+
+void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,
+                                       const Core::String& condition) {
+    requireRoot("setOutputIntent");
+    const std::size_t size = profile.size();
+    if (size < 128 || profile[36] != 'a' || profile[37] != 'c' || profile[38] != 's' ||
+        profile[39] != 'p') {
+        DEVICES_FAIL("setOutputIntent: the profile of " + std::to_string(size) +
+                         " bytes is not an ICC profile",
+                     kSource);
+    }
+    const bool cmyk = profile[16] == 'C' && profile[17] == 'M' && profile[18] == 'Y' &&
+                      profile[19] == 'K';
+    const bool rgb = profile[16] == 'R' && profile[17] == 'G' && profile[18] == 'B';
+    const bool gray = profile[16] == 'G' && profile[17] == 'R' && profile[18] == 'A';
+    if (!cmyk && !rgb && !gray) {
+        DEVICES_FAIL("setOutputIntent: the profile's colour space is not CMYK, RGB or gray",
+                     kSource);
+    }
+    shared->outputIntentProfile = profile;
+    shared->outputIntentComponents = cmyk ? 4 : (rgb ? 3 : 1);
+    shared->outputIntentCondition = condition.empty() ? Core::String("Custom") : condition;
+}
+
+void PdfOutputContext::addBookmark(const SmartPtr<Drawing::BookmarkNode>& bookmark) {
+    requireRoot("addBookmark");
+    shared->metadata.addBookmark(bookmark);
+}
+
+int PdfOutputContext::getPageCount() const {
+    return static_cast<int>(shared->pageObjects.size());
+}
+
+int PdfOutputContext::getFragmentCount() const {
+    return shared->fragmentCount;
+}
+
+int PdfOutputContext::getPlacementCount() const {
+    return shared->placementCount;
+}
+
+int PdfOutputContext::getFormCount() const {
+    return shared->formCount;
+}
+
+int PdfOutputContext::getImageCount() const {
+    return shared->images == nullptr ? 0 : shared->images->getWrittenCount();
+}
+
+}  // namespace Devices

@@ -1,0 +1,223 @@
+// PdfOutputContext: a print-grade PDF 1.6 device. Colours keep their model (RGB, CMYK, gray,
+// spot inks as Separation spaces, ICC profiles, palettes), overprint and opacity go through
+// shared graphics-state dictionaries, and each document fragment (a static variable-data layer,
+// a pattern cell) is one Form XObject written once and placed by reference on every page.
+#ifndef DEVICES_PDFOUTPUTCONTEXT_H
+#define DEVICES_PDFOUTPUTCONTEXT_H
+
+#include "core/ByteArray.h"
+#include "core/Object.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "core/Vector.h"
+#include "drawing/render/GraphicsState.h"
+#include "drawing/render/IOutputContext.h"
+
+#include "devices/pdf/PdfResources.h"
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Drawing {
+class BookmarkNode;
+class Brush;
+class GradientBrush;
+class ImageBrush;
+class PatternBrush;
+}  // namespace Drawing
+
+namespace Devices {
+
+struct PdfBox;
+struct PdfMatrix;
+
+/// A PDF writer. Pages stream out as they end, so memory stays flat over any number of pages.
+/// Coordinates are points with y growing downwards from the top of the page. Conventions for
+/// what the library leaves open, shared with the other devices: `drawEllipse` receives the
+/// corners (x1, y1) and (x2, y2) of the ellipse's bounding box; `drawText` draws the first
+/// `length` characters (all for a negative length) with their baseline starting at (x, y);
+/// clip paths of the list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the
+/// even-odd rule. Bad input (state calls out of order, coordinates that are not finite or
+/// beyond 1e7, empty clip paths, unusable colours and images, a failing output) throws
+/// `Core::Exception` naming the operation and the reason; what was written up to the last
+/// completed page stays a valid PDF when the device is destroyed. One thread at a time.
+///
+/// `setProperty` names: "Title", "Author", "Subject", "Keywords" and "Creator" go into the
+/// document information and its XMP metadata; other names are ignored. `addMetadata`: a usage-
+/// rights watermark's text becomes the XMP usage terms; a navigation object becomes a link
+/// annotation over its bounds on the current page (to the URI its name gives); other metadata
+/// is ignored. `beginMarkedContent` opens a marked-content sequence tagged with its text.
+class PdfOutputContext : public Drawing::IOutputContext {
+public:
+    /// A device writing the file at `path`, created (or truncated) at `startDocument`.
+    explicit PdfOutputContext(const std::string& path);
+    /// A device writing to `out`, which must outlive it; nothing is written before
+    /// `startDocument`.
+    explicit PdfOutputContext(std::ostream& out);
+    /// Finishes a document left open (the pages completed so far) when the output still works.
+    ~PdfOutputContext() override;
+
+    PdfOutputContext(const PdfOutputContext&) = delete;
+    PdfOutputContext& operator=(const PdfOutputContext&) = delete;
+
+    /// 1: a device that shows transparency, so "RemoveTransparency" is never read for it.
+    int getOutputType() override;
+    /// Opens the output and writes the header. Throws when a document is already open or the
+    /// file cannot be created.
+    void startDocument() override;
+    /// Writes the page tree, outline, metadata, cross-reference table and trailer. Throws
+    /// when a page is still open.
+    void endDocument() override;
+    /// Throws for a page size that is not finite and positive or exceeds 14400 points, a page
+    /// already open, a call outside a document, or a call on a fragment.
+    void startPage(const Drawing::SizeF& size) override;
+    /// Writes the page's content and streams it out. Throws without `startPage`.
+    void endPage() override;
+    void setStroke(Core::SmartPtr<Drawing::Stroke> stroke) override;
+    void setFill(Core::SmartPtr<Drawing::Brush> fill) override;
+    /// Throws for a null clip path or one without any drawable command.
+    void setClip(const Core::Vector<Core::SmartPtr<Drawing::Path>>& clip) override;
+    void setTransform(const Drawing::Matrix& transform) override;
+    void drawLine(float x1, float y1, float x2, float y2) override;
+    void drawRectangle(float x, float y, float width, float height, float rx, float ry) override;
+    void drawEllipse(float x1, float y1, float x2, float y2) override;
+    /// A null path draws nothing.
+    void drawPath(Core::SmartPtr<Drawing::Path> path) override;
+    void setFont(Core::SmartPtr<Drawing::Font> font) override;
+    void drawText(
+        const Core::String& text, int length, float x, float y, float extent, bool flag) override;
+    /// An image XObject, written once per hash key. A null image draws nothing; an image without
+    /// pixels throws.
+    void drawImage(Core::SmartPtr<Drawing::Image> image,
+                   float x,
+                   float y,
+                   float width,
+                   float height,
+                   int frame) override;
+    /// The object's preview image, when it has one.
+    void draw3DObject(Core::SmartPtr<Drawing::Object3D> object,
+                      float x,
+                      float y,
+                      float width,
+                      float height) override;
+    /// The object's preview image, when it has one.
+    void drawMediaObject(Core::SmartPtr<Drawing::MediaObject> object,
+                         float x,
+                         float y,
+                         float width,
+                         float height) override;
+    /// A new, empty fragment: its content becomes one Form XObject of `width` x `height`.
+    Core::SmartPtr<Drawing::IOutputContext> createDocumentFragment(float width,
+                                                                   float height) override;
+    /// Places `fragment` under the current transform and clip; its Form XObject is written the
+    /// first time (again only if content was added since). Throws for a null fragment, one of
+    /// another device, or one that would contain itself.
+    void drawDocumentFragment(Core::SmartPtr<Drawing::IOutputContext> fragment) override;
+    /// True when `device` and this context belong to the same document and are not the same
+    /// object.
+    bool isFragmentOf(Core::SmartPtr<Drawing::IOutputContext> device) override;
+    /// A Base64 MD5 of the content drawn so far: equal content gives equal keys.
+    Core::String getHashKey() override;
+    /// Opens a marked-content sequence (BDC) tagged with `tag`; sequences left open are closed
+    /// with the page or fragment.
+    void beginMarkedContent(const Core::String& tag) override;
+    /// Closes the sequence opened last (EMC); throws when none is open.
+    void endMarkedContent() override;
+    void setProperty(const Drawing::DrawingProperty& property) override;
+    void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
+
+    // Document setup
+    // ==============
+
+    /// An output intent with the printing condition's ICC profile (an output profile of 1, 3 or
+    /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
+    void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
+    /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
+    /// state) is written at `endDocument`. Page indices count from 0; entries without a page
+    /// or past the last page have no destination.
+    void addBookmark(const Core::SmartPtr<Drawing::BookmarkNode>& root);
+
+    // Results
+    // =======
+
+    /// Pages ended so far.
+    int getPageCount() const;
+    /// Fragments made by this device and its fragments.
+    int getFragmentCount() const;
+    /// `drawDocumentFragment` calls on this device and its fragments.
+    int getPlacementCount() const;
+    /// Form XObjects written for fragments.
+    int getFormCount() const;
+    /// Image XObjects written.
+    int getImageCount() const;
+
+private:
+    struct Shared;
+
+    PdfOutputContext(const Core::SmartPtr<Shared>& newShared, float width, float height);
+
+    void requireRoot(const char* operation) const;
+    void requireCanvas(const char* operation) const;
+    void beginDraw(std::string& out, const char* operation);
+    void writeClip(std::string& out);
+    bool setFillPaint(std::string& out, const PdfBox& box, bool& needsMask);
+    bool setStrokePaint(std::string& out, const PdfBox& box);
+    std::string paintOperators(const Drawing::Brush& brush,
+                               bool stroking,
+                               const PdfBox& box,
+                               bool& handled);
+    std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
+    std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
+    std::string tilingPattern(const Drawing::PatternBrush& pattern);
+    std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
+    std::string graphicsState(double fillOpacity,
+                              double strokeOpacity,
+                              bool fillOverprint,
+                              bool strokeOverprint);
+    void paintPath(const std::string& path, const PdfBox& box, bool fill, bool stroke,
+                   const char* operation);
+    void paintImage(const Core::SmartPtr<Drawing::Image>& image,
+                    float x,
+                    float y,
+                    float width,
+                    float height,
+                    const char* operation);
+    int formObject(PdfOutputContext& fragment);
+    bool dependsOn(const PdfOutputContext* other) const;
+    PdfMatrix toBase() const;
+    void closeMarkedContent();
+    void finishDocument();
+
+    Core::SmartPtr<Shared> shared;
+    bool root;
+    float fragmentWidth;
+    float fragmentHeight;
+
+    // The current state, as last pushed.
+    Drawing::GraphicsState state;
+
+    // The content stream being built (the page's or the fragment's) and its resource names.
+    std::string content;
+    PdfResources resources;
+    // Patterns made for this content, by what they paint and where.
+    std::map<std::string, int> patterns;
+    int openMarkedContent;
+
+    // Root only: the page being written.
+    bool pageOpen;
+    double pageWidth;
+    double pageHeight;
+
+    // Fragments only: what this fragment places, so a fragment never contains itself, and the
+    // Form XObject written for the content up to `writtenSize`.
+    std::vector<Core::SmartPtr<PdfOutputContext>> placed;
+    int formNumber;
+    std::size_t writtenSize;
+};
+
+}  // namespace Devices
+
+#endif  // DEVICES_PDFOUTPUTCONTEXT_H

@@ -1,0 +1,51 @@
+// PdfSyntax: how values are spelled in a PDF file: numbers, names, strings, references and
+// matrices, plus the range check every coordinate passes before it is written.
+#ifndef DEVICES_PDFSYNTAX_H
+#define DEVICES_PDFSYNTAX_H
+
+#include "core/String.h"
+
+#include <cstdint>
+#include <string>
+
+namespace Drawing {
+class Matrix;
+}
+
+namespace Devices {
+
+/// Stateless formatting of PDF tokens. All output is ASCII and locale-independent.
+class PdfSyntax {
+public:
+    /// The largest coordinate magnitude written; beyond it viewers lose precision or refuse
+    /// the file.
+    static constexpr double kCoordinateLimit = 1.0e7;
+
+    /// Appends `value` in fixed notation with at most `decimals` decimals, trailing zeros cut,
+    /// followed by nothing. The value must be finite.
+    static void appendNumber(std::string& out, double value, int decimals = 3);
+    /// `appendNumber` and a blank.
+    static void appendNumberSpace(std::string& out, double value, int decimals = 3);
+    static std::string number(double value, int decimals = 3);
+    /// "/Name" with every byte outside the regular characters written as #xx.
+    static std::string name(const std::string& utf8);
+    /// A literal string "(...)" of the bytes, with \\, ( and ) escaped.
+    static std::string literal(const std::string& bytes);
+    /// A text string: ASCII as a literal, anything else as UTF-16BE with a byte order mark.
+    static std::string text(const Core::String& value);
+    /// "n 0 R".
+    static std::string reference(int object);
+    /// The six elements "a b c d e f" of `m`.
+    static std::string matrix(const Drawing::Matrix& m);
+    /// Throws `Core::Exception` naming `operation` when `value` is not finite or exceeds
+    /// `kCoordinateLimit`.
+    static void checkCoordinate(double value, const char* operation);
+    /// Throws as `checkCoordinate` for any element of `m` that is not finite or out of range.
+    static void checkMatrix(const Drawing::Matrix& m, const char* operation);
+    /// Upper-case hexadecimal of the bytes.
+    static std::string hex(const uint8_t* bytes, std::size_t count);
+};
+
+}  // namespace Devices
+
+#endif  // DEVICES_PDFSYNTAX_H

@@ -1,0 +1,77 @@
+// PdfWriter: the file layer of the PDF device. Objects are numbered, serialised and streamed
+// out as soon as they are complete; only their offsets stay in memory, so a document of any
+// number of pages needs the same memory per page.
+#ifndef DEVICES_PDFWRITER_H
+#define DEVICES_PDFWRITER_H
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace Devices {
+
+/// Writes indirect objects and streams to a caller's `std::ostream`, then the cross-reference
+/// table and trailer. A failing stream throws `Core::Exception` naming the operation and the
+/// output; after a failure nothing more is written. One thread at a time.
+class PdfWriter {
+public:
+    /// Writes the header to `out`, which must outlive the writer. `outputName` names the
+    /// output in messages.
+    PdfWriter(std::ostream& out, const std::string& outputName);
+
+    PdfWriter(const PdfWriter&) = delete;
+    PdfWriter& operator=(const PdfWriter&) = delete;
+
+    /// A new object number, to be written later with `writeObject` or `writeStream`. Numbers
+    /// never written are filled with null objects by `finish`.
+    int reserve();
+    /// Writes `body` (a dictionary, array or other value) as object `object`.
+    void writeObject(int object, const std::string& body);
+    /// Reserves and writes in one step; returns the number.
+    int addObject(const std::string& body);
+    /// Writes a stream object: `entries` are the dictionary entries besides /Length and
+    /// /Filter. With `compress`, the data is deflated and /FlateDecode added first in the
+    /// filter list, before `filter` (a filter name such as "/DCTDecode", or empty).
+    void writeStream(int object,
+                     const std::string& entries,
+                     const std::string& data,
+                     bool compress,
+                     const std::string& filter = std::string(),
+                     const std::string& decodeParms = std::string());
+    int addStream(const std::string& entries,
+                  const std::string& data,
+                  bool compress,
+                  const std::string& filter = std::string(),
+                  const std::string& decodeParms = std::string());
+    /// Pushes what is buffered to the output; throws when the output failed. `operation` names
+    /// the caller's operation in the message.
+    void flush(const char* operation);
+    /// Writes any reserved object still missing as null, the cross-reference table and the
+    /// trailer with `root` and `info`, then flushes. Nothing can be written afterwards.
+    void finish(int root, int info, const std::string& fileId);
+    /// True once the output failed or the file was finished.
+    bool isClosed() const { return failed || finished; }
+    /// Bytes written so far.
+    uint64_t getOffset() const { return offset; }
+    /// The deflated form of `data` at the writer's compression level.
+    static std::string deflate(const std::string& data);
+
+private:
+    void begin(int object, const char* operation);
+    void put(const char* bytes, std::size_t count);
+    void put(const std::string& text) { put(text.data(), text.size()); }
+    void check(const char* operation);
+
+    std::ostream& out;
+    std::string outputName;
+    uint64_t offset;
+    // Byte offset of every object, by number; 0 while it is not written.
+    std::vector<uint64_t> offsets;
+    bool failed;
+    bool finished;
+};
+
+}  // namespace Devices
+
+#endif  // DEVICES_PDFWRITER_H
