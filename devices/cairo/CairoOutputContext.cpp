@@ -16,9 +16,11 @@
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
 
+#include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 
 #include <cairo-pdf.h>
+#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <filesystem>
@@ -118,6 +120,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     // Image surfaces by hash key, most recent last. One surface per image lets the PDF
     // writer store the pixels once however often they are drawn.
     std::vector<std::pair<std::string, cairo_surface_t*>> images;
+    // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
+    Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -148,6 +152,10 @@ CairoOutputContext::CairoOutputContext(OutputFormat newFormat,
     shared->raster = format == OutputFormatPNG;
     if (format == OutputFormatPNG) {
         baseScale = resolution / 72.0;
+        // 4e6 pixels leaves Cairo's 24-bit integer part room for strokes and curve control
+        // points past the checked ones.
+        shared->limits = Internal::DeviceLimits(
+            kSource, std::min(Internal::kMaxCoordinate, 4e6 / baseScale));
     }
 }
 
@@ -223,11 +231,9 @@ void CairoOutputContext::endDocument() {
 
 void CairoOutputContext::startPage(const Drawing::SizeF& size) {
     requireRoot("startPage");
-    if (!(size.width > 0) || !(size.height > 0) || !finite(size.width) || !finite(size.height)) {
-        DEVICES_FAIL("page size " + std::to_string(size.width) + " x " +
-                           std::to_string(size.height) + " is not positive",
-                       kSource);
-    }
+    shared->limits.checkPageSize("startPage", size,
+                                 format == OutputFormatPDF ? Internal::kMaxPdfPageSide
+                                                           : shared->limits.getMaxCoordinate());
     if (pageOpen) {
         endPage();
     }
@@ -245,9 +251,10 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
         const double h = std::ceil(size.height * baseScale);
         // Cairo's image surfaces stop at 32767 pixels a side.
         if (w > 32767 || h > 32767) {
-            DEVICES_FAIL(
-                "page of " + std::to_string(w) + " x " + std::to_string(h) + " pixels is too large",
-                kSource);
+            DEVICES_FAIL("CairoOutputContext::startPage: a page of " + std::to_string(w) + " x " +
+                             std::to_string(h) +
+                             " pixels is beyond Cairo's 32767 pixels a side at this resolution",
+                         kSource);
         }
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
                                              static_cast<int>(h));
@@ -296,6 +303,11 @@ void CairoOutputContext::setFill(SmartPtr<Brush> newFill) {
 }
 
 void CairoOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    for (std::size_t i = 0; i < newClip.size(); ++i) {
+        if (!newClip[i].isNull()) {
+            shared->limits.checkPath("setClip", Matrix(), *newClip[i]);
+        }
+    }
     state.clip = newClip;
 }
 
@@ -477,6 +489,7 @@ void CairoOutputContext::paintCurrentPath(bool filled, bool stroked) {
 }
 
 void CairoOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    shared->limits.checkCall("drawLine", state, {x1, y1, x2, y2});
     const cairo_matrix_t m = toCairo(state.transform);
     if (!usable(m) || !finite(x1) || !finite(y1) || !finite(x2) || !finite(y2)) {
         return;
@@ -493,6 +506,7 @@ void CairoOutputContext::drawLine(float x1, float y1, float x2, float y2) {
 
 void CairoOutputContext::drawRectangle(
     float x, float y, float width, float height, float rx, float ry) {
+    shared->limits.checkBox("drawRectangle", state, x, y, width, height);
     if (rx != 0 || ry != 0) {
         drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
         return;
@@ -511,6 +525,8 @@ void CairoOutputContext::drawRectangle(
 }
 
 void CairoOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    shared->limits.checkBox("drawEllipse", state, x1, y1, static_cast<double>(x2) - x1,
+                            static_cast<double>(y2) - y1);
     const cairo_matrix_t m = toCairo(state.transform);
     const double cx = (static_cast<double>(x1) + x2) / 2;
     const double cy = (static_cast<double>(y1) + y2) / 2;
@@ -537,8 +553,13 @@ void CairoOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
 }
 
 void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
+    if (path.isNull()) {
+        return;
+    }
+    shared->limits.checkCall("drawPath", state, {});
+    shared->limits.checkPath("drawPath", state.transform, *path);
     const cairo_matrix_t m = toCairo(state.transform);
-    if (path.isNull() || !usable(m)) {
+    if (!usable(m)) {
         return;
     }
     begin();
@@ -553,6 +574,7 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
+    shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
         return;
@@ -701,6 +723,7 @@ void CairoOutputContext::paintImage(
 void CairoOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
     (void)frame;
+    shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
@@ -709,6 +732,7 @@ void CairoOutputContext::drawImage(
 
 void CairoOutputContext::draw3DObject(
     SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) {
+    shared->limits.checkBox("draw3DObject", state, x, y, width, height);
     if (object.isNull() || object->getPreviewImage().isNull()) {
         return;
     }
@@ -717,6 +741,7 @@ void CairoOutputContext::draw3DObject(
 
 void CairoOutputContext::drawMediaObject(
     SmartPtr<Drawing::MediaObject> object, float x, float y, float width, float height) {
+    shared->limits.checkBox("drawMediaObject", state, x, y, width, height);
     if (object.isNull() || object->getPreviewImage().isNull()) {
         return;
     }
@@ -725,6 +750,7 @@ void CairoOutputContext::drawMediaObject(
 
 SmartPtr<Drawing::IOutputContext> CairoOutputContext::createDocumentFragment(float width,
                                                                              float height) {
+    shared->limits.checkFragmentSize("createDocumentFragment", width, height);
     SmartPtr<Drawing::IOutputContext> fragment(new CairoOutputContext(shared, width, height));
     ++shared->fragmentCount;
     return fragment;
@@ -750,6 +776,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
             pending.push_back(inner.get());
         }
     }
+    cairo_rectangle_t extents = {0, 0, 0, 0};
+    cairo_recording_surface_get_extents(other->surface, &extents);
+    shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);
     const cairo_matrix_t m = toCairo(state.transform);
     ++shared->placementCount;
     if (!usable(m)) {

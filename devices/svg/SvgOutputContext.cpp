@@ -17,11 +17,14 @@
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
 
+#include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/svg/PngEncoder.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -158,6 +161,7 @@ struct SvgOutputContext::Shared : public Core::Object {
     // Encoded images by hash key, most recent last, so that an image drawn on every page is
     // encoded once.
     std::vector<std::pair<std::string, std::string>> images;
+    Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
 };
 
 SvgOutputContext::SvgOutputContext(const std::string& folder, const std::string& prefix)
@@ -204,6 +208,7 @@ void SvgOutputContext::requireRoot(const char* operation) const {
 
 void SvgOutputContext::startPage(const Drawing::SizeF& size) {
     requireRoot("startPage");
+    shared->limits.checkPageSize("startPage", size, Internal::kMaxCoordinate);
     pageOpen = true;
     pageWidth = size.width;
     pageHeight = size.height;
@@ -247,11 +252,16 @@ void SvgOutputContext::endPage() {
     const std::string path = (std::filesystem::path(shared->folder) /
                               Internal::pageFileName(shared->prefix, number, ".svg"))
                                  .string();
+    errno = 0;
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
     file.close();
     if (!file) {
-        DEVICES_FAIL("cannot write " + path, kSource);
+        // A full disk shows only at the close, as the buffer is flushed; errno says which.
+        const int error = errno;
+        DEVICES_FAIL("SvgOutputContext::endPage: cannot write " + path + ": " +
+                         (error != 0 ? std::strerror(error) : "write failed"),
+                     kSource);
     }
     shared->writtenFiles.push_back(path);
 }
@@ -265,6 +275,11 @@ void SvgOutputContext::setFill(SmartPtr<Brush> newFill) {
 }
 
 void SvgOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    for (std::size_t i = 0; i < newClip.size(); ++i) {
+        if (!newClip[i].isNull()) {
+            shared->limits.checkPath("setClip", Matrix(), *newClip[i]);
+        }
+    }
     state.clip = newClip;
 }
 
@@ -447,6 +462,7 @@ void SvgOutputContext::writeShape(const std::string& element,
 }
 
 void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    shared->limits.checkCall("drawLine", state, {x1, y1, x2, y2});
     writeShape("<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
                    num(y2) + "\"",
                false, true, "/>");
@@ -454,6 +470,7 @@ void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
 
 void SvgOutputContext::drawRectangle(
     float x, float y, float width, float height, float rx, float ry) {
+    shared->limits.checkBox("drawRectangle", state, x, y, width, height);
     if (rx != 0 || ry != 0) {
         drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
         return;
@@ -473,6 +490,8 @@ void SvgOutputContext::drawRectangle(
 }
 
 void SvgOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
+    shared->limits.checkBox("drawEllipse", state, x1, y1, static_cast<double>(x2) - x1,
+                            static_cast<double>(y2) - y1);
     writeShape("<ellipse cx=\"" + num((static_cast<double>(x1) + x2) / 2) + "\" cy=\"" +
                    num((static_cast<double>(y1) + y2) / 2) + "\" rx=\"" +
                    num(std::fabs(static_cast<double>(x2) - x1) / 2) + "\" ry=\"" +
@@ -484,6 +503,8 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     if (path.isNull()) {
         return;
     }
+    shared->limits.checkCall("drawPath", state, {});
+    shared->limits.checkPath("drawPath", state.transform, *path);
     const std::string d = pathData(*path);
     if (d.empty()) {
         return;
@@ -494,6 +515,7 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
+    shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
     }
@@ -567,6 +589,7 @@ void SvgOutputContext::writeImage(
 void SvgOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
     (void)frame;
+    shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
@@ -575,6 +598,7 @@ void SvgOutputContext::drawImage(
 
 void SvgOutputContext::draw3DObject(
     SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) {
+    shared->limits.checkBox("draw3DObject", state, x, y, width, height);
     if (object.isNull() || object->getPreviewImage().isNull()) {
         return;
     }
@@ -583,6 +607,7 @@ void SvgOutputContext::draw3DObject(
 
 void SvgOutputContext::drawMediaObject(
     SmartPtr<Drawing::MediaObject> object, float x, float y, float width, float height) {
+    shared->limits.checkBox("drawMediaObject", state, x, y, width, height);
     if (object.isNull() || object->getPreviewImage().isNull()) {
         return;
     }
@@ -591,6 +616,7 @@ void SvgOutputContext::drawMediaObject(
 
 SmartPtr<Drawing::IOutputContext> SvgOutputContext::createDocumentFragment(float width,
                                                                            float height) {
+    shared->limits.checkFragmentSize("createDocumentFragment", width, height);
     ++shared->fragmentCount;
     return SmartPtr<Drawing::IOutputContext>(new SvgOutputContext(shared, width, height));
 }
@@ -634,6 +660,8 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (svg->dependsOn(this)) {
         DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
     }
+    shared->limits.checkBox("drawDocumentFragment", state, 0, 0, svg->fragmentWidth,
+                            svg->fragmentHeight);
     ++shared->placementCount;
     if (root) {
         writeSymbol(*svg);

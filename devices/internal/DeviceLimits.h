@@ -1,0 +1,172 @@
+// DeviceLimits: the range of coordinates and sizes the reference devices accept. Each drawing
+// call checks its values at entry, so that no drawing engine is handed a value it would spend
+// minutes on (an ellipse 1e38 units tall) or write as garbage (a NaN page size).
+#ifndef DEVICES_DEVICELIMITS_H
+#define DEVICES_DEVICELIMITS_H
+
+#include "core/Exception.h"
+#include "core/String.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/render/GraphicsState.h"
+
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+namespace Devices {
+namespace Internal {
+
+/// Coordinates and lengths in page space (after the pushed transform) beyond ±1e6 units, about
+/// 350 m, are refused: no page is that large, and engines that store device coordinates in
+/// fixed point (Cairo: 24 bits of integer) cannot hold much more.
+constexpr double kMaxCoordinate = 1e6;
+/// The PDF format's limit for each side of a page, in units.
+constexpr double kMaxPdfPageSide = 14400;
+
+/// Checks of one device, throwing `Core::Exception` (source "DeviceLimits") with a message
+/// "Device::operation: what and why".
+class DeviceLimits {
+public:
+    /// `device` is the class name the errors give; `maxCoordinate` the range of page space this
+    /// device accepts (at most `kMaxCoordinate`).
+    DeviceLimits(const char* deviceName, double maxCoordinate)
+        : device(deviceName), limit(maxCoordinate) {}
+
+    double getMaxCoordinate() const { return limit; }
+
+    /// Both sides finite, positive and at most `maxSide`.
+    void checkPageSize(const char* operation, const Drawing::SizeF& size, double maxSide) const {
+        const double w = size.width;
+        const double h = size.height;
+        if (!(w > 0) || !(h > 0) || !(w <= maxSide) || !(h <= maxSide)) {
+            fail(operation,
+                 "size " + text(w) + " x " + text(h) + " is not positive and finite, at most " +
+                     text(maxSide) + " units a side",
+                 __LINE__);
+        }
+    }
+
+    /// Each (x, y) pair of `xy`, mapped by the transform, and the stroke width under it.
+    void checkCall(const char* operation,
+                   const Drawing::GraphicsState& state,
+                   std::initializer_list<double> xy) const {
+        const double* v = xy.begin();
+        for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+            checkPoint(operation, state.transform, v[i], v[i + 1]);
+        }
+        if (!state.stroke.isNull()) {
+            checkLength(operation, state.transform, state.stroke->getThickness(), "stroke width");
+        }
+    }
+
+    /// The four corners of the box at (x, y) of the given size, as `checkCall`.
+    void checkBox(const char* operation,
+                  const Drawing::GraphicsState& state,
+                  double x,
+                  double y,
+                  double width,
+                  double height) const {
+        checkCall(operation, state, {x, y, x + width, y, x, y + height, x + width, y + height});
+    }
+
+    /// The baseline start as `checkCall`, the font size and a positive extent as lengths.
+    void checkText(const char* operation,
+                   const Drawing::GraphicsState& state,
+                   double x,
+                   double y,
+                   double extent) const {
+        checkCall(operation, state, {x, y});
+        if (!state.font.isNull()) {
+            checkLength(operation, state.transform, state.font->getFontSize(), "font size");
+        }
+        if (extent > 0) {
+            checkLength(operation, state.transform, extent, "text extent");
+        }
+    }
+
+    /// A fragment's size: finite and within the range; 0 and below are an empty fragment.
+    void checkFragmentSize(const char* operation, double width, double height) const {
+        if (!(width <= limit) || !(height <= limit) || !(width >= -limit) ||
+            !(height >= -limit)) {
+            fail(operation,
+                 "size " + text(width) + " x " + text(height) + " is not finite, within ±" +
+                     text(limit) + " units",
+                 __LINE__);
+        }
+    }
+
+    /// Every point of `path` under `transform`; undefined commands hold no point.
+    void checkPath(const char* operation,
+                   const Drawing::Matrix& transform,
+                   const Drawing::Path& path) const {
+        for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
+            const Drawing::PathCommand& c = path.getCommandAt(i);
+            switch (c.type) {
+                case Drawing::PathCommandCurveTo:
+                    checkPoint(operation, transform, c.x1, c.y1);
+                    checkPoint(operation, transform, c.x2, c.y2);
+                    checkPoint(operation, transform, c.x, c.y);
+                    break;
+                case Drawing::PathCommandMoveTo:
+                case Drawing::PathCommandLineTo: checkPoint(operation, transform, c.x, c.y); break;
+                default: break;
+            }
+        }
+    }
+
+    /// A length (font size, stroke width, text extent) under `transform`: its largest stretch
+    /// is bounded by the sum of the matrix's linear elements.
+    void checkLength(const char* operation,
+                     const Drawing::Matrix& transform,
+                     double length,
+                     const char* what) const {
+        const double stretch = std::fabs(transform.getScaleX()) + std::fabs(transform.getShearX()) +
+                               std::fabs(transform.getShearY()) + std::fabs(transform.getScaleY());
+        const double mapped = std::fabs(length) * stretch;
+        if (!std::isfinite(length) || !(mapped <= limit)) {
+            fail(operation,
+                 std::string(what) + " " + text(length) + " gives " + text(mapped) +
+                     " units on the page, beyond the range of " + text(limit),
+                 __LINE__);
+        }
+    }
+
+private:
+    void checkPoint(const char* operation,
+                    const Drawing::Matrix& m,
+                    double x,
+                    double y) const {
+        const double px = m.getScaleX() * x + m.getShearX() * y + m.getTranslateX();
+        const double py = m.getShearY() * x + m.getScaleY() * y + m.getTranslateY();
+        if (!(std::fabs(px) <= limit) || !(std::fabs(py) <= limit)) {
+            fail(operation,
+                 "point (" + text(x) + ", " + text(y) + ") lies at (" + text(px) + ", " +
+                     text(py) + ") on the page, outside the range of ±" + text(limit) + " units",
+                 __LINE__);
+        }
+    }
+
+    static std::string text(double value) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%g", value);
+        return buffer;
+    }
+
+    [[noreturn]] void fail(const char* operation, const std::string& reason, int line) const {
+        Core::raise(Core::Exception(Core::String(std::string(device) + "::" + operation + ": " +
+                                                 reason)),
+                    "DeviceLimits", line);
+    }
+
+    const char* device;
+    double limit;
+};
+
+}  // namespace Internal
+}  // namespace Devices
+
+#endif  // DEVICES_DEVICELIMITS_H

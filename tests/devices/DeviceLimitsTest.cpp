@@ -1,0 +1,164 @@
+// The reference devices refuse non-finite and out-of-range coordinates and page sizes with a
+// clear exception before a drawing engine sees them, and stay usable after (issue 19: an
+// ellipse 3.4e38 units tall kept Cairo busy for minutes; NaN page sizes became "0pt").
+#include "devices/internal/DeviceLimits.h"
+
+#include "core/Exception.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/text/Font.h"
+
+#include "DeviceTestSupport.h"
+#include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWING_TESTS_HAVE_CAIRO
+#include "devices/cairo/CairoOutputContext.h"
+#endif
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+using Drawing::IOutputContext;
+
+const float kNaN = std::numeric_limits<float>::quiet_NaN();
+const float kInf = std::numeric_limits<float>::infinity();
+
+struct Device {
+    const char* name;
+    std::function<SmartPtr<IOutputContext>(const std::string& folder)> make;
+    double maxPageSide;
+};
+
+std::vector<Device> devices() {
+    std::vector<Device> all = {
+        {"SvgOutputContext",
+         [](const std::string& folder) -> SmartPtr<IOutputContext> {
+             return new Devices::SvgOutputContext(folder);
+         },
+         Devices::Internal::kMaxCoordinate},
+    };
+#ifdef DRAWING_TESTS_HAVE_CAIRO
+    all.push_back({"CairoOutputContext",
+                   [](const std::string& folder) -> SmartPtr<IOutputContext> {
+                       return new Devices::CairoOutputContext(
+                           Devices::CairoOutputContext::OutputFormatPDF, folder + "/out.pdf");
+                   },
+                   Devices::Internal::kMaxPdfPageSide});
+    all.push_back({"CairoOutputContext",
+                   [](const std::string& folder) -> SmartPtr<IOutputContext> {
+                       return new Devices::CairoOutputContext(
+                           Devices::CairoOutputContext::OutputFormatPNG, folder, 300);
+                   },
+                   32767 * 72.0 / 300});
+#endif
+    return all;
+}
+
+SmartPtr<Drawing::Path> pathThrough(float x, float y) {
+    SmartPtr<Drawing::Path> path = new Drawing::Path();
+    path->add(Drawing::PathCommand::moveTo(0, 0));
+    path->add(Drawing::PathCommand::curveTo(1, 1, x, y, 2, 2));
+    return path;
+}
+
+TEST(DeviceLimits, PageSizesOutsideTheDeviceRangeAreRefused) {
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        const std::string folder = DeviceTests::freshFolder("limits-pages");
+        SmartPtr<IOutputContext> output = device.make(folder);
+        const Drawing::SizeF kRefused[] = {
+            {kNaN, 100}, {100, kInf}, {0, 100}, {-5, 100},
+            {static_cast<float>(device.maxPageSide) * 1.01f, 100}, {100, 1e30f}};
+        for (const Drawing::SizeF& size : kRefused) {
+            SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+            try {
+                output->startPage(size);
+                ADD_FAILURE() << "accepted";
+            } catch (const Core::Exception& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string(device.name) + "::startPage"),
+                          std::string::npos)
+                    << e.what();
+            }
+        }
+        output->startPage(Drawing::SizeF(100, 100));
+        EXPECT_NO_THROW(output->endPage());
+    }
+}
+
+TEST(DeviceLimits, DrawingCallsOutsideTheRangeAreRefusedQuicklyAndTheDeviceStaysUsable) {
+    struct Case {
+        const char* name;
+        const char* operation;
+        std::function<void(IOutputContext&)> call;
+    };
+    const Case kCases[] = {
+        {"needle ellipse", "drawEllipse",
+         [](IOutputContext& d) { d.drawEllipse(0, 0, 2e-6f, 3.4e38f); }},
+        {"NaN line", "drawLine", [](IOutputContext& d) { d.drawLine(0, kNaN, 1, 1); }},
+        {"huge transform", "drawRectangle",
+         [](IOutputContext& d) {
+             d.setTransform(Drawing::Matrix(1e30f, 0, 0, 1e30f, 0, 0));
+             d.drawRectangle(0, 0, 1, 1, 0, 0);
+         }},
+        {"path control point", "drawPath",
+         [](IOutputContext& d) { d.drawPath(pathThrough(5e6f, 0)); }},
+        {"infinite clip", "setClip",
+         [](IOutputContext& d) {
+             Core::Vector<SmartPtr<Drawing::Path>> clip;
+             clip.push_back(pathThrough(0, -kInf));
+             d.setClip(clip);
+         }},
+        {"huge font", "drawText",
+         [](IOutputContext& d) {
+             d.setFont(new Drawing::Font("DejaVu Sans", 1e30f));
+             d.drawText("x", -1, 10, 10, 0, false);
+         }},
+        {"huge stroke", "drawLine",
+         [](IOutputContext& d) {
+             d.setStroke(new Drawing::Stroke(
+                 SmartPtr<Drawing::Color>(new Drawing::RGBColor(0, 0, 0)), 1e20f));
+             d.drawLine(0, 0, 1, 1);
+         }},
+        {"image far away", "drawImage",
+         [](IOutputContext& d) { d.drawImage(nullptr, -3e6f, 0, 10, 10, 0); }},
+        {"fragment of infinite size", "createDocumentFragment",
+         [](IOutputContext& d) { d.createDocumentFragment(kInf, 10); }},
+    };
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            const std::string folder = DeviceTests::freshFolder("limits-calls");
+            SmartPtr<IOutputContext> output = device.make(folder);
+            output->startPage(Drawing::SizeF(100, 100));
+            const auto started = std::chrono::steady_clock::now();
+            try {
+                c.call(*output);
+                ADD_FAILURE() << "accepted";
+            } catch (const Core::Exception& e) {
+                EXPECT_NE(std::string(e.what()).find(std::string(device.name) + "::" +
+                                                     c.operation + ": "),
+                          std::string::npos)
+                    << e.what();
+                EXPECT_EQ(e.getSourceName(), Core::String("DeviceLimits"));
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(1));
+            // The refused call left nothing behind: an ordinary shape still draws.
+            output->setTransform(Drawing::Matrix());
+            output->setStroke(nullptr);
+            output->setClip(Core::Vector<SmartPtr<Drawing::Path>>());
+            output->drawRectangle(10, 10, 20, 20, 0, 0);
+            EXPECT_NO_THROW(output->endPage());
+            output->endDocument();
+        }
+    }
+}
+
+}  // namespace
