@@ -14,12 +14,14 @@ ShapedRun::ShapedRun(Core::String runText,
                      double runSize,
                      double runHorizontalScale,
                      std::vector<ShapedGlyph> runGlyphs,
+                     std::vector<ShapedSegment> runSegments,
                      std::vector<Core::SmartPtr<FontFace>> runFaces)
     : text(std::move(runText)),
       size(runSize),
       horizontalScale(runHorizontalScale),
       width(0),
       glyphs(std::move(runGlyphs)),
+      segments(std::move(runSegments)),
       faces(std::move(runFaces)) {
     for (const ShapedGlyph& g : glyphs) {
         width += g.xAdvance;
@@ -84,6 +86,7 @@ bool ShapedRun::hasMissingGlyphs() const {
 
 std::size_t ShapedRun::getByteSize() const {
     return sizeof(ShapedRun) + glyphs.capacity() * sizeof(ShapedGlyph) +
+           segments.capacity() * sizeof(ShapedSegment) +
            faces.capacity() * sizeof(Core::SmartPtr<FontFace>) +
            text.units16().capacity() * sizeof(char16_t);
 }

@@ -32,6 +32,20 @@ struct ShapedGlyph {
     float yOffset = 0;
 };
 
+/// A stretch of a run shaped in one go: one face, one script and direction, a contiguous
+/// range of the text. Writers that map glyphs back to text (searchable PDF, Cairo's text
+/// clusters) work segment by segment.
+struct ShapedSegment {
+    uint32_t firstGlyph = 0;
+    uint32_t glyphCount = 0;
+    /// The UTF-16 range of the run's text the segment's glyphs came from.
+    uint32_t textStart = 0;
+    uint32_t textLength = 0;
+    uint32_t face = 0;
+    /// Glyphs in drawing order, and so clusters in falling text order.
+    bool rightToLeft = false;
+};
+
 /// The glyphs of a run in drawing order (left to right, also inside a right-to-left
 /// sub-run), the faces they use (the first is the font's own face, the others fallbacks),
 /// and the text they came from.
@@ -41,10 +55,13 @@ public:
               double runSize,
               double runHorizontalScale,
               std::vector<ShapedGlyph> runGlyphs,
+              std::vector<ShapedSegment> runSegments,
               std::vector<Core::SmartPtr<FontFace>> runFaces);
 
     const Core::String& getText() const { return text; }
     const std::vector<ShapedGlyph>& getGlyphs() const { return glyphs; }
+    /// The segments in text order; together they hold every glyph once.
+    const std::vector<ShapedSegment>& getSegments() const { return segments; }
     const std::vector<Core::SmartPtr<FontFace>>& getFaces() const { return faces; }
     /// The size the run was shaped at (the font's size, made positive).
     double getFontSize() const { return size; }
@@ -71,6 +88,7 @@ private:
     double horizontalScale;
     double width;
     std::vector<ShapedGlyph> glyphs;
+    std::vector<ShapedSegment> segments;
     std::vector<Core::SmartPtr<FontFace>> faces;
 };
 

@@ -201,6 +201,7 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
 
     static thread_local ThreadBuffer threadBuffer;
     std::vector<ShapedGlyph> glyphs;
+    std::vector<ShapedSegment> segments;
     glyphs.reserve(chars.size());
     double penX = 0;
     double penY = 0;
@@ -229,6 +230,13 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
         }
         hb_shape(face.getHarfBuzzFont(), buffer, nullptr, 0);
 
+        ShapedSegment segment;
+        segment.firstGlyph = static_cast<uint32_t>(glyphs.size());
+        segment.textStart = begin;
+        segment.textLength = end - begin;
+        segment.face = chars[first].face;
+        segment.rightToLeft = hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
+
         unsigned int count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -249,6 +257,8 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
             penY -= positions[g].y_advance * scale;
             glyphs.push_back(glyph);
         }
+        segment.glyphCount = count;
+        segments.push_back(segment);
         first = last;
     }
 
@@ -262,7 +272,7 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
         }
     }
     return Core::SmartPtr<ShapedRun>(
-        new ShapedRun(text, size, horizontalScale, std::move(glyphs), std::move(faces)));
+        new ShapedRun(text, size, horizontalScale, std::move(glyphs), std::move(segments), std::move(faces)));
 }
 
 }  // namespace Fonts

@@ -18,12 +18,16 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "fonts/TextShaper.h"
 
+#include <cairo-ft.h>
 #include <cairo-pdf.h>
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <utility>
 
 namespace Devices {
@@ -104,6 +108,82 @@ public:
 private:
     cairo_t* cr;
 };
+
+// Cairo faces over the shaper's faces, one per face for the process: the shaper's faces live
+// as long as it does, and one Cairo face per face lets a PDF subset each face once. Cairo opens
+// the file itself, so the face outlives any surface still holding it.
+cairo_font_face_t* cairoFace(const Fonts::FontFace& face) {
+    static std::mutex mutex;
+    static std::map<std::string, cairo_font_face_t*> faces;
+    std::lock_guard<std::mutex> lock(mutex);
+    const auto found = faces.find(face.getKey());
+    if (found != faces.end()) {
+        return found->second;
+    }
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(face.getPath().c_str()));
+    FcPatternAddInteger(pattern, FC_INDEX, face.getIndex());
+    cairo_font_face_t* created = cairo_ft_font_face_create_for_pattern(pattern);
+    FcPatternDestroy(pattern);
+    faces.emplace(face.getKey(), created);
+    return created;
+}
+
+// One segment of a shaped run as Cairo takes it: glyphs at page positions and, for PDF text
+// extraction, the segment's text with clusters tying glyphs to it.
+struct CairoGlyphs {
+    std::vector<cairo_glyph_t> glyphs;
+    std::string utf8;
+    std::vector<cairo_text_cluster_t> clusters;
+    cairo_text_cluster_flags_t flags = cairo_text_cluster_flags_t(0);
+};
+
+CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
+                        const Fonts::ShapedSegment& segment,
+                        double x,
+                        double y) {
+    CairoGlyphs out;
+    const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    // Consecutive glyphs of one cluster, in drawing order.
+    std::vector<std::pair<uint32_t, int>> groups;
+    for (uint32_t i = segment.firstGlyph; i < segment.firstGlyph + segment.glyphCount; ++i) {
+        const Fonts::ShapedGlyph& g = glyphs[i];
+        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y});
+        if (groups.empty() || groups.back().first != g.cluster) {
+            groups.emplace_back(g.cluster, 1);
+        } else {
+            ++groups.back().second;
+        }
+    }
+    // Each cluster's text runs to the next cluster start; the first also takes any text before
+    // it. The text is in logical order, the clusters in drawing order (backwards for RTL).
+    std::map<uint32_t, int> bytes;
+    for (const auto& group : groups) {
+        bytes.emplace(group.first, 0);
+    }
+    if (bytes.size() != groups.size()) {
+        // A cluster split by another: no clean mapping, so the glyphs go without text.
+        out.clusters.clear();
+        return out;
+    }
+    const std::u16string& text = run.getText().units16();
+    const uint32_t end = segment.textStart + segment.textLength;
+    for (auto it = bytes.begin(); it != bytes.end(); ++it) {
+        const uint32_t from = it == bytes.begin() ? segment.textStart : it->first;
+        const auto next = std::next(it);
+        const uint32_t to = next == bytes.end() ? end : next->first;
+        const std::string piece = Core::String(text.substr(from, to > from ? to - from : 0)).toUTF8();
+        it->second = static_cast<int>(piece.size());
+        out.utf8 += piece;
+    }
+    for (const auto& group : groups) {
+        out.clusters.push_back(cairo_text_cluster_t{bytes[group.first], group.second});
+    }
+    if (segment.rightToLeft) {
+        out.flags = CAIRO_TEXT_CLUSTER_FLAG_BACKWARD;
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -584,30 +664,40 @@ void CairoOutputContext::drawText(
     if (size < 0.00001 || !finite(size)) {
         return;
     }
-    const std::string run = Internal::textRun(text, length).toUTF8();
-    if (run.empty()) {
+    const Core::String runText = Internal::textRun(text, length);
+    if (runText.empty()) {
         return;
+    }
+    // Shaped glyphs, not text: every surface puts each glyph where the shaper said, and the
+    // width a caller measured with the shaper is the width drawn.
+    const SmartPtr<Fonts::ShapedRun> run = Fonts::TextShaper::shared()->shape(runText, f, extent);
+    std::vector<CairoGlyphs> segments;
+    for (const Fonts::ShapedSegment& segment : run->getSegments()) {
+        segments.push_back(cairoGlyphs(*run, segment, x, y));
     }
     begin();
     SavedState saved(cr);
     cairo_transform(cr, &m);
-    const std::string family = Internal::fontFamily(f);
-    cairo_select_font_face(
-        cr, family.c_str(),
-        f.getFontStyle() == Drawing::Font::FontStyleItalic ? CAIRO_FONT_SLANT_ITALIC
-                                                           : CAIRO_FONT_SLANT_NORMAL,
-        f.getFontWeight() == Drawing::Font::FontWeightBold ? CAIRO_FONT_WEIGHT_BOLD
-                                                           : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    if (extent > 0 && finite(extent)) {
-        cairo_text_extents_t measured;
-        cairo_text_extents(cr, run.c_str(), &measured);
-        if (measured.x_advance > 0) {
-            cairo_translate(cr, x, y);
-            cairo_scale(cr, extent / measured.x_advance, 1);
-            cairo_translate(cr, -x, -y);
+    // Unhinted metrics everywhere, recording surfaces included, so that Cairo's own glyph
+    // widths (the PDF's /Widths) agree with the shaper's advances.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    cairo_matrix_t fontMatrix;
+    cairo_matrix_init(&fontMatrix, size * run->getHorizontalScale(), 0, 0, size, 0, 0);
+    const auto useFace = [&](const Fonts::ShapedSegment& segment) {
+        cairo_set_font_face(cr, cairoFace(*run->getFaces()[segment.face]));
+        cairo_set_font_matrix(cr, &fontMatrix);
+    };
+    const auto outline = [&] {
+        cairo_new_path(cr);
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            useFace(run->getSegments()[i]);
+            cairo_glyph_path(cr, segments[i].glyphs.data(),
+                             static_cast<int>(segments[i].glyphs.size()));
         }
-    }
+    };
     if (!state.fill.isNull()) {
         const Drawing::BrushType type = state.fill->getBrushType();
         const bool bounded = (type == Drawing::BrushTypeLinearGradient ||
@@ -616,19 +706,26 @@ void CairoOutputContext::drawText(
                                  Drawing::GradientUnitsObjectBoundingBox;
         if (bounded) {
             // Gradients over the text's box need its outline first.
-            cairo_move_to(cr, x, y);
-            cairo_text_path(cr, run.c_str());
+            outline();
             paintCurrentPath(true, false);
         } else if (setBrushSource(*state.fill, state.fill->getOpacity(), false)) {
-            // Real text keeps PDF pages small and searchable.
-            cairo_move_to(cr, x, y);
-            cairo_show_text(cr, run.c_str());
+            // Real text keeps PDF pages small, searchable and copyable.
+            for (std::size_t i = 0; i < segments.size(); ++i) {
+                const CairoGlyphs& g = segments[i];
+                useFace(run->getSegments()[i]);
+                if (g.clusters.empty()) {
+                    cairo_show_glyphs(cr, g.glyphs.data(), static_cast<int>(g.glyphs.size()));
+                } else {
+                    cairo_show_text_glyphs(cr, g.utf8.data(), static_cast<int>(g.utf8.size()),
+                                           g.glyphs.data(), static_cast<int>(g.glyphs.size()),
+                                           g.clusters.data(), static_cast<int>(g.clusters.size()),
+                                           g.flags);
+                }
+            }
         }
     }
     if (!state.stroke.isNull()) {
-        cairo_new_path(cr);
-        cairo_move_to(cr, x, y);
-        cairo_text_path(cr, run.c_str());
+        outline();
         paintCurrentPath(false, true);
     }
     saved.finish();

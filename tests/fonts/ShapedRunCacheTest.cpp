@@ -24,7 +24,7 @@ ShapedRunKey keyOf(const std::u16string& text) {
 }
 
 SmartPtr<ShapedRun> emptyRun(const std::u16string& text) {
-    return SmartPtr<ShapedRun>(new ShapedRun(Core::String(text), 10, 1, {}, {}));
+    return SmartPtr<ShapedRun>(new ShapedRun(Core::String(text), 10, 1, {}, {}, {}));
 }
 
 }  // namespace
