@@ -20,8 +20,12 @@
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/RenderContext.h"
 
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
+
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfMetadata.h"
@@ -142,6 +146,7 @@ struct PdfOutputContext::Shared : public Core::Object {
     std::unique_ptr<PdfColorSpaces> colorSpaces;
     std::unique_ptr<PdfShading> shading;
     std::unique_ptr<PdfImages> images;
+    std::unique_ptr<PdfFonts> fonts;
     PdfMetadata metadata;
     int catalog = 0;
     int pages = 0;
@@ -255,6 +260,7 @@ void PdfOutputContext::startDocument() {
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
     shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
+    shared->fonts.reset(new PdfFonts(*shared->writer));
     shared->catalog = shared->writer->reserve();
     shared->pages = shared->writer->reserve();
     shared->documentOpen = true;
@@ -263,6 +269,7 @@ void PdfOutputContext::startDocument() {
 void PdfOutputContext::finishDocument() {
     PdfWriter& writer = *shared->writer;
     shared->documentOpen = false;
+    shared->fonts->finish();
     std::string kids;
     for (int page : shared->pageObjects) {
         kids += PdfSyntax::reference(page) + " ";
@@ -743,11 +750,11 @@ bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
     return true;
 }
 
-void PdfOutputContext::paintPath(const std::string& path,
-                                 const PdfBox& box,
-                                 bool fill,
-                                 bool stroke,
-                                 const char* operation) {
+void PdfOutputContext::paint(const PdfBox& box,
+                             bool fill,
+                             bool stroke,
+                             const char* operation,
+                             const Geometry& geometry) {
     std::string out;
     beginDraw(out, operation);
     std::string fillPaint;
@@ -758,7 +765,6 @@ void PdfOutputContext::paintPath(const std::string& path,
     if (!filled && !stroked) {
         return;
     }
-    const bool evenOdd = filled && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
     const bool fillOverprint = filled && state.fill->getOverprint();
     const double strokeOpacity = stroked ? Internal::strokeOpacity(*state.stroke) : 1;
@@ -767,26 +773,34 @@ void PdfOutputContext::paintPath(const std::string& path,
         // The stop opacities mask the fill alone; the outline follows in a group of its own.
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
         out += gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box);
-        out += fillPaint + path + (evenOdd ? "f*\n" : "f\n");
+        out += fillPaint + geometry(true, false);
         if (stroked) {
             out += "Q\n";
             beginDraw(out, operation);
             out += graphicsState(1, strokeOpacity, false, strokeOverprint);
-            out += strokePaint + path + "S\n";
+            out += strokePaint + geometry(false, true);
         }
     } else {
         out += graphicsState(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
-        out += fillPaint + strokePaint + path;
-        if (filled && stroked) {
-            out += evenOdd ? "B*\n" : "B\n";
-        } else if (filled) {
-            out += evenOdd ? "f*\n" : "f\n";
-        } else {
-            out += "S\n";
-        }
+        out += fillPaint + strokePaint + geometry(filled, stroked);
     }
     out += "Q\n";
     content += out;
+}
+
+void PdfOutputContext::paintPath(const std::string& path,
+                                 const PdfBox& box,
+                                 bool fill,
+                                 bool stroke,
+                                 const char* operation) {
+    const bool evenOdd =
+        !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
+    paint(box, fill, stroke, operation, [&](bool filled, bool stroked) {
+        if (filled && stroked) {
+            return path + (evenOdd ? "B*\n" : "B\n");
+        }
+        return path + (filled ? (evenOdd ? "f*\n" : "f\n") : "S\n");
+    });
 }
 
 void PdfOutputContext::drawLine(float x1, float y1, float x2, float y2) {
@@ -856,13 +870,29 @@ void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void PdfOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)text;
-    (void)length;
-    (void)x;
-    (void)y;
-    (void)extent;
     (void)flag;
     requireCanvas("drawText");
+    PdfSyntax::checkCoordinate(x, "drawText");
+    PdfSyntax::checkCoordinate(y, "drawText");
+    const Core::String run = Internal::textRun(text, length);
+    if (state.font.isNull() || run.empty()) {
+        return;
+    }
+    const SmartPtr<Fonts::ShapedRun> shaped =
+        Fonts::TextShaper::shared()->shape(run, *state.font, extent);
+    if (shaped->getGlyphs().empty()) {
+        return;
+    }
+    // Gradients and patterns over text span its inked box.
+    const Drawing::RectF ink = shaped->getInkBounds();
+    PdfBox box;
+    box.x0 = static_cast<double>(x) + ink.x;
+    box.y0 = static_cast<double>(y) + ink.y;
+    box.x1 = box.x0 + ink.width;
+    box.y1 = box.y0 + ink.height;
+    paint(box, true, true, "drawText", [&](bool filled, bool stroked) {
+        return shared->fonts->showRun(*shaped, x, y, filled ? (stroked ? 2 : 0) : 1, resources);
+    });
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,

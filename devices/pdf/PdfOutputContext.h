@@ -16,6 +16,7 @@
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -177,7 +178,17 @@ private:
                               double strokeOpacity,
                               bool fillOverprint,
                               bool strokeOverprint);
-    void paintPath(const std::string& path, const PdfBox& box, bool fill, bool stroke,
+    // The operators that build and paint the shape, given whether it is filled and stroked.
+    using Geometry = std::function<std::string(bool filled, bool stroked)>;
+    void paint(const PdfBox& box,
+               bool fill,
+               bool stroke,
+               const char* operation,
+               const Geometry& geometry);
+    void paintPath(const std::string& path,
+                   const PdfBox& box,
+                   bool fill,
+                   bool stroke,
                    const char* operation);
     void paintImage(const Core::SmartPtr<Drawing::Image>& image,
                     float x,

@@ -1,0 +1,273 @@
+// PdfFonts: glyphs keep their ids in the subset, so the character codes written on the pages
+// stay valid however many glyphs later pages add; widths are written to two decimals and the
+// pen is advanced by those same widths, so the positions the shaper gave are met exactly.
+#include "devices/pdf/PdfFonts.h"
+
+#include "core/ByteArray.h"
+#include "core/MD5MessageDigest.h"
+#include "core/String.h"
+
+#include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfResources.h"
+#include "devices/pdf/PdfSyntax.h"
+#include "devices/pdf/PdfWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace Devices {
+
+using Core::SmartPtr;
+
+namespace {
+
+const char* const kSource = "PdfFonts";
+// Below this, in user units, a glyph is taken to stand where the previous one left the pen.
+const double kPositionTolerance = 0.0005;
+
+// The glyph's advance in thousandths of the em, as the widths array states it.
+double widthOf(const Fonts::FontFace& face, uint32_t glyph) {
+    const double width = face.getAdvance(glyph) * 1000.0 / face.getUnitsPerEm();
+    return std::round(width * 100) / 100;
+}
+
+void appendGlyph(std::string& out, uint32_t glyph) {
+    static const char kDigits[] = "0123456789ABCDEF";
+    for (int shift = 12; shift >= 0; shift -= 4) {
+        out += kDigits[(glyph >> shift) & 0x0F];
+    }
+}
+
+std::string unicodeHex(const Core::String& text) {
+    std::string out;
+    for (char16_t unit : text.units16()) {
+        appendGlyph(out, unit);
+    }
+    return out;
+}
+
+// A PDF name part from the face's PostScript name: printable ASCII without delimiters.
+std::string fontName(const Core::String& postScriptName) {
+    std::string out;
+    for (char c : postScriptName.toUTF8()) {
+        if (c > ' ' && c < 0x7F && std::string("()<>[]{}/%#").find(c) == std::string::npos) {
+            out += c;
+        }
+    }
+    return out.empty() ? std::string("Font") : out;
+}
+
+}  // namespace
+
+PdfFonts::PdfFonts(PdfWriter& newWriter) : writer(newWriter) {}
+
+PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
+    if (face.isNull()) {
+        DEVICES_FAIL("drawText: a shaped glyph without a face", kSource);
+    }
+    auto found = entries.find(face->getKey());
+    if (found != entries.end()) {
+        return *found->second;
+    }
+    std::unique_ptr<Entry> made(new Entry(face));
+    made->object = writer.reserve();
+    return *entries.emplace(face->getKey(), std::move(made)).first->second;
+}
+
+std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
+                              double x,
+                              double y,
+                              int renderMode,
+                              PdfResources& resources) {
+    const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    if (glyphs.empty()) {
+        return std::string();
+    }
+    const double size = run.getFontSize();
+    const double scale = run.getHorizontalScale();
+    PdfSyntax::checkCoordinate(size, "drawText");
+    PdfSyntax::checkCoordinate(scale, "drawText");
+    std::string out = "BT\n" + std::to_string(renderMode) + " Tr\n";
+    const Fonts::FontFace* currentFace = nullptr;
+    bool open = false;
+    bool inString = false;
+    double pen = 0;
+    double baseline = 0;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Fonts::ShapedGlyph& g = glyphs[i];
+        if (g.face >= run.getFaces().size()) {
+            DEVICES_FAIL("drawText: a shaped glyph refers to a face the run does not have",
+                         kSource);
+        }
+        const SmartPtr<Fonts::FontFace>& face = run.getFaces()[g.face];
+        Entry& font = entry(face);
+        if (font.glyphs.insert(g.glyphId).second) {
+            font.subsetter.addGlyph(g.glyphId, run.getClusterText(i));
+        }
+        PdfSyntax::checkCoordinate(x + g.x, "drawText");
+        PdfSyntax::checkCoordinate(y + g.y, "drawText");
+        const bool newFace = face.get() != currentFace;
+        if (newFace || g.y != baseline || !open) {
+            if (inString) {
+                out += '>';
+                inString = false;
+            }
+            if (open) {
+                out += "] TJ\n";
+            }
+            if (newFace) {
+                out += resources.name(PdfResources::CategoryFont, font.object) + " ";
+                PdfSyntax::appendNumberSpace(out, size, 4);
+                out += "Tf\n";
+                currentFace = face.get();
+            }
+            // The text matrix turns the glyphs upright in the y-down space.
+            PdfSyntax::appendNumberSpace(out, scale, 5);
+            out += "0 0 -1 ";
+            PdfSyntax::appendNumberSpace(out, x + g.x, 4);
+            PdfSyntax::appendNumberSpace(out, y + g.y, 4);
+            out += "Tm [";
+            open = true;
+            pen = g.x;
+            baseline = g.y;
+        } else if (std::fabs(g.x - pen) > kPositionTolerance) {
+            if (inString) {
+                out += '>';
+                inString = false;
+            }
+            PdfSyntax::appendNumber(out, -(g.x - pen) * 1000 / (size * scale), 2);
+        }
+        if (!inString) {
+            out += '<';
+            inString = true;
+        }
+        appendGlyph(out, g.glyphId);
+        pen = g.x + widthOf(*face, g.glyphId) * size * scale / 1000;
+    }
+    if (inString) {
+        out += '>';
+    }
+    out += "] TJ\nET\n";
+    return out;
+}
+
+void PdfFonts::writeFont(Entry& font) {
+    const Fonts::FontFace& face = *font.subsetter.getFace();
+    const Fonts::FontSubset subset = font.subsetter.subset(true);
+    const Core::ByteArray& data = subset.data;
+    const bool cff = data.size() >= 4 && data[0] == 'O' && data[1] == 'T' && data[2] == 'T' &&
+                     data[3] == 'O';
+    const std::string program(reinterpret_cast<const char*>(data.ptr()), data.size());
+    const int file = writer.addStream(
+        cff ? std::string("/Subtype/OpenType") : "/Length1 " + std::to_string(data.size()),
+        program, true);
+
+    // A subset is named by a tag of six capitals that tells its glyph set apart.
+    Core::MD5MessageDigest digest;
+    for (uint32_t glyph : font.glyphs) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(glyph >> 24),
+                                  static_cast<uint8_t>(glyph >> 16),
+                                  static_cast<uint8_t>(glyph >> 8), static_cast<uint8_t>(glyph)};
+        digest.update(bytes, sizeof bytes);
+    }
+    uint8_t hash[16];
+    digest.digest(hash);
+    std::string name;
+    for (int i = 0; i < 6; ++i) {
+        name += static_cast<char>('A' + hash[i] % 26);
+    }
+    name += "+" + fontName(face.getPostScriptName());
+
+    const double unit = 1000.0 / face.getUnitsPerEm();
+    double xMin = 0;
+    double yMin = 0;
+    double xMax = 0;
+    double yMax = 0;
+    for (uint32_t glyph : font.glyphs) {
+        Fonts::GlyphExtents extents;
+        if (face.getExtents(glyph, extents)) {
+            xMin = std::min(xMin, extents.xMin * unit);
+            yMin = std::min(yMin, extents.yMin * unit);
+            xMax = std::max(xMax, extents.xMax * unit);
+            yMax = std::max(yMax, extents.yMax * unit);
+        }
+    }
+    std::string box = "[";
+    for (double v : {xMin, yMin, xMax, yMax}) {
+        PdfSyntax::appendNumberSpace(box, std::round(v), 0);
+    }
+    box += "]";
+    const int descriptor = writer.addObject(
+        "<</Type/FontDescriptor/FontName " + PdfSyntax::name(name) +
+        "/Flags 4/FontBBox" + box + "/ItalicAngle " + (face.isItalic() ? "-12" : "0") +
+        "/Ascent " + PdfSyntax::number(std::round(yMax), 0) + "/Descent " +
+        PdfSyntax::number(std::round(yMin), 0) + "/CapHeight " +
+        PdfSyntax::number(std::round(yMax), 0) + "/StemV " + (face.isBold() ? "120" : "80") +
+        (cff ? "/FontFile3 " : "/FontFile2 ") + PdfSyntax::reference(file) + ">>");
+
+    // Widths of consecutive glyph ids share one array.
+    std::string widths = "[";
+    uint32_t next = 0;
+    bool run = false;
+    for (uint32_t glyph : font.glyphs) {
+        if (!run || glyph != next) {
+            if (run) {
+                widths += "]";
+            }
+            widths += std::to_string(glyph) + "[";
+            run = true;
+        } else {
+            widths += ' ';
+        }
+        PdfSyntax::appendNumber(widths, widthOf(face, glyph), 2);
+        next = glyph + 1;
+    }
+    widths += run ? "]]" : "]";
+    const int descendant = writer.addObject(
+        std::string("<</Type/Font/Subtype/") + (cff ? "CIDFontType0" : "CIDFontType2") +
+        "/BaseFont " + PdfSyntax::name(name) +
+        "/CIDSystemInfo<</Registry(Adobe)/Ordering(Identity)/Supplement 0>>/FontDescriptor " +
+        PdfSyntax::reference(descriptor) + "/W" + widths + (cff ? "" : "/CIDToGIDMap/Identity") +
+        ">>");
+
+    std::vector<std::pair<uint32_t, std::string>> mapped;
+    for (const auto& entry : font.subsetter.getGlyphTexts()) {
+        if (!entry.second.empty()) {
+            mapped.emplace_back(entry.first, unicodeHex(entry.second));
+        }
+    }
+    std::string cmap =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo <</Registry (Adobe) /Ordering (UCS) /Supplement 0>> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    // At most 100 entries per block.
+    for (std::size_t start = 0; start < mapped.size(); start += 100) {
+        const std::size_t end = std::min(mapped.size(), start + 100);
+        cmap += std::to_string(end - start) + " beginbfchar\n";
+        for (std::size_t i = start; i < end; ++i) {
+            std::string code;
+            appendGlyph(code, mapped[i].first);
+            cmap += "<" + code + "> <" + mapped[i].second + ">\n";
+        }
+        cmap += "endbfchar\n";
+    }
+    cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    const int toUnicode = writer.addStream("", cmap, true);
+
+    writer.writeObject(font.object, "<</Type/Font/Subtype/Type0/BaseFont " +
+                                        PdfSyntax::name(name) +
+                                        "/Encoding/Identity-H/DescendantFonts[" +
+                                        PdfSyntax::reference(descendant) + "]/ToUnicode " +
+                                        PdfSyntax::reference(toUnicode) + ">>");
+}
+
+void PdfFonts::finish() {
+    for (auto& entry : entries) {
+        writeFont(*entry.second);
+    }
+    entries.clear();
+}
+
+}  // namespace Devices

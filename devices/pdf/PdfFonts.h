@@ -1,0 +1,63 @@
+// PdfFonts: text as embedded subset fonts. Every face a document draws with becomes one Type 0
+// font (Identity-H, glyph ids as character codes) over a subset of the face that holds only
+// the glyphs used, with a ToUnicode map so that text extraction gives back the drawn text.
+#ifndef DEVICES_PDFFONTS_H
+#define DEVICES_PDFFONTS_H
+
+#include "core/SmartPtr.h"
+
+#include "fonts/FontFace.h"
+#include "fonts/FontSubsetter.h"
+#include "fonts/ShapedRun.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+namespace Devices {
+
+class PdfResources;
+class PdfWriter;
+
+/// The fonts of one document: named as they are used, written at the end of the document,
+/// when every glyph is known. One thread at a time.
+class PdfFonts {
+public:
+    explicit PdfFonts(PdfWriter& newWriter);
+
+    PdfFonts(const PdfFonts&) = delete;
+    PdfFonts& operator=(const PdfFonts&) = delete;
+
+    /// The text object that shows `run` with its origin at (x, y) in a y-down user space, its
+    /// glyphs at the positions the shaper gave. `renderMode` is PDF's: 0 fill, 1 stroke, 2
+    /// both. Fonts are named in `resources`.
+    std::string showRun(const Fonts::ShapedRun& run,
+                        double x,
+                        double y,
+                        int renderMode,
+                        PdfResources& resources);
+    /// Writes every font used: subset, descriptor, widths and ToUnicode map. Throws
+    /// `Core::Exception` when a face cannot be subset.
+    void finish();
+
+private:
+    struct Entry {
+        explicit Entry(const Core::SmartPtr<Fonts::FontFace>& face) : subsetter(face) {}
+        Fonts::FontSubsetter subsetter;
+        int object = 0;
+        std::set<uint32_t> glyphs;
+    };
+
+    Entry& entry(const Core::SmartPtr<Fonts::FontFace>& face);
+    void writeFont(Entry& font);
+
+    PdfWriter& writer;
+    // By face key, in the order of first use.
+    std::map<std::string, std::unique_ptr<Entry>> entries;
+};
+
+}  // namespace Devices
+
+#endif  // DEVICES_PDFFONTS_H
