@@ -1,8 +1,13 @@
 // DemoOptions: "--name value" and "--name=value" forms; numbers must be whole and in range.
 #include "DemoOptions.h"
 
+#include "core/String.h"
+#include "core/Vector.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace Demo {
 
@@ -24,6 +29,20 @@ bool parseWhole(const std::string& text, long minimum, long maximum, long& value
 
 }  // namespace
 
+// Bytes as the nearest of KB, MB or GB, for messages.
+std::string sizeText(std::uintmax_t bytes) {
+    const char* const kUnits[] = {"bytes", "KB", "MB", "GB", "TB"};
+    double value = static_cast<double>(bytes);
+    std::size_t unit = 0;
+    while (value >= 1000 && unit + 1 < sizeof kUnits / sizeof kUnits[0]) {
+        value /= 1000;
+        ++unit;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, unit == 0 ? "%.0f %s" : "%.1f %s", value, kUnits[unit]);
+    return text;
+}
+
 std::string demoUsage() {
     return "Usage: drawingm-demo [options]\n"
            "Renders a variable-data letter: a static form (logo, rules, gradient band, photo)\n"
@@ -36,7 +55,7 @@ std::string demoUsage() {
            "  --out DIR          output folder (default out)\n"
            "  --filter TEXT      image filter, for example \"convert-to-cmyk();resample(150)\"\n"
            "                     (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(),\n"
-           "                     resample(DPI); pieces separated by ';')\n"
+           "                     resample(DPI) with DPI up to 2400; pieces separated by ';')\n"
            "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
            "  --no-vdp           draw every page in full instead of reusing the static layer\n"
            "  --help             this text\n";
@@ -110,6 +129,47 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
         }
     }
     return true;
+}
+
+bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error) {
+    const Core::Vector<Core::String> pieces = Core::String(text.c_str()).split(";", true);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string piece = pieces[i].toUTF8();
+        // One ")" and only at the end: "resample(150))" is a typing error, not 150 dpi.
+        const bool resample = piece.rfind("resample(", 0) == 0 &&
+                              piece.find(')') == piece.size() - 1;
+        const bool known = piece == "convert-to-grayscale()" || piece == "convert-to-rgb()" ||
+                           piece == "convert-to-cmyk()" || resample;
+        if (!known) {
+            error = "--filter: unknown piece '" + piece +
+                    "' (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(), "
+                    "resample(DPI))";
+            return false;
+        }
+    }
+    if (!Drawing::ImageFilter::parseFilter(filter, Core::String(text.c_str())) ||
+        (filter.resolution != -1 &&
+         !(filter.resolution > 0 && filter.resolution <= kMaxFilterResolution))) {
+        error = "--filter: the resolution in resample() must be a number above 0 and at most 2400";
+        return false;
+    }
+    return true;
+}
+
+std::string checkFreeSpace(const std::string& folder,
+                           int pages,
+                           std::uintmax_t bytesPerPage,
+                           std::uintmax_t available) {
+    const std::uintmax_t count = pages > 0 ? static_cast<std::uintmax_t>(pages) : 0;
+    const std::uintmax_t most = std::numeric_limits<std::uintmax_t>::max();
+    const std::uintmax_t needed =
+        count != 0 && bytesPerPage > most / count ? most : bytesPerPage * count;
+    if (needed <= available) {
+        return std::string();
+    }
+    return std::to_string(pages) + " more page" + (pages == 1 ? "" : "s") + " of about " +
+           sizeText(bytesPerPage) + " need " + sizeText(needed) + " in '" + folder +
+           "', which has " + sizeText(available) + " free (ask for fewer pages or another --out)";
 }
 
 }  // namespace Demo

@@ -1,8 +1,11 @@
-// DemoOptions: the command line of drawingm-demo, parsed without any library beyond the
-// standard one so that a bad option is reported before anything is drawn.
+// DemoOptions: the command line of drawingm-demo, checked whole before anything is drawn, and
+// the check that the output folder can hold the pages asked for.
 #ifndef DRAWINGM_DEMO_DEMOOPTIONS_H
 #define DRAWINGM_DEMO_DEMOOPTIONS_H
 
+#include "drawing/render/ImageFilter.h"
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,21 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
 
 /// The text of --help.
 std::string demoUsage();
+
+/// The highest resample() resolution the demo takes: what printers use at most.
+constexpr float kMaxFilterResolution = 2400;
+
+/// Reads the --filter text into `filter`. Unlike the library's lenient parser, every piece must
+/// be one of the conversions or "resample(DPI)" with DPI above 0 and at most
+/// `kMaxFilterResolution` and nothing after its ")"; otherwise false with a message in `error`.
+bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error);
+
+/// Empty when `pages` more pages of about `bytesPerPage` each fit into the `available` bytes of
+/// `folder`; otherwise the message saying how much is needed and how much is free.
+std::string checkFreeSpace(const std::string& folder,
+                           int pages,
+                           std::uintmax_t bytesPerPage,
+                           std::uintmax_t available);
 
 }  // namespace Demo
 

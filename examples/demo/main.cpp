@@ -27,35 +27,49 @@
 
 namespace {
 
-// The filter parser ignores pieces it does not know; on a command line that is a typing error.
-bool checkFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error) {
-    const Core::Vector<Core::String> pieces = Core::String(text.c_str()).split(";", true);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const std::string piece = pieces[i].toUTF8();
-        const bool known = piece == "convert-to-grayscale()" || piece == "convert-to-rgb()" ||
-                           piece == "convert-to-cmyk()" ||
-                           (piece.rfind("resample(", 0) == 0 && piece.back() == ')');
-        if (!known) {
-            error = "--filter: unknown piece '" + piece +
-                    "' (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(), "
-                    "resample(DPI))";
-            return false;
-        }
-    }
-    if (!Drawing::ImageFilter::parseFilter(filter, Core::String(text.c_str())) ||
-        (filter.resolution != -1 && !(filter.resolution > 0))) {
-        error = "--filter: the resolution in resample() must be a positive number";
-        return false;
-    }
-    return true;
-}
-
 // The library logs each reuse of the static layer and each colour it cannot convert, on every
 // page; the summary counts the first, and each distinct warning is shown once.
 struct LogSummary {
     int infoLines = 0;
     std::set<std::string> warnings;
 };
+
+// The least a page takes in each format, to refuse a job that cannot fit before it starts; the
+// PNG figure grows with the square of the resolution. Pages written one file each are measured
+// once the first is out.
+std::uintmax_t leastBytesPerPage(const Demo::DemoOptions& options) {
+    if (options.format == "svg") {
+        return 64 * 1000;
+    }
+    if (options.format == "png") {
+        const double scale = options.resolution / 96.0;
+        return static_cast<std::uintmax_t>(16 * 1000 * scale * scale);
+    }
+    return 1000;
+}
+
+bool reportSpace(const Demo::DemoOptions& options, int pages, std::uintmax_t bytesPerPage) {
+    std::error_code failure;
+    const std::filesystem::space_info space = std::filesystem::space(options.out, failure);
+    const std::string problem =
+        failure ? std::string() : Demo::checkFreeSpace(options.out, pages, bytesPerPage,
+                                                       space.available);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "drawingm-demo: %s\n", problem.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::uintmax_t bytesOf(const std::vector<std::string>& files) {
+    std::uintmax_t total = 0;
+    for (const std::string& file : files) {
+        std::error_code failure;
+        const std::uintmax_t size = std::filesystem::file_size(file, failure);
+        total += failure ? 0 : size;
+    }
+    return total;
+}
 
 }  // namespace
 
@@ -72,7 +86,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     Drawing::ImageFilter filter;
-    if (!checkFilter(options.filter, filter, error)) {
+    if (!Demo::parseDemoFilter(options.filter, filter, error)) {
         std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
         return 2;
     }
@@ -82,6 +96,9 @@ int main(int argc, char** argv) {
         const std::string text = line.toUTF8();
         if (level == Core::Log::LevelInfo) {
             ++logSummary.infoLines;
+        } else if (level == Core::Log::LevelError) {
+            // Every error the library logs is also thrown, and the handler below prints it.
+            return;
         } else if (logSummary.warnings.insert(text).second) {
             std::fprintf(stderr, "drawingm-demo: %s (shown once)\n", text.c_str());
         }
@@ -126,6 +143,10 @@ int main(int argc, char** argv) {
             device = svg;
         }
 
+        if (!reportSpace(options, options.pages, leastBytesPerPage(options))) {
+            return 1;
+        }
+
         Demo::LetterForm form;
         Core::SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
         if (options.vdp) {
@@ -145,6 +166,22 @@ int main(int argc, char** argv) {
             }
             context->endPage();
             std::printf("page %d/%d done\n", page + 1, options.pages);
+            if (page == 0 && options.pages > 1) {
+                std::vector<std::string> firstPage;
+                if (svg != nullptr) {
+                    firstPage = svg->getWrittenFiles();
+                }
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+                if (cairo != nullptr && options.format == "png") {
+                    firstPage = cairo->getWrittenFiles();
+                }
+#endif
+                if (!firstPage.empty() &&
+                    !reportSpace(options, options.pages - 1, bytesOf(firstPage))) {
+                    std::fprintf(stderr, "drawingm-demo: stopped after page 1\n");
+                    return 1;
+                }
+            }
         }
         context->endDocument();
         const double seconds =

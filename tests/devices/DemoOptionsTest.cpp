@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,49 @@ TEST(DemoOptions, ReportsEachFault) {
         EXPECT_FALSE(Demo::parseDemoOptions(c.arguments, options, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// issue 19: "resample(150))" was taken as 150 dpi, and resample(6013) wrote 740 MB for a page.
+TEST(DemoOptions, FilterPiecesMustBeExactAndResolutionsPrintable) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        float resolution;
+    };
+    const Case kCases[] = {
+        {"convert-to-cmyk();resample(150)", true, 150},
+        {"resample(2400)", true, 2400},
+        {"", true, -1},
+        {"resample(150))", false, 0},
+        {"resample(150)x", false, 0},
+        {"resample(2401)", false, 0},
+        {"resample(6013)", false, 0},
+        {"resample(0)", false, 0},
+        {"resample()", false, 0},
+        {"resample(nan)", false, 0},
+        {"convert-to-cmyk", false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        Drawing::ImageFilter filter;
+        std::string error;
+        EXPECT_EQ(Demo::parseDemoFilter(c.text, filter, error), c.accepted) << error;
+        if (c.accepted) {
+            EXPECT_EQ(filter.resolution, c.resolution);
+        } else {
+            EXPECT_EQ(error.rfind("--filter: ", 0), 0u) << error;
+        }
+    }
+}
+
+// issue 19: --pages 1000000 would have written 450 GB of SVG without a word.
+TEST(DemoOptions, FreeSpaceMustHoldThePagesAskedFor) {
+    EXPECT_EQ(Demo::checkFreeSpace("out", 20, 470000, 100000000), "");
+    EXPECT_EQ(Demo::checkFreeSpace("out", 999999, 468000, 40000000000),
+              "999999 more pages of about 468.0 KB need 468.0 GB in 'out', which has 40.0 GB "
+              "free (ask for fewer pages or another --out)");
+    // A product beyond 64 bits is simply too much.
+    EXPECT_NE(Demo::checkFreeSpace("out", 1000000, UINTMAX_MAX / 2, UINTMAX_MAX - 1), "");
 }
 
 }  // namespace
