@@ -70,12 +70,16 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 #include "drawing/render/ImageFilter.h"
+#include "drawing/render/InstructionPool.h"
 #include "drawing/render/ManualRenderContextScope.h"
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/StaticDigest.h"
+#include "drawing/render/StaticLayerCache.h"
 #include "drawing/render/TraceOutputContext.h"
 #include "drawing/render/VDPContextScope.h"
+#include "drawing/render/VDPFlag.h"
 
 #endif  // DRAWING_DRAWINGM_H

@@ -265,6 +265,10 @@ SmartPtr<ColorSpace> RGBColor::getColorSpace() const {
     return colorSpace.isNull() ? sharedRGBColorSpace() : colorSpace;
 }
 
+ColorSpaceType RGBColor::getColorSpaceType() const {
+    return colorSpace.isNull() ? ColorSpaceTypeRGB : colorSpace->getType();
+}
+
 SmartPtr<Color> RGBColor::clone() const {
     return new RGBColor(*this);
 }

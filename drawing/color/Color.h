@@ -69,6 +69,8 @@ public:
 
     /// The own colour space when set, else the shared RGB space.
     Core::SmartPtr<ColorSpace> getColorSpace() const override;
+    /// The type of `getColorSpace()`, without taking a reference to the shared space.
+    ColorSpaceType getColorSpaceType() const;
     /// Same bytes, same own colour space reference.
     Core::SmartPtr<Color> clone() const override;
     /// This very object.

@@ -23,8 +23,8 @@ public:
     SolidColorBrush& operator=(const SolidColorBrush& other);
     ~SolidColorBrush() override;
 
-    /// The colour itself, possibly null.
-    Core::SmartPtr<Color> getColor() const { return color; }
+    /// The colour itself, possibly null. By reference: reading it takes no reference count.
+    const Core::SmartPtr<Color>& getColor() const { return color; }
     /// Replaces the colour; null is accepted.
     void setColor(const Core::SmartPtr<Color>& newColor) { color = newColor; }
 

@@ -71,8 +71,8 @@ public:
     /// The stroke's own opacity, apart from the brush's.
     float getOpacity() const { return opacity; }
     void setOpacity(float newOpacity) { opacity = newOpacity; }
-    /// The brush itself, possibly null.
-    Core::SmartPtr<Brush> getBrush() const { return brush; }
+    /// The brush itself, possibly null. By reference: reading it takes no reference count.
+    const Core::SmartPtr<Brush>& getBrush() const { return brush; }
     /// Shares `newBrush`; null is accepted.
     void setBrush(const Core::SmartPtr<Brush>& newBrush) { brush = newBrush; }
     /// A copy of the dash and gap lengths; empty for a solid line.

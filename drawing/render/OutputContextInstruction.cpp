@@ -11,11 +11,14 @@
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/path/PathCommandType.h"
+#include "drawing/render/internal/InstructionDigest.h"
 #include "drawing/text/Font.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <typeinfo>
 #include <utility>
 
 namespace Drawing {
@@ -29,13 +32,15 @@ namespace {
 const char* const kSource = "OutputContextInstruction";
 
 // The digest bytes are an interchange contract between pages, so they are packed little-endian
-// by hand whatever the host's order. Bytes are gathered on the stack and fed to a copy of the
-// digest, which replaces the caller's only once everything is written: an instruction that
+// by hand whatever the host's order. Bytes are gathered on the stack and handed to the sink in
+// runs; a sink keeps what it was given only once `commit` is called, so an instruction that
 // throws half-way leaves the page digest as it was. Only the order of the bytes matters to MD5,
 // so how they are split into updates does not change the result.
+template <class Sink>
 class DigestWriter {
 public:
-    explicit DigestWriter(MD5MessageDigest& target) : target(target), work(target), used(0) {}
+    template <class Target>
+    explicit DigestWriter(Target& target) : sink(target), used(0) {}
     DigestWriter(const DigestWriter&) = delete;
     DigestWriter& operator=(const DigestWriter&) = delete;
 
@@ -54,7 +59,23 @@ public:
     }
     // UTF-16 code units, low byte first; an empty text adds nothing.
     void putString(const String& text) {
-        for (char16_t unit : text.units16()) {
+        const std::u16string& units = text.units16();
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        // The units are in digest order already.
+        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(units.data());
+        std::size_t count = units.size() * 2;
+        while (count != 0) {
+            if (used == kCapacity) {
+                flush();
+            }
+            const std::size_t run = std::min(count, kCapacity - used);
+            std::memcpy(buffer + used, bytes, run);
+            used += run;
+            bytes += run;
+            count -= run;
+        }
+#else
+        for (char16_t unit : units) {
             if (kCapacity - used < 2) {
                 flush();
             }
@@ -62,11 +83,12 @@ public:
             buffer[used + 1] = static_cast<uint8_t>((unit >> 8) & 0xFFu);
             used += 2;
         }
+#endif
     }
 
     void commit() {
         flush();
-        target = work;
+        sink.commit();
     }
 
 private:
@@ -84,15 +106,46 @@ private:
     }
     void flush() {
         if (used != 0) {
-            work.update(buffer, used);
+            sink.write(buffer, used);
             used = 0;
         }
     }
 
-    MD5MessageDigest& target;
-    MD5MessageDigest work;
+    Sink sink;
     std::size_t used;
     uint8_t buffer[kCapacity];
+};
+
+// Feeds a copy of the caller's digest, which replaces the original at `commit`.
+class MD5Sink {
+public:
+    explicit MD5Sink(MD5MessageDigest& target) : target(target), work(target) {}
+    void write(const uint8_t* bytes, std::size_t count) { work.update(bytes, count); }
+    void commit() { target = work; }
+
+private:
+    MD5MessageDigest& target;
+    MD5MessageDigest work;
+};
+
+// Feeds the page digest directly and cuts it back to where it was unless committed.
+class StaticSink {
+public:
+    explicit StaticSink(StaticDigest& target) : target(target), mark(target.size()) {}
+    StaticSink(const StaticSink&) = delete;
+    StaticSink& operator=(const StaticSink&) = delete;
+    ~StaticSink() {
+        if (!committed) {
+            target.truncate(mark);
+        }
+    }
+    void write(const uint8_t* bytes, std::size_t count) { target.update(bytes, count); }
+    void commit() { committed = true; }
+
+private:
+    StaticDigest& target;
+    std::size_t mark;
+    bool committed = false;
 };
 
 template <class T>
@@ -103,10 +156,37 @@ T& requireObject(const SmartPtr<T>& object, const char* what) {
     return *object.get();
 }
 
+// True when `object` is exactly of class T. The type_info objects are compared by address: a
+// class of this library has one, and a false answer only sends the caller down the general path.
+template <class T, class U>
+bool isExactly(const U& object) {
+    return &typeid(object) == &typeid(T);
+}
+
+// The colour's space type, read without taking a reference to a process-wide shared space:
+// with many threads digesting pages, that reference count is one cache line all cores write.
+// Only the library's own classes are known to answer with a shared space; any other class is
+// asked.
+ColorSpaceType colorSpaceTypeOf(const Color& color) {
+    if (isExactly<RGBColor>(color)) {
+        return static_cast<const RGBColor&>(color).getColorSpaceType();
+    }
+    if (isExactly<CMYKColor>(color)) {
+        return ColorSpaceTypeCMYK;
+    }
+    if (isExactly<GrayScaleColor>(color)) {
+        return ColorSpaceTypeGrayScale;
+    }
+    return requireObject(color.getColorSpace(), "The colour has no colour space").getType();
+}
+
 // A colour whose space claims a model its class does not have is refused rather than misread.
 template <class T>
-const T& requireColorClass(const SmartPtr<Color>& color) {
-    const T* typed = dynamic_cast<const T*>(color.get());
+const T& requireColorClass(const Color& color) {
+    if (isExactly<T>(color)) {
+        return static_cast<const T&>(color);
+    }
+    const T* typed = dynamic_cast<const T*>(&color);
     if (typed == nullptr) {
         CORE_THROW(Core::UnreacheableCodeException(
                        "The colour is not of the class its colour space implies"),
@@ -116,15 +196,15 @@ const T& requireColorClass(const SmartPtr<Color>& color) {
 }
 
 // Colour digest: the space type, then the channels of the device models.
-void writeColor(DigestWriter& out, const SmartPtr<Color>& color) {
+template <class W>
+void writeColor(W& out, const SmartPtr<Color>& color) {
     const Color& value = requireObject(color, "The solid colour brush has no colour");
-    const SmartPtr<ColorSpace> space = value.getColorSpace();
-    const ColorSpaceType type = requireObject(space, "The colour has no colour space").getType();
+    const ColorSpaceType type = colorSpaceTypeOf(value);
     out.putByte(static_cast<uint8_t>(type));
     switch (type) {
         case ColorSpaceTypeCMYK: {
             // Whole percents of ink, truncated toward zero.
-            const CMYKColor& cmyk = requireColorClass<CMYKColor>(color);
+            const CMYKColor& cmyk = requireColorClass<CMYKColor>(value);
             out.putByte(internal::byteOf(cmyk.getC() * 100));
             out.putByte(internal::byteOf(cmyk.getM() * 100));
             out.putByte(internal::byteOf(cmyk.getY() * 100));
@@ -132,14 +212,14 @@ void writeColor(DigestWriter& out, const SmartPtr<Color>& color) {
             break;
         }
         case ColorSpaceTypeRGB: {
-            const RGBColor& rgb = requireColorClass<RGBColor>(color);
+            const RGBColor& rgb = requireColorClass<RGBColor>(value);
             out.putByte(rgb.getR());
             out.putByte(rgb.getG());
             out.putByte(rgb.getB());
             break;
         }
         case ColorSpaceTypeGrayScale:
-            out.putByte(requireColorClass<GrayScaleColor>(color).getG());
+            out.putByte(requireColorClass<GrayScaleColor>(value).getG());
             break;
         case ColorSpaceTypeNone:
         case ColorSpaceTypeIndexed:
@@ -151,13 +231,16 @@ void writeColor(DigestWriter& out, const SmartPtr<Color>& color) {
 }
 
 // Brush digest: type and opacity; only a solid brush adds its colour.
-void writeBrush(DigestWriter& out, const SmartPtr<Brush>& brush, const char* what) {
+template <class W>
+void writeBrush(W& out, const SmartPtr<Brush>& brush, const char* what) {
     const Brush& value = requireObject(brush, what);
     const BrushType type = value.getBrushType();
     out.putByte(static_cast<uint8_t>(type));
     out.putFloat(value.getOpacity());
     if (type == BrushTypeSolidColor) {
-        const SolidColorBrush* solid = dynamic_cast<const SolidColorBrush*>(&value);
+        const SolidColorBrush* solid = isExactly<SolidColorBrush>(value)
+                                           ? static_cast<const SolidColorBrush*>(&value)
+                                           : dynamic_cast<const SolidColorBrush*>(&value);
         if (solid == nullptr) {
             CORE_THROW(
                 Core::UnreacheableCodeException("The brush is not of the class its type implies"),
@@ -168,7 +251,8 @@ void writeBrush(DigestWriter& out, const SmartPtr<Brush>& brush, const char* wha
 }
 
 // Path digest: each command's type and the coordinates its type uses; nothing for no path.
-void writePath(DigestWriter& out, const SmartPtr<Path>& path) {
+template <class W>
+void writePath(W& out, const SmartPtr<Path>& path) {
     if (path.isNull()) {
         return;
     }
@@ -201,7 +285,8 @@ void writePath(DigestWriter& out, const SmartPtr<Path>& path) {
 
 // State digest, which every instruction starts with. Stroke width, dashes, caps and joins do not
 // enter it; stored page keys depend on exactly these bytes, so nothing may be added.
-void writeState(DigestWriter& out, const GraphicsState& state) {
+template <class W>
+void writeState(W& out, const GraphicsState& state) {
     const Matrix& m = state.transform;
     out.putFloat(m.getScaleX());
     out.putFloat(m.getScaleY());
@@ -225,7 +310,121 @@ void writeState(DigestWriter& out, const GraphicsState& state) {
     }
 }
 
+// Class digests, each after the state digest. One writer per class serves both the digest of
+// `updateDigest` and the render context's page digest.
+
+// Lines and ellipses: the four floats.
+template <class W, class I>
+void writeFourFloats(W& out, const I& i) {
+    writeState(out, i.state);
+    out.putFloat(i.x1);
+    out.putFloat(i.y1);
+    out.putFloat(i.x2);
+    out.putFloat(i.y2);
+}
+
+template <class W>
+void writeContent(W& out, const LineInstruction& i) {
+    writeFourFloats(out, i);
+}
+
+template <class W>
+void writeContent(W& out, const RectInstruction& i) {
+    writeState(out, i.state);
+    out.putFloat(i.x);
+    out.putFloat(i.y);
+    out.putFloat(i.width);
+    out.putFloat(i.height);
+    out.putFloat(i.rx);
+    out.putFloat(i.ry);
+}
+
+template <class W>
+void writeContent(W& out, const EllipseInstruction& i) {
+    writeFourFloats(out, i);
+}
+
+template <class W>
+void writeContent(W& out, const PathInstruction& i) {
+    writeState(out, i.state);
+    writePath(out, i.path);
+}
+
+// `length` is not digested: calls that differ only in it share a static layer.
+template <class W>
+void writeContent(W& out, const TextInstruction& i) {
+    writeState(out, i.state);
+    out.putString(i.text);
+    out.putFloat(i.x);
+    out.putFloat(i.y);
+    out.putFloat(i.extent);
+    out.putBool(i.flag);
+}
+
+template <class W>
+void writeContent(W& out, const ImageInstruction& i) {
+    Image& source = requireObject(i.image, "The image is null");
+    writeState(out, i.state);
+    out.putString(source.getHashKey());
+    out.putFloat(i.x);
+    out.putFloat(i.y);
+    out.putFloat(i.width);
+    out.putFloat(i.height);
+    out.putInt(i.frame);
+}
+
+// 3D and media objects: the object's hash key, then the four floats.
+template <class W, class I>
+void writePlacedObject(W& out, const I& i, const char* missing) {
+    const auto& source = requireObject(i.object, missing);
+    writeState(out, i.state);
+    out.putString(source.getHashKey());
+    out.putFloat(i.x);
+    out.putFloat(i.y);
+    out.putFloat(i.width);
+    out.putFloat(i.height);
+}
+
+template <class W>
+void writeContent(W& out, const Object3DInstruction& i) {
+    writePlacedObject(out, i, "The 3D object is null");
+}
+
+template <class W>
+void writeContent(W& out, const MediaObjectInstruction& i) {
+    writePlacedObject(out, i, "The media object is null");
+}
+
+template <class W>
+void writeContent(W& out, const DocumentFragmentInstruction& i) {
+    IOutputContext& source = requireObject(i.fragment, "The fragment is null");
+    writeState(out, i.state);
+    out.putString(source.getHashKey());
+}
+
+template <class Sink, class Target, class T>
+void digestWith(Target& target, const T& instruction) {
+    DigestWriter<Sink> out(target);
+    writeContent(out, instruction);
+    out.commit();
+}
+
 }  // namespace
+
+template <class T>
+void internal::updateStaticDigest(StaticDigest& digest, const T& instruction) {
+    digestWith<StaticSink>(digest, instruction);
+}
+
+template void internal::updateStaticDigest(StaticDigest&, const LineInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const RectInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const EllipseInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const PathInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const TextInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const ImageInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const Object3DInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const MediaObjectInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, const DocumentFragmentInstruction&);
 
 // OutputContextInstruction
 // ========================
@@ -261,13 +460,7 @@ void LineInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void LineInstruction::updateDigest(MD5MessageDigest& digest) {
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putFloat(x1);
-    out.putFloat(y1);
-    out.putFloat(x2);
-    out.putFloat(y2);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // RectInstruction
@@ -294,15 +487,7 @@ void RectInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void RectInstruction::updateDigest(MD5MessageDigest& digest) {
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putFloat(x);
-    out.putFloat(y);
-    out.putFloat(width);
-    out.putFloat(height);
-    out.putFloat(rx);
-    out.putFloat(ry);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // EllipseInstruction
@@ -322,13 +507,7 @@ void EllipseInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void EllipseInstruction::updateDigest(MD5MessageDigest& digest) {
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putFloat(x1);
-    out.putFloat(y1);
-    out.putFloat(x2);
-    out.putFloat(y2);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // PathInstruction
@@ -343,10 +522,7 @@ void PathInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void PathInstruction::updateDigest(MD5MessageDigest& digest) {
-    DigestWriter out(digest);
-    writeState(out, state);
-    writePath(out, path);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // TextInstruction
@@ -373,15 +549,7 @@ void TextInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void TextInstruction::updateDigest(MD5MessageDigest& digest) {
-    // `length` is not digested: calls that differ only in it share a static layer.
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putString(text);
-    out.putFloat(x);
-    out.putFloat(y);
-    out.putFloat(extent);
-    out.putBool(flag);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // ImageInstruction
@@ -408,16 +576,7 @@ void ImageInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void ImageInstruction::updateDigest(MD5MessageDigest& digest) {
-    Image& source = requireObject(image, "The image is null");
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putString(source.getHashKey());
-    out.putFloat(x);
-    out.putFloat(y);
-    out.putFloat(width);
-    out.putFloat(height);
-    out.putInt(frame);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // Object3DInstruction
@@ -442,15 +601,7 @@ void Object3DInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void Object3DInstruction::updateDigest(MD5MessageDigest& digest) {
-    const Object3D& source = requireObject(object, "The 3D object is null");
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putString(source.getHashKey());
-    out.putFloat(x);
-    out.putFloat(y);
-    out.putFloat(width);
-    out.putFloat(height);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // MediaObjectInstruction
@@ -475,15 +626,7 @@ void MediaObjectInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void MediaObjectInstruction::updateDigest(MD5MessageDigest& digest) {
-    const MediaObject& source = requireObject(object, "The media object is null");
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putString(source.getHashKey());
-    out.putFloat(x);
-    out.putFloat(y);
-    out.putFloat(width);
-    out.putFloat(height);
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 // DocumentFragmentInstruction
@@ -499,11 +642,7 @@ void DocumentFragmentInstruction::execute(SmartPtr<IOutputContext> device) {
 }
 
 void DocumentFragmentInstruction::updateDigest(MD5MessageDigest& digest) {
-    IOutputContext& source = requireObject(fragment, "The fragment is null");
-    DigestWriter out(digest);
-    writeState(out, state);
-    out.putString(source.getHashKey());
-    out.commit();
+    digestWith<MD5Sink>(digest, *this);
 }
 
 }  // namespace Drawing

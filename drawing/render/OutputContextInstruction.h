@@ -18,11 +18,12 @@
 
 namespace Drawing {
 
-/// A recorded drawing call. Immutable after construction; the referenced objects are shared with
-/// the caller, never cloned.
+/// A recorded drawing call; the referenced objects are shared with the caller, never cloned.
+/// Nothing changes an instruction while anyone but its render context holds it: the render
+/// context refills the instructions of an earlier page only once it holds the last reference.
 struct DRAWING_API OutputContextInstruction : public Core::Object {
     /// The graphics state at the moment of the call.
-    const GraphicsState state;
+    GraphicsState state;
 
     explicit OutputContextInstruction(GraphicsState recordedState);
     ~OutputContextInstruction() override;
@@ -45,13 +46,16 @@ protected:
 
 /// `drawLine(x1, y1, x2, y2)`.
 struct DRAWING_API LineInstruction : public OutputContextInstruction {
-    const float x1;
-    const float y1;
-    const float x2;
-    const float y2;
+    float x1;
+    float y1;
+    float x2;
+    float y2;
 
-    LineInstruction(
-        GraphicsState recordedState, float newX1, float newY1, float newX2, float newY2);
+    explicit LineInstruction(GraphicsState recordedState,
+                             float newX1 = 0,
+                             float newY1 = 0,
+                             float newX2 = 0,
+                             float newY2 = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, then the four floats.
@@ -60,20 +64,20 @@ struct DRAWING_API LineInstruction : public OutputContextInstruction {
 
 /// `drawRectangle` with both radii as recorded: replay never turns it into a path.
 struct DRAWING_API RectInstruction : public OutputContextInstruction {
-    const float x;
-    const float y;
-    const float width;
-    const float height;
-    const float rx;
-    const float ry;
+    float x;
+    float y;
+    float width;
+    float height;
+    float rx;
+    float ry;
 
-    RectInstruction(GraphicsState recordedState,
-                    float newX,
-                    float newY,
-                    float newWidth,
-                    float newHeight,
-                    float newRx,
-                    float newRy);
+    explicit RectInstruction(GraphicsState recordedState,
+                             float newX = 0,
+                             float newY = 0,
+                             float newWidth = 0,
+                             float newHeight = 0,
+                             float newRx = 0,
+                             float newRy = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, then the six floats.
@@ -82,13 +86,16 @@ struct DRAWING_API RectInstruction : public OutputContextInstruction {
 
 /// `drawEllipse` with its four floats, passed as given.
 struct DRAWING_API EllipseInstruction : public OutputContextInstruction {
-    const float x1;
-    const float y1;
-    const float x2;
-    const float y2;
+    float x1;
+    float y1;
+    float x2;
+    float y2;
 
-    EllipseInstruction(
-        GraphicsState recordedState, float newX1, float newY1, float newX2, float newY2);
+    explicit EllipseInstruction(GraphicsState recordedState,
+                                float newX1 = 0,
+                                float newY1 = 0,
+                                float newX2 = 0,
+                                float newY2 = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, then the four floats.
@@ -97,9 +104,10 @@ struct DRAWING_API EllipseInstruction : public OutputContextInstruction {
 
 /// `drawPath(path)`; the path is shared.
 struct DRAWING_API PathInstruction : public OutputContextInstruction {
-    const Core::SmartPtr<Path> path;
+    Core::SmartPtr<Path> path;
 
-    PathInstruction(GraphicsState recordedState, const Core::SmartPtr<Path>& newPath);
+    explicit PathInstruction(GraphicsState recordedState,
+                             const Core::SmartPtr<Path>& newPath = Core::SmartPtr<Path>());
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, then every command's type and coordinates; a null path adds nothing.
@@ -108,20 +116,20 @@ struct DRAWING_API PathInstruction : public OutputContextInstruction {
 
 /// `drawText(text, length, x, y, extent, flag)` with its own copy of the text.
 struct DRAWING_API TextInstruction : public OutputContextInstruction {
-    const Core::String text;
-    const int length;
-    const float x;
-    const float y;
-    const float extent;
-    const bool flag;
+    Core::String text;
+    int length;
+    float x;
+    float y;
+    float extent;
+    bool flag;
 
-    TextInstruction(GraphicsState recordedState,
-                    const Core::String& newText,
-                    int newLength,
-                    float newX,
-                    float newY,
-                    float newExtent,
-                    bool newFlag);
+    explicit TextInstruction(GraphicsState recordedState,
+                             const Core::String& newText = Core::String(),
+                             int newLength = 0,
+                             float newX = 0,
+                             float newY = 0,
+                             float newExtent = 0,
+                             bool newFlag = false);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, the text's code units, then x, y, extent and flag; `length` is not digested.
@@ -130,20 +138,20 @@ struct DRAWING_API TextInstruction : public OutputContextInstruction {
 
 /// `drawImage(image, x, y, width, height, frame)`; the image is shared and already filtered.
 struct DRAWING_API ImageInstruction : public OutputContextInstruction {
-    const Core::SmartPtr<Image> image;
-    const float x;
-    const float y;
-    const float width;
-    const float height;
-    const int frame;
+    Core::SmartPtr<Image> image;
+    float x;
+    float y;
+    float width;
+    float height;
+    int frame;
 
-    ImageInstruction(GraphicsState recordedState,
-                     const Core::SmartPtr<Image>& newImage,
-                     float newX,
-                     float newY,
-                     float newWidth,
-                     float newHeight,
-                     int newFrame);
+    explicit ImageInstruction(GraphicsState recordedState,
+                              const Core::SmartPtr<Image>& newImage = Core::SmartPtr<Image>(),
+                              float newX = 0,
+                              float newY = 0,
+                              float newWidth = 0,
+                              float newHeight = 0,
+                              int newFrame = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, the image's hash key, then x, y, width, height and frame. A null image throws
@@ -153,18 +161,19 @@ struct DRAWING_API ImageInstruction : public OutputContextInstruction {
 
 /// `draw3DObject(object, x, y, width, height)`; the object is shared.
 struct DRAWING_API Object3DInstruction : public OutputContextInstruction {
-    const Core::SmartPtr<Object3D> object;
-    const float x;
-    const float y;
-    const float width;
-    const float height;
+    Core::SmartPtr<Object3D> object;
+    float x;
+    float y;
+    float width;
+    float height;
 
-    Object3DInstruction(GraphicsState recordedState,
-                        const Core::SmartPtr<Object3D>& newObject,
-                        float newX,
-                        float newY,
-                        float newWidth,
-                        float newHeight);
+    explicit Object3DInstruction(
+        GraphicsState recordedState,
+        const Core::SmartPtr<Object3D>& newObject = Core::SmartPtr<Object3D>(),
+        float newX = 0,
+        float newY = 0,
+        float newWidth = 0,
+        float newHeight = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, the object's hash key, then the four floats. A null object throws
@@ -174,18 +183,19 @@ struct DRAWING_API Object3DInstruction : public OutputContextInstruction {
 
 /// `drawMediaObject(object, x, y, width, height)`; the object is shared.
 struct DRAWING_API MediaObjectInstruction : public OutputContextInstruction {
-    const Core::SmartPtr<MediaObject> object;
-    const float x;
-    const float y;
-    const float width;
-    const float height;
+    Core::SmartPtr<MediaObject> object;
+    float x;
+    float y;
+    float width;
+    float height;
 
-    MediaObjectInstruction(GraphicsState recordedState,
-                           const Core::SmartPtr<MediaObject>& newObject,
-                           float newX,
-                           float newY,
-                           float newWidth,
-                           float newHeight);
+    explicit MediaObjectInstruction(
+        GraphicsState recordedState,
+        const Core::SmartPtr<MediaObject>& newObject = Core::SmartPtr<MediaObject>(),
+        float newX = 0,
+        float newY = 0,
+        float newWidth = 0,
+        float newHeight = 0);
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, the object's hash key, then the four floats. A null object throws
@@ -195,10 +205,11 @@ struct DRAWING_API MediaObjectInstruction : public OutputContextInstruction {
 
 /// `drawDocumentFragment(fragment)`; the fragment is shared.
 struct DRAWING_API DocumentFragmentInstruction : public OutputContextInstruction {
-    const Core::SmartPtr<IOutputContext> fragment;
+    Core::SmartPtr<IOutputContext> fragment;
 
-    DocumentFragmentInstruction(GraphicsState recordedState,
-                                const Core::SmartPtr<IOutputContext>& newFragment);
+    explicit DocumentFragmentInstruction(
+        GraphicsState recordedState,
+        const Core::SmartPtr<IOutputContext>& newFragment = Core::SmartPtr<IOutputContext>());
 
     void execute(Core::SmartPtr<IOutputContext> device) override;
     /// The state, then the fragment's hash key. A null fragment throws `NullPointerException`.

@@ -78,6 +78,8 @@ RenderContext::RenderContext(SmartPtr<IOutputContext> newOutput, ImageFilter new
       vdpFlags(0),
       vdpEnablePending(false),
       vdpDisablePending(false),
+      consecutiveLayerBuilds(0),
+      rebuildWarned(false),
       pageCount(0),
       opacityScale(1.0f),
       filter(newFilter) {
@@ -120,6 +122,8 @@ void RenderContext::startPage(const SizeF& size) {
     if (vdpMode == 1 || vdpMode == 2) {
         startVDPPage(size);
     }
+    // Every page, whatever the mode: a scope may start recording in the middle of one.
+    instructionPool.rewind();
 }
 
 void RenderContext::endPage() {
@@ -140,7 +144,12 @@ void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
         drawLineOnDevice(x1, y1, x2, y2);
         return;
     }
-    takeVDPBranch(new LineInstruction(state, x1, y1, x2, y2));
+    LineInstruction& line = newInstruction<LineInstruction>();
+    line.x1 = x1;
+    line.y1 = y1;
+    line.x2 = x2;
+    line.y2 = y2;
+    takeVDPBranch(line);
 }
 
 void RenderContext::drawRectangle(float x, float y, float width, float height, float rx, float ry) {
@@ -152,7 +161,14 @@ void RenderContext::drawRectangle(float x, float y, float width, float height, f
         return;
     }
     // Recorded and fragment content keeps the radii as given.
-    takeVDPBranch(new RectInstruction(state, x, y, width, height, rx, ry));
+    RectInstruction& rect = newInstruction<RectInstruction>();
+    rect.x = x;
+    rect.y = y;
+    rect.width = width;
+    rect.height = height;
+    rect.rx = rx;
+    rect.ry = ry;
+    takeVDPBranch(rect);
 }
 
 void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
@@ -163,7 +179,12 @@ void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
         drawEllipseOnDevice(x1, y1, x2, y2);
         return;
     }
-    takeVDPBranch(new EllipseInstruction(state, x1, y1, x2, y2));
+    EllipseInstruction& ellipse = newInstruction<EllipseInstruction>();
+    ellipse.x1 = x1;
+    ellipse.y1 = y1;
+    ellipse.x2 = x2;
+    ellipse.y2 = y2;
+    takeVDPBranch(ellipse);
 }
 
 void RenderContext::drawPath(SmartPtr<Path> path) {
@@ -174,7 +195,9 @@ void RenderContext::drawPath(SmartPtr<Path> path) {
         drawPathOnDevice(path);
         return;
     }
-    takeVDPBranch(new PathInstruction(state, path));
+    PathInstruction& recorded = newInstruction<PathInstruction>();
+    recorded.path = path;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::drawText(
@@ -189,7 +212,15 @@ void RenderContext::drawText(
         drawTextOnDevice(text, length, x, y, extent, flag);
         return;
     }
-    takeVDPBranch(new TextInstruction(state, text, length, x, y, extent, flag));
+    // Assigned, not constructed: a pooled instruction's text keeps its storage.
+    TextInstruction& recorded = newInstruction<TextInstruction>();
+    recorded.text = text;
+    recorded.length = length;
+    recorded.x = x;
+    recorded.y = y;
+    recorded.extent = extent;
+    recorded.flag = flag;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::drawImage(
@@ -203,7 +234,14 @@ void RenderContext::drawImage(
         return;
     }
     // Recorded and fragment content is neither framed nor shaded.
-    takeVDPBranch(new ImageInstruction(state, image, x, y, width, height, frame));
+    ImageInstruction& recorded = newInstruction<ImageInstruction>();
+    recorded.image = image;
+    recorded.x = x;
+    recorded.y = y;
+    recorded.width = width;
+    recorded.height = height;
+    recorded.frame = frame;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::draw3DObject(
@@ -212,7 +250,13 @@ void RenderContext::draw3DObject(
         draw3DObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    takeVDPBranch(new Object3DInstruction(state, object, x, y, width, height));
+    Object3DInstruction& recorded = newInstruction<Object3DInstruction>();
+    recorded.object = object;
+    recorded.x = x;
+    recorded.y = y;
+    recorded.width = width;
+    recorded.height = height;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::drawMediaObject(
@@ -221,7 +265,13 @@ void RenderContext::drawMediaObject(
         drawMediaObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    takeVDPBranch(new MediaObjectInstruction(state, object, x, y, width, height));
+    MediaObjectInstruction& recorded = newInstruction<MediaObjectInstruction>();
+    recorded.object = object;
+    recorded.x = x;
+    recorded.y = y;
+    recorded.width = width;
+    recorded.height = height;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
@@ -229,7 +279,9 @@ void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
         drawDocumentFragmentOnDevice(fragment);
         return;
     }
-    takeVDPBranch(new DocumentFragmentInstruction(state, fragment));
+    DocumentFragmentInstruction& recorded = newInstruction<DocumentFragmentInstruction>();
+    recorded.fragment = fragment;
+    takeVDPBranch(recorded);
 }
 
 void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed) {

@@ -4,7 +4,6 @@
 #ifndef DRAWING_RENDERCONTEXT_H
 #define DRAWING_RENDERCONTEXT_H
 
-#include "core/MD5MessageDigest.h"
 #include "core/Object.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
@@ -16,9 +15,12 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 #include "drawing/render/ImageFilter.h"
+#include "drawing/render/InstructionPool.h"
+#include "drawing/render/StaticDigest.h"
+#include "drawing/render/StaticLayerCache.h"
+#include "drawing/render/VDPFlag.h"
 
-#include <map>
-#include <utility>
+#include <cstddef>
 
 namespace Drawing {
 
@@ -27,7 +29,6 @@ class Image;
 class MediaObject;
 class Metadata;
 class Object3D;
-struct OutputContextInstruction;
 
 /// Paints onto one output device. Every drawing call asks the transparency test where it
 /// applies, then (with variable-data mode off) pushes the whole graphics state to the device
@@ -162,7 +163,7 @@ public:
     // Variable-data mode
     // ==================
 
-    /// Sets the flags (bit values 2 and 4 are used) and switches the mode on at the next
+    /// Sets the flags (`VDPFlag` bits; others are ignored) and switches the mode on at the next
     /// `startPage`.
     void enableVDP(int flags);
     /// Switches the mode off at the next `startPage`.
@@ -175,6 +176,17 @@ public:
     /// A new fragment of the page size with the static content recorded so far replayed onto
     /// it; the page's recording and the cache are left alone.
     Core::SmartPtr<IOutputContext> getCurrentStaticSegment();
+    /// Layers built and reused, and what the static-layer cache holds.
+    const StaticLayerCounters& getStaticLayerCounters() const {
+        return staticSegmentCache.getCounters();
+    }
+    /// Keeps at most `layers` static layers (0: no limit), dropping the least recently used;
+    /// `StaticLayerCache::kDefaultLimit` until set.
+    void setStaticLayerCacheLimit(std::size_t layers) { staticSegmentCache.setLimit(layers); }
+
+    /// Consecutive pages that each build a new static layer before a warning is logged, once per
+    /// render context: such content changes every page, so keeping its layers only costs.
+    static constexpr int kRebuildWarningPages = 32;
 
 protected:
     /// The five state calls on `device`; nothing for a null device.
@@ -184,10 +196,10 @@ protected:
     bool skipTransparentObject();
     /// A white solid fill of opacity `opacityScale` set on the device, then a rectangle.
     void drawShadeRectangle(float x, float y, float width, float height);
-    /// Bit value 4 of the flags: dynamic content goes into `currentDynamicFragment`.
-    bool useFragmentForDynamicContent() const { return (vdpFlags & 4) != 0; }
-    /// Bit value 2 of the flags: the dynamic layer goes onto the device before the static one.
-    bool writeDynamicSegmentFirst() const { return (vdpFlags & 2) != 0; }
+    /// `VDPFlagDynamicFragment`: dynamic content goes into `currentDynamicFragment`.
+    bool useFragmentForDynamicContent() const { return (vdpFlags & VDPFlagDynamicFragment) != 0; }
+    /// `VDPFlagDynamicFirst`: the dynamic layer goes onto the device before the static one.
+    bool writeDynamicSegmentFirst() const { return (vdpFlags & VDPFlagDynamicFirst) != 0; }
 
     // The road straight to the device (state push, then the device call), shared by mode 0 and
     // dynamic content drawn onto the device. `withShade` says whether an opacity scale other
@@ -230,12 +242,20 @@ protected:
     /// dynamic content drawn first when there is no dynamic fragment. Throws
     /// `UnreacheableCodeException` ("RenderContext") for a mode other than 0, 1 or 2.
     bool drawsOnDevice() const;
+    /// An instruction of class `T` (one of the nine) under the current state, taken from the
+    /// pool; the caller sets its own fields.
+    template <class T>
+    T& newInstruction() {
+        return instructionPool.template take<T>(state);
+    }
     /// The other variable-data branches: static content is digested, then recorded; dynamic
     /// content is replayed into the dynamic fragment or recorded for the end of the page.
-    void takeVDPBranch(const Core::SmartPtr<OutputContextInstruction>& instruction);
-
-    /// A static layer already built: the fragment and the page number it was built on.
-    using StaticSegment = std::pair<Core::SmartPtr<IOutputContext>, int>;
+    /// Defined for the nine instruction classes.
+    template <class T>
+    void takeVDPBranch(T& instruction);
+    /// Counts a page that built a new static layer; logs the warning of
+    /// `kRebuildWarningPages` the first time that many come in a row.
+    void warnIfRebuiltEveryPage();
 
     Core::SmartPtr<IOutputContext> output;
     GraphicsState state;
@@ -245,11 +265,16 @@ protected:
     int vdpFlags;
     bool vdpEnablePending;
     bool vdpDisablePending;
-    std::map<Core::String, StaticSegment> staticSegmentCache;
+    StaticLayerCache staticSegmentCache;
     Core::SmartPtr<IOutputContext> currentDynamicFragment;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> dynamicInstructions;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> staticInstructions;
-    Core::MD5MessageDigest staticDigest;
+    StaticDigest staticDigest;
+    /// The instructions of earlier pages, refilled by later ones.
+    InstructionPool instructionPool;
+    /// Pages in a row that built a new static layer, and whether that was warned about.
+    int consecutiveLayerBuilds;
+    bool rebuildWarned;
     SizeF pageSize;
     int pageCount;
     float opacityScale;

@@ -1,13 +1,12 @@
 // The variable-data side of RenderContext: the branch every drawing operation takes in modes 1
 // (static content) and 2 (dynamic content), the procedures at the start and end of such a page,
 // and the cache of static layers that lets a page reuse the layer of an earlier one.
-#include "core/ByteArray.h"
-#include "core/Encoder.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "core/StringFormatStream.h"
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
+#include "drawing/render/internal/InstructionDigest.h"
 
 namespace Drawing {
 
@@ -55,19 +54,28 @@ void RenderContext::endVDPPage() {
         requireFragment(currentDynamicFragment);
     }
 
-    const String key = Core::Encoder::encodeBase64(staticDigest.digest());
+    // The cache is keyed by the digest's 16 bytes, which its Base64 text stands for one to one.
+    StaticLayerCache::Key key;
+    staticDigest.digest(key.data());
     SmartPtr<IOutputContext> staticFragment;
-    const auto found = staticSegmentCache.find(key);
-    if (found != staticSegmentCache.end()) {
-        staticFragment = found->second.first;
-        Core::Log::info((Core::StringFormatStream(String::loadString(1004)) << found->second.second)
-                            .getString());
+    if (const StaticLayerCache::Layer* found = staticSegmentCache.find(key)) {
+        staticFragment = found->fragment;
+        staticSegmentCache.countReuse();
+        consecutiveLayerBuilds = 0;
+        Core::Log::info(found->reuseLine);
     } else {
         staticFragment = output->createDocumentFragment(pageSize.width, pageSize.height);
         requireFragment(staticFragment);
         replay(staticInstructions, staticFragment);
         // Stored only once complete, so a failed replay never leaves a half-built layer.
-        staticSegmentCache[key] = StaticSegment(staticFragment, pageCount);
+        StaticLayerCache::Layer layer;
+        layer.fragment = staticFragment;
+        layer.page = pageCount;
+        layer.reuseLine =
+            (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
+        layer.contentBytes = staticDigest.size();
+        staticSegmentCache.insert(key, std::move(layer));
+        warnIfRebuiltEveryPage();
     }
 
     // Both layers are placed under the default state, and the next page starts from it.
@@ -107,17 +115,45 @@ bool RenderContext::drawsOnDevice() const {
     }
 }
 
-void RenderContext::takeVDPBranch(const SmartPtr<OutputContextInstruction>& instruction) {
+template <class T>
+void RenderContext::takeVDPBranch(T& instruction) {
     if (vdpMode == 1) {
         // The digest comes first: an instruction that cannot be digested is not recorded either.
-        instruction->updateDigest(staticDigest);
-        staticInstructions.push_back(instruction);
+        internal::updateStaticDigest(staticDigest, instruction);
+        staticInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
     } else if (useFragmentForDynamicContent()) {
         // Replaying the instruction is the fragment's state push and drawing call.
-        instruction->execute(currentDynamicFragment);
+        instruction.execute(currentDynamicFragment);
     } else {
-        dynamicInstructions.push_back(instruction);
+        dynamicInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
     }
+}
+
+template void RenderContext::takeVDPBranch(LineInstruction&);
+template void RenderContext::takeVDPBranch(RectInstruction&);
+template void RenderContext::takeVDPBranch(EllipseInstruction&);
+template void RenderContext::takeVDPBranch(PathInstruction&);
+template void RenderContext::takeVDPBranch(TextInstruction&);
+template void RenderContext::takeVDPBranch(ImageInstruction&);
+template void RenderContext::takeVDPBranch(Object3DInstruction&);
+template void RenderContext::takeVDPBranch(MediaObjectInstruction&);
+template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&);
+
+// The static-layer cache
+// ======================
+
+void RenderContext::warnIfRebuiltEveryPage() {
+    if (++consecutiveLayerBuilds < kRebuildWarningPages || rebuildWarned) {
+        return;
+    }
+    rebuildWarned = true;
+    Core::Log::warning(
+        (Core::StringFormatStream(
+             "Variable-data mode built a new static layer on each of the last {0} pages: the "
+             "static content changes from page to page, so keeping its layers only costs time "
+             "and memory; draw that content as dynamic content")
+         << kRebuildWarningPages)
+            .getString());
 }
 
 }  // namespace Drawing

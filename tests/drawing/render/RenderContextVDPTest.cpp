@@ -8,6 +8,7 @@
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/render/DrawingProperty.h"
+#include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
 #include "drawing/text/Font.h"
@@ -41,7 +42,10 @@ public:
     explicit VDPProbe(const SmartPtr<IOutputContext>& device,
                       Drawing::ImageFilter filter = Drawing::ImageFilter())
         : RenderContext(device, filter) {}
-    std::size_t cachedLayers() const { return staticSegmentCache.size(); }
+    std::size_t cachedLayers() const { return getStaticLayerCounters().entries; }
+    SmartPtr<Drawing::OutputContextInstruction> recordedStatic(std::size_t index) const {
+        return staticInstructions.at(index);
+    }
     void setOpacityScale(float scale) { opacityScale = scale; }
 };
 
@@ -481,6 +485,94 @@ TEST(RenderContextVDP, StaticContentThatCannotBeDigestedIsNotRecorded) {
     // The digest saw nothing either: the layer is the one of an empty page.
     rig.page(nullptr);
     EXPECT_EQ(rig.device->fragments().size(), 1u);
+}
+
+// The static-layer cache
+// ======================
+
+TEST(RenderContextVDP, CacheKeepsItsLimitDroppingTheLeastRecentlyUsedLayer) {
+    LogCapture log;
+    VDPRig rig;
+    rig.context->setStaticLayerCacheLimit(2);
+    rig.page(line(1));  // builds 1
+    rig.page(line(2));  // builds 2
+    rig.page(line(1));  // reuses 1, so 2 is now the oldest
+    rig.page(line(3));  // builds 3, drops 2
+    rig.page(line(1));  // reuses 1
+    rig.page(line(2));  // builds 2 again, drops 3
+    const Drawing::StaticLayerCounters& counters = rig.context->getStaticLayerCounters();
+    EXPECT_EQ(counters.layersBuilt, 4);
+    EXPECT_EQ(counters.layersReused, 2);
+    EXPECT_EQ(counters.layersEvicted, 2);
+    EXPECT_EQ(counters.entries, 2u);
+    EXPECT_GT(counters.contentBytes, 0u);
+    EXPECT_EQ(rig.device->fragments().size(), 4u);
+    EXPECT_EQ(log.infos(), (Lines{reuseLine(1), reuseLine(1)}));
+
+    // Lowering the limit drops at once; 0 lifts it.
+    rig.context->setStaticLayerCacheLimit(1);
+    EXPECT_EQ(rig.context->getStaticLayerCounters().entries, 1u);
+    rig.context->setStaticLayerCacheLimit(0);
+    for (int i = 10; i < 20; ++i) {
+        rig.page(line(static_cast<float>(i)));
+    }
+    EXPECT_EQ(rig.context->getStaticLayerCounters().entries, 11u);
+}
+
+TEST(RenderContextVDP, StaticContentThatChangesEveryPageIsWarnedAboutOnce) {
+    const int kRun = RenderContext::kRebuildWarningPages;
+    struct Case {
+        const char* name;
+        int pagesBeforeRepeat;  // new layers before one page repeats the first layer
+        int pagesAfter;         // new layers after it
+        std::size_t warnings;
+    };
+    const Case kCases[] = {
+        {"a run one short", kRun - 1, 0, 0},
+        {"a reuse breaks the run", kRun - 1, kRun - 1, 0},
+        {"a full run, then many more", 0, 3 * kRun, 1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        VDPRig rig;
+        rig.context->setStaticLayerCacheLimit(0);
+        float x = 0;
+        for (int i = 0; i < c.pagesBeforeRepeat; ++i) {
+            rig.page(line(++x));
+        }
+        if (c.pagesBeforeRepeat > 0) {
+            rig.page(line(1));
+        }
+        for (int i = 0; i < c.pagesAfter; ++i) {
+            rig.page(line(++x));
+        }
+        EXPECT_EQ(log.warnings().size(), c.warnings);
+    }
+}
+
+// Recorded instructions are reused by later pages only once the render context alone holds
+// them: one kept by someone else stays as it was recorded.
+TEST(RenderContextVDP, InstructionHeldElsewhereIsNotRefilledByLaterPages) {
+    VDPRig rig;
+    rig.context->startPage(SizeF(100, 50));
+    rig.context->drawLine(1, 2, 3, 4);
+    const SmartPtr<Drawing::OutputContextInstruction> kept = rig.context->recordedStatic(0);
+    rig.context->endPage();
+    for (int page = 0; page < 3; ++page) {
+        rig.page([](RenderContext& c) {
+            c.setFill(rgbFill(9, 9, 9));
+            c.drawLine(5, 6, 7, 8);
+        });
+    }
+    const auto* first = dynamic_cast<const Drawing::LineInstruction*>(kept.get());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->x1, 1);
+    EXPECT_EQ(first->y2, 4);
+    EXPECT_TRUE(first->state.fill.isNull());
+    // The later pages recorded what they drew.
+    ASSERT_EQ(rig.device->fragments().size(), 2u);
+    EXPECT_EQ(rig.fragment(1)->drawingCalls(), (Lines{"drawLine(5, 6, 7, 8)"}));
 }
 
 // Many pages

@@ -1,0 +1,145 @@
+// InstructionPool: the recorded instructions of a render context's earlier pages, refilled by
+// later pages so that recording a page allocates nothing once a page of its size was recorded.
+#ifndef DRAWING_INSTRUCTIONPOOL_H
+#define DRAWING_INSTRUCTIONPOOL_H
+
+#include "core/SmartPtr.h"
+#include "core/Vector.h"
+#include "drawing/render/GraphicsState.h"
+#include "drawing/render/OutputContextInstruction.h"
+
+#include <cstddef>
+
+namespace Drawing {
+
+/// The pool list of each instruction class.
+template <class T>
+struct InstructionKind;
+template <>
+struct InstructionKind<LineInstruction> {
+    static constexpr int index = 0;
+};
+template <>
+struct InstructionKind<RectInstruction> {
+    static constexpr int index = 1;
+};
+template <>
+struct InstructionKind<EllipseInstruction> {
+    static constexpr int index = 2;
+};
+template <>
+struct InstructionKind<PathInstruction> {
+    static constexpr int index = 3;
+};
+template <>
+struct InstructionKind<TextInstruction> {
+    static constexpr int index = 4;
+};
+template <>
+struct InstructionKind<ImageInstruction> {
+    static constexpr int index = 5;
+};
+template <>
+struct InstructionKind<Object3DInstruction> {
+    static constexpr int index = 6;
+};
+template <>
+struct InstructionKind<MediaObjectInstruction> {
+    static constexpr int index = 7;
+};
+template <>
+struct InstructionKind<DocumentFragmentInstruction> {
+    static constexpr int index = 8;
+};
+
+/// One list of instructions per class. `take` hands out the next instruction that nobody but
+/// the pool holds, with its state refilled, or a new one. A copy starts empty: the instructions
+/// stay with the pool they came from.
+class InstructionPool {
+public:
+    InstructionPool() = default;
+    InstructionPool(const InstructionPool&) {}
+    InstructionPool& operator=(const InstructionPool&) { return *this; }
+
+    /// Makes every instruction handed out so far available again, once nothing else holds it.
+    /// The paths, images, objects and fragments of the instructions nobody else holds are let
+    /// go, so that a pool never keeps a page's pictures alive.
+    void rewind() {
+        for (Slots& slots : pools) {
+            slots.next = 0;
+        }
+        release<PathInstruction>([](PathInstruction& i) { i.path = nullptr; });
+        release<ImageInstruction>([](ImageInstruction& i) { i.image = nullptr; });
+        release<Object3DInstruction>([](Object3DInstruction& i) { i.object = nullptr; });
+        release<MediaObjectInstruction>([](MediaObjectInstruction& i) { i.object = nullptr; });
+        release<DocumentFragmentInstruction>(
+            [](DocumentFragmentInstruction& i) { i.fragment = nullptr; });
+    }
+
+    /// An instruction of class `T` whose state equals `state`, held by the pool until the next
+    /// `rewind`; its own fields are left as they were and must all be set by the caller.
+    template <class T>
+    T& take(const GraphicsState& state) {
+        Slots& slots = pools[InstructionKind<T>::index];
+        if (slots.next < slots.items.size()) {
+            Core::SmartPtr<OutputContextInstruction>& slot = slots.items[slots.next++];
+            // Held elsewhere too (a list that was not emptied, a caller): left to its holders.
+            if (slot->getRefCount() == 1) {
+                refill(slot->state, state);
+            } else {
+                slot = new T(state);
+            }
+            return static_cast<T&>(*slot);
+        }
+        T* made = new T(state);
+        slots.items.push_back(Core::SmartPtr<OutputContextInstruction>(made));
+        ++slots.next;
+        return *made;
+    }
+
+private:
+    template <class T, class Clear>
+    void release(Clear clear) {
+        for (Core::SmartPtr<OutputContextInstruction>& item :
+             pools[InstructionKind<T>::index].items) {
+            if (item->getRefCount() == 1) {
+                clear(static_cast<T&>(*item));
+            }
+        }
+    }
+
+    struct Slots {
+        Core::Vector<Core::SmartPtr<OutputContextInstruction>> items;
+        std::size_t next = 0;
+    };
+
+    // Only what differs is assigned: every shared object assigned is a reference count that
+    // changes, and the clip list keeps its storage.
+    static void refill(GraphicsState& target, const GraphicsState& source) {
+        target.transform = source.transform;
+        if (target.stroke != source.stroke) {
+            target.stroke = source.stroke;
+        }
+        if (target.fill != source.fill) {
+            target.fill = source.fill;
+        }
+        if (target.font != source.font) {
+            target.font = source.font;
+        }
+        if (target.clip.size() != source.clip.size()) {
+            target.clip = source.clip;
+            return;
+        }
+        for (std::size_t i = 0; i < source.clip.size(); ++i) {
+            if (target.clip[i] != source.clip[i]) {
+                target.clip[i] = source.clip[i];
+            }
+        }
+    }
+
+    Slots pools[9];
+};
+
+}  // namespace Drawing
+
+#endif  // DRAWING_INSTRUCTIONPOOL_H
