@@ -20,13 +20,19 @@
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/svg/PngEncoder.h"
+#if DRAWING_SVG_SHAPED_TEXT
+#include "fonts/FontSubsetter.h"
+#include "fonts/TextShaper.h"
+#endif
 
 #include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <map>
 #include <utility>
 
 namespace Devices {
@@ -162,6 +168,12 @@ struct SvgOutputContext::Shared : public Core::Object {
     // encoded once.
     std::vector<std::pair<std::string, std::string>> images;
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
+    bool embedFonts = false;
+#if DRAWING_SVG_SHAPED_TEXT
+    // Faces drawn so far by key, and the glyphs each page file embeds of them.
+    std::map<std::string, std::size_t> faceIndex;
+    std::vector<Fonts::FontSubsetter> subsetters;
+#endif
 };
 
 SvgOutputContext::SvgOutputContext(const std::string& folder, const std::string& prefix)
@@ -237,6 +249,7 @@ void SvgOutputContext::endPage() {
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
         num(pageWidth) + "pt\" height=\"" + num(pageHeight) + "pt\" viewBox=\"0 0 " +
         num(pageWidth) + " " + num(pageHeight) + "\">\n";
+    text += embeddedFonts();
     text += body;
     text += "</svg>\n";
     body.clear();
@@ -512,6 +525,148 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     writeShape("<path d=\"" + d + "\"", true, true, "/>");
 }
 
+void SvgOutputContext::setFontEmbedding(bool embed) {
+    shared->embedFonts = embed;
+}
+
+#if DRAWING_SVG_SHAPED_TEXT
+
+Fonts::FontSubsetter& SvgOutputContext::subsetterOf(const Core::SmartPtr<Fonts::FontFace>& face) {
+    auto found = shared->faceIndex.find(face->getKey());
+    if (found == shared->faceIndex.end()) {
+        found = shared->faceIndex.emplace(face->getKey(), shared->subsetters.size()).first;
+        shared->subsetters.emplace_back(face);
+    }
+    return shared->subsetters[found->second];
+}
+
+std::string SvgOutputContext::fontAttributes(const Core::SmartPtr<Fonts::FontFace>& face) {
+    std::string family = "'" + face->getFamilyName().replaceAll("'", "").toUTF8() + "'";
+    if (shared->embedFonts) {
+        subsetterOf(face);
+        family = "'drawing-font-" + std::to_string(shared->faceIndex[face->getKey()] + 1) +
+                 "', " + family;
+    }
+    std::string text = " font-family=\"" + escapeXml(family) + "\"";
+    if (face->isBold()) {
+        text += " font-weight=\"bold\"";
+    }
+    if (face->isItalic()) {
+        text += " font-style=\"italic\"";
+    }
+    return text;
+}
+
+std::string SvgOutputContext::embeddedFonts() const {
+    if (!shared->embedFonts || shared->subsetters.empty()) {
+        return std::string();
+    }
+    std::string style = "<style>\n";
+    for (std::size_t i = 0; i < shared->subsetters.size(); ++i) {
+        const Fonts::FontSubsetter& subsetter = shared->subsetters[i];
+        const Fonts::FontSubset subset = subsetter.subset(false);
+        const bool cff = subset.data.size() >= 4 && std::memcmp(subset.data.ptr(), "OTTO", 4) == 0;
+        style += "@font-face{font-family:'drawing-font-" + std::to_string(i + 1) + "';";
+        style += subsetter.getFace()->isBold() ? "font-weight:bold;" : "";
+        style += subsetter.getFace()->isItalic() ? "font-style:italic;" : "";
+        style += std::string("src:url(data:font/") + (cff ? "otf" : "ttf") + ";base64," +
+                 Core::Encoder::encodeBase64(subset.data).toUTF8() + ")}\n";
+    }
+    return style + "</style>\n";
+}
+
+void SvgOutputContext::drawText(
+    const Core::String& text, int length, float x, float y, float extent, bool flag) {
+    (void)flag;
+    shared->limits.checkText("drawText", state, x, y, extent);
+    if (state.font.isNull()) {
+        return;
+    }
+    const Core::String run = Internal::textRun(text, length);
+    const double size = std::fabs(state.font->getFontSize());
+    if (run.empty() || !(size >= 0.00001) || !std::isfinite(size)) {
+        return;
+    }
+    // Every cluster at the position the shaper gave it, in the face it was shaped with, so a
+    // viewer draws the run as wide as the shaper measured it whatever its own text layout.
+    const SmartPtr<Fonts::ShapedRun> shaped =
+        Fonts::TextShaper::shared()->shape(run, *state.font, extent);
+    const std::vector<Fonts::ShapedGlyph>& glyphs = shaped->getGlyphs();
+    const double scale = shaped->getHorizontalScale();
+    // Chunks of text positioned character by character: a character shaped as one glyph
+    // joins the chunk before it; a ligature, a mark, a surrogate pair or a right-to-left
+    // cluster is a chunk of its own, so the viewer shapes it whole.
+    struct Chunk {
+        Core::String text;
+        std::string x;
+        std::vector<std::string> y;
+        uint32_t face;
+        bool open;
+    };
+    std::vector<Chunk> chunks;
+    for (const Fonts::ShapedSegment& segment : shaped->getSegments()) {
+        if (shared->embedFonts) {
+            subsetterOf(shaped->getFaces()[segment.face]).addRun(*shaped);
+        }
+        const uint32_t end = segment.firstGlyph + segment.glyphCount;
+        for (uint32_t i = segment.firstGlyph; i < end;) {
+            uint32_t next = i + 1;
+            while (next < end && glyphs[next].cluster == glyphs[i].cluster) {
+                ++next;
+            }
+            const Core::String cluster = shaped->getClusterText(i);
+            const bool single = next == i + 1 && cluster.length() == 1 && !segment.rightToLeft;
+            // A fitted run is drawn inside a horizontal scale about x: positions go unscaled.
+            const Fonts::ShapedGlyph& g = glyphs[i];
+            const std::string gx = num(x + (g.x - g.xOffset) / scale);
+            const std::string gy = num(y + g.y - g.yOffset);
+            if (!cluster.empty()) {
+                if (chunks.empty() || !chunks.back().open || !single ||
+                    chunks.back().face != segment.face) {
+                    chunks.push_back(Chunk{Core::String(), std::string(), {}, segment.face, single});
+                }
+                Chunk& chunk = chunks.back();
+                chunk.text += cluster;
+                chunk.x += (chunk.x.empty() ? "" : " ") + gx;
+                chunk.y.push_back(gy);
+            }
+            i = next;
+        }
+    }
+    const auto positions = [](const Chunk& chunk) {
+        std::string ys = chunk.y[0];
+        const bool level = std::all_of(chunk.y.begin(), chunk.y.end(),
+                                       [&](const std::string& v) { return v == chunk.y[0]; });
+        for (std::size_t i = 1; !level && i < chunk.y.size(); ++i) {
+            ys += " " + chunk.y[i];
+        }
+        return " x=\"" + chunk.x + "\" y=\"" + ys + "\"";
+    };
+    const std::string primary = fontAttributes(shaped->getFaces()[0]);
+    std::string element = "<text";
+    std::string content;
+    if (chunks.size() == 1 && chunks[0].face == 0) {
+        element += positions(chunks[0]);
+        content = escapeXml(chunks[0].text);
+    } else {
+        for (const Chunk& chunk : chunks) {
+            content += "<tspan" + positions(chunk) +
+                       (chunk.face == 0 ? std::string() : fontAttributes(shaped->getFaces()[chunk.face])) +
+                       ">" + escapeXml(chunk.text) + "</tspan>";
+        }
+    }
+    element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";
+    if (scale == 1) {
+        writeShape(element, true, true, (">" + content + "</text>").c_str());
+        return;
+    }
+    const std::string fitted = "<text transform=\"matrix(" + num(scale) + " 0 0 1 " +
+                               num(x - x * scale) + " 0)\"" + element.substr(5);
+    writeShape("<g", true, true, (">" + fitted + ">" + content + "</text></g>").c_str());
+}
+
+#else
+
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
@@ -540,6 +695,12 @@ void SvgOutputContext::drawText(
     const std::string closing = ">" + escapeXml(run) + "</text>";
     writeShape(element, true, true, closing.c_str());
 }
+
+std::string SvgOutputContext::embeddedFonts() const {
+    return std::string();
+}
+
+#endif
 
 void SvgOutputContext::writeImage(
     const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {

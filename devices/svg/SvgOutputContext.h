@@ -20,6 +20,10 @@
 namespace Drawing {
 class GradientBrush;
 }
+namespace Fonts {
+class FontFace;
+class FontSubsetter;
+}
 
 namespace Devices {
 
@@ -61,6 +65,10 @@ public:
     /// A null path draws nothing.
     void drawPath(Core::SmartPtr<Drawing::Path> path) override;
     void setFont(Core::SmartPtr<Drawing::Font> font) override;
+    /// The run as the shared shaper shapes it: each cluster a <tspan> at its shaped position,
+    /// in the family, weight and style of the face it was shaped with (fallback faces
+    /// included). A fitted run is scaled horizontally about x. Nothing for a font size below
+    /// 0.00001 or not finite; a size the shaper refuses throws `Core::Exception`.
     void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag) override;
     /// Embeds the image as PNG data from its `getBGRAImage`. A null image draws nothing; an
@@ -101,6 +109,11 @@ public:
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
+    /// With `embed` set, every page file carries a subset of each face its text uses, as
+    /// @font-face data, so that it looks the same in any viewer. Off by default; applies to
+    /// this device and its fragments.
+    void setFontEmbedding(bool embed);
+
     // Results
     // =======
 
@@ -131,6 +144,11 @@ private:
     void writeImage(
         const Core::SmartPtr<Drawing::Image>& image, float x, float y, float width, float height);
     bool dependsOn(const SvgOutputContext* other) const;
+    // Text: the subsetter that collects a face's glyphs for embedding, the font attributes of
+    // a face, and the <style> of the embedded subsets.
+    Fonts::FontSubsetter& subsetterOf(const Core::SmartPtr<Fonts::FontFace>& face);
+    std::string fontAttributes(const Core::SmartPtr<Fonts::FontFace>& face);
+    std::string embeddedFonts() const;
     void writeSymbol(SvgOutputContext& fragment);
 
     Core::SmartPtr<Shared> shared;

@@ -176,11 +176,16 @@ TEST(SvgOutputContext, AnyTextGivesWellFormedXml) {
     device->endPage();  // closes the marked group left open
     const std::vector<XmlElement> elements = parsePage(device->getPageTexts()[0]);
     ASSERT_EQ(DeviceTests::countElements(elements, "text"), 2);
+    // Text is written in the family the font resolved to, its characters in the element or
+    // in its position spans.
     std::vector<std::string> texts;
-    for (const XmlElement& e : elements) {
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const XmlElement& e = elements[i];
         if (e.name == "text") {
             texts.push_back(e.text);
-            EXPECT_EQ(e.attributes.at("font-family"), "Fancy <&> Face");
+            EXPECT_EQ(e.attributes.at("font-family"), "'DejaVu Sans'");
+        } else if (e.name == "tspan" && elements[static_cast<std::size_t>(e.parent)].name == "text") {
+            texts.back() += e.text;
         }
     }
     EXPECT_EQ(texts[0], "<a&>\"'\xEF\xBF\xBD\xEF\xBF\xBDx\xF0\x9F\x98\x80");
