@@ -1,7 +1,9 @@
 // Links against the installed library and its devices and uses them as the README shows: a page
 // drawn through a render context that converts to CMYK, traced by the library's own debugging
-// device, then the same page written by each installed device into the folder given (or ".").
+// device, then the same page written by each installed device (SVG, Cairo PDF, our PDF) into
+// the folder given (or ".").
 #include "devices/cairo/CairoOutputContext.h"
+#include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
 #include "drawing/DrawingM.h"
 
@@ -38,5 +40,6 @@ int main(int argc, char** argv) {
     drawPage(new Devices::SvgOutputContext(folder));
     drawPage(new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
                                              folder + "/consumer.pdf"));
+    drawPage(new Devices::PdfOutputContext(folder + "/consumer-pdf.pdf"));
     return 0;
 }
