@@ -4,6 +4,14 @@
 #include "devices/pdf/PdfOutputContext.h"
 
 #include "core/Exception.h"
+#include "drawing/color/ICCColorSpace.h"
+#include "drawing/color/SpotColorFunction.h"
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/document/Metadata.h"
+#include "drawing/paint/ImageBrush.h"
+#include "drawing/paint/PatternBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
+#include "drawing/render/DrawingProperty.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/VDPContextScope.h"
 
@@ -11,6 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -74,6 +86,516 @@ TEST(PdfOutputContext, KnownPageRendersWithTheExpectedColours) {
             }
         }
     }
+}
+
+// A device over a fresh file with a document and a page open on it, and a render context.
+struct OpenPage {
+    explicit OpenPage(const std::string& name, Drawing::SizeF size = Drawing::SizeF(200, 100))
+        : path(DeviceTests::freshFolder("pdf-" + name) + "/page.pdf"),
+          device(new PdfOutputContext(path)),
+          context(new Drawing::RenderContext(SmartPtr<Drawing::IOutputContext>(device.get()),
+                                             Drawing::ImageFilter())) {
+        context->startDocument();
+        context->startPage(size);
+    }
+    /// Ends the page and the document; true when qpdf finds the file sound.
+    bool finish() {
+        context->endPage();
+        context->endDocument();
+        bool ok = false;
+        report = DeviceTests::qpdfCheck(path, ok);
+        return ok;
+    }
+    std::string path;
+    std::string report;
+    SmartPtr<PdfOutputContext> device;
+    SmartPtr<Drawing::RenderContext> context;
+};
+
+SmartPtr<Drawing::SpotColorFunction> inkFunction(const char* text) {
+    return Drawing::SpotColorFunction::parseColorFunctionString(text);
+}
+
+SmartPtr<Drawing::Color> spot(const char* name, float tint, const char* function) {
+    return SmartPtr<Drawing::Color>(new Drawing::SpotColor(name, tint, inkFunction(function)));
+}
+
+// The first ICC profile of Ghostscript's own set, or empty when it is not installed.
+Core::ByteArray systemProfile(const std::string& file) {
+    int status = 0;
+    std::string path = DeviceTests::runCommand(
+        "ls /usr/share/ghostscript/*/iccprofiles/" + file + " 2>/dev/null | head -1", status);
+    while (!path.empty() && (path.back() == '\n' || path.back() == '\r')) {
+        path.pop_back();
+    }
+    const std::string bytes = path.empty() ? std::string() : DeviceTests::readFile(path);
+    return Core::ByteArray(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+}
+
+TEST(PdfOutputContext, StaticLayerIsStoredOnceForEveryPage) {
+    const std::string path = DeviceTests::freshFolder("pdf-static") + "/static.pdf";
+    SmartPtr<PdfOutputContext> device = render(path, 30, true);
+    EXPECT_EQ(device->getPageCount(), 30);
+    EXPECT_EQ(device->getFragmentCount(), 1);
+    EXPECT_EQ(device->getPlacementCount(), 30);
+    EXPECT_EQ(device->getFormCount(), 1);
+    EXPECT_EQ(device->getImageCount(), 1);
+    const std::string readable = DeviceTests::readableForm(path);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Subtype /Form"), 1);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Type /Page\n"), 30);
+    // pdfimages lists every use; all of them are one image object and its mask.
+    int status = 0;
+    const std::string list = DeviceTests::runCommand("pdfimages -list '" + path + "'", status);
+    std::set<std::string> objects;
+    std::istringstream lines(list);
+    std::string line;
+    int uses = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string page, num, type, width, height, color, comp, bpc, enc, interp, object;
+        if (fields >> page >> num >> type >> width >> height >> color >> comp >> bpc >> enc >>
+                interp >> object &&
+            type == "image") {
+            objects.insert(object);
+            ++uses;
+        }
+    }
+    EXPECT_EQ(uses, 30) << list;
+    EXPECT_EQ(objects.size(), 1u) << list;
+}
+
+TEST(PdfOutputContext, ColoursKeepTheirModel) {
+    using namespace Drawing;
+    struct Case {
+        const char* name;
+        SmartPtr<Color> color;
+        const char* operators;
+    };
+    const Case kCases[] = {
+        {"rgb", new RGBColor(255, 0, 0), "1 0 0 rg"},
+        {"cmyk", new CMYKColor(1, 0, 0.5, 0), "1 0 0.5 0 k"},
+        {"gray", new GrayScaleColor(51), "0.2 g"},
+        {"spot", spot("Brand Blue", 0.5f, "cmyk(100, 50, 0, 0)"), "/CS0 cs 0.5 scn"},
+    };
+    OpenPage page("colours");
+    float x = 0;
+    for (const Case& c : kCases) {
+        page.context->setFill(SmartPtr<Brush>(new SolidColorBrush(c.color)));
+        page.context->drawRectangle(x, 0, 10, 10, 0, 0);
+        x += 20;
+    }
+    // The same ink again, at another tint, shares its colour space.
+    page.context->setFill(DeviceTests::solid(new SpotColor(
+        "Brand Blue", 1.0f, inkFunction("cmyk(100, 50, 0, 0)"))));
+    page.context->drawRectangle(x, 0, 10, 10, 0, 0);
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string readable = DeviceTests::readableForm(page.path);
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NE(readable.find(c.operators), std::string::npos);
+    }
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Separation"), 1);
+    EXPECT_NE(readable.find("/Brand#20Blue"), std::string::npos);
+    EXPECT_NE(readable.find("/FunctionType 2"), std::string::npos);
+    EXPECT_EQ(DeviceTests::countOf(readable, " rg\n") + DeviceTests::countOf(readable, " RG\n"),
+              1);
+}
+
+TEST(PdfOutputContext, SampledTintFunctionsAndIccColoursAreEmbedded) {
+    using namespace Drawing;
+    const Core::ByteArray profile = systemProfile("default_cmyk.icc");
+    if (profile.size() == 0) {
+        GTEST_SKIP() << "no ICC profile of Ghostscript's on this machine";
+    }
+    Core::RefVector<SampledSpotColorFunction::Sample> samples;
+    samples.push_back({Core::Vector<float>{0, 0, 0, 0}});
+    samples.push_back({Core::Vector<float>{0, 1, 1, 0}});
+    SmartPtr<SpotColorFunction> sampled(
+        new SampledSpotColorFunction(new CMYKColorSpace(), 4, samples, 2));
+    SmartPtr<ICCColorSpace> space = ICCColorSpace::loadFormBuffer(profile);
+    const float cyan[4] = {1, 0, 0, 0};
+
+    OpenPage page("sampled-icc");
+    page.context->setFill(DeviceTests::solid(new SpotColor("Warm Red", 1.0f, sampled)));
+    page.context->drawRectangle(10, 10, 40, 40, 0, 0);
+    for (int i = 0; i < 2; ++i) {
+        page.context->setFill(DeviceTests::solid(new ICCColor(4, cyan, space)));
+        page.context->drawRectangle(60.0f + 50 * i, 10, 40, 40, 0, 0);
+    }
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string readable = DeviceTests::readableForm(page.path);
+    EXPECT_NE(readable.find("/FunctionType 0"), std::string::npos);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/ICCBased"), 1);
+    int status = 0;
+    EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    const uint8_t* red = raster.at(30, 30);
+    EXPECT_GT(red[0], 200);
+    EXPECT_LT(red[1], 80);
+    const uint8_t* iccCyan = raster.at(80, 30);
+    EXPECT_LT(iccCyan[0], 80);
+    EXPECT_GT(iccCyan[2], 150);
+}
+
+TEST(PdfOutputContext, OpacityAndOverprintShareOneStatePerCombination) {
+    using namespace Drawing;
+    OpenPage page("states");
+    for (int i = 0; i < 3; ++i) {
+        page.context->setFill(DeviceTests::solid(new CMYKColor(0, 0, 0, 1), 0.5f));
+        page.context->drawRectangle(10.0f * i, 0, 5, 5, 0, 0);
+        SmartPtr<Brush> overprint = DeviceTests::solid(new CMYKColor(0, 0, 0, 1));
+        overprint->setOverprint(true);
+        page.context->setFill(overprint);
+        page.context->drawRectangle(10.0f * i, 50, 5, 5, 0, 0);
+    }
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string readable = DeviceTests::readableForm(page.path);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Type /ExtGState"), 2);
+    EXPECT_NE(readable.find("/ca 0.5"), std::string::npos);
+    EXPECT_NE(readable.find("/OPM 1"), std::string::npos);
+    EXPECT_NE(readable.find("/op true"), std::string::npos);
+}
+
+TEST(PdfOutputContext, GradientsSpreadAndFadeAsTheirStopsSay) {
+    using namespace Drawing;
+    struct Case {
+        const char* name;
+        GradientSpreadMethod spread;
+        // Colour at x = 45 and x = 75 of a black-to-white gradient from x = 0 to 30.
+        int at45;
+        int at75;
+    };
+    const Case kCases[] = {
+        {"pad", GradientSpreadMethodPad, 255, 255},
+        {"repeat", GradientSpreadMethodRepeat, 128, 128},
+        {"reflect", GradientSpreadMethodReflect, 128, 128},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        OpenPage page(std::string("gradient-") + c.name);
+        SmartPtr<LinearGradientBrush> g(
+            new LinearGradientBrush(0, 0, 30, 0, GradientUnitsUserSpaceOnUse, c.spread));
+        g->addStop(0, SmartPtr<Color>(new GrayScaleColor(0)), 1);
+        g->addStop(1, SmartPtr<Color>(new GrayScaleColor(255)), 1);
+        page.context->setFill(SmartPtr<Brush>(g.get()));
+        page.context->drawRectangle(0, 0, 200, 40, 0, 0);
+        // A stop opacity fades the second band into the white page.
+        SmartPtr<LinearGradientBrush> fade(new LinearGradientBrush(
+            0, 0, 1, 0, GradientUnitsObjectBoundingBox, GradientSpreadMethodPad));
+        fade->addStop(0, SmartPtr<Color>(new RGBColor(0, 0, 255)), 1);
+        fade->addStop(1, SmartPtr<Color>(new RGBColor(0, 0, 255)), 0);
+        page.context->setFill(SmartPtr<Brush>(fade.get()));
+        page.context->drawRectangle(0, 60, 200, 40, 0, 0);
+        ASSERT_TRUE(page.finish()) << page.report;
+        int status = 0;
+        EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+        DeviceTests::Raster raster;
+        ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+        EXPECT_NEAR(raster.at(45, 20)[0], c.at45, 12);
+        EXPECT_NEAR(raster.at(75, 20)[0], c.at75, 12);
+        EXPECT_NEAR(raster.at(2, 80)[0], 0, 12);     // opaque blue at the start
+        EXPECT_NEAR(raster.at(100, 80)[0], 128, 16);  // half way
+        EXPECT_NEAR(raster.at(198, 80)[0], 255, 12);  // faded out
+        EXPECT_NEAR(raster.at(198, 80)[2], 255, 12);
+    }
+}
+
+TEST(PdfOutputContext, PatternAndImageBrushesTileTheirCells) {
+    using namespace Drawing;
+    OpenPage page("brushes");
+    // A 20 x 20 cell with a red square in its top left quarter.
+    SmartPtr<IOutputContext> cell = page.device->createDocumentFragment(20, 20);
+    cell->setFill(DeviceTests::solid(new RGBColor(255, 0, 0)));
+    cell->drawRectangle(0, 0, 10, 10, 0, 0);
+    page.context->setFill(SmartPtr<Brush>(new PatternBrush(cell.get(), 20, 20)));
+    page.context->drawRectangle(0, 0, 100, 100, 0, 0);
+    // The quad image tiled in 20 x 20 view ports.
+    SmartPtr<ImageBrush> images(new ImageBrush());
+    images->setImage(DeviceTests::makeQuadImage());
+    images->setViewPort(RectF(100, 0, 20, 20));
+    images->setTileMode(TilemodeTile);
+    page.context->setFill(SmartPtr<Brush>(images.get()));
+    page.context->drawRectangle(100, 0, 100, 100, 0, 0);
+    ASSERT_TRUE(page.finish()) << page.report;
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    struct Probe {
+        int x;
+        int y;
+        int r;
+        int g;
+        int b;
+    };
+    const Probe kProbes[] = {
+        {45, 45, 255, 0, 0},    {55, 45, 255, 255, 255}, {45, 55, 255, 255, 255},
+        {145, 45, 255, 0, 0},   {155, 45, 0, 255, 0},    {145, 55, 0, 0, 255},
+        {155, 55, 255, 255, 255}, {185, 95, 0, 0, 255},
+    };
+    for (const Probe& p : kProbes) {
+        SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+        const uint8_t* pixel = raster.at(p.x, p.y);
+        EXPECT_NEAR(pixel[0], p.r, 10);
+        EXPECT_NEAR(pixel[1], p.g, 10);
+        EXPECT_NEAR(pixel[2], p.b, 10);
+    }
+}
+
+TEST(PdfOutputContext, TextIsEmbeddedSubsetAndExtractsAsDrawn) {
+    using namespace Drawing;
+    OpenPage page("text", SizeF(400, 120));
+    page.context->setFill(DeviceTests::solid(new CMYKColor(0, 0, 0, 1)));
+    page.context->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 14)));
+    const Core::String lines[] = {Core::String("AVATAR office"),
+                                  Core::String("Latin \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E")};
+    float y = 30;
+    for (const Core::String& line : lines) {
+        page.context->drawText(line, line.length(), 10, y, 0, false);
+        y += 30;
+    }
+    page.context->setFont(SmartPtr<Font>(new Font("DejaVu Sans", true, false, 14)));
+    page.context->drawText(Core::String("Bold"), 4, 10, 100, 0, false);
+    ASSERT_TRUE(page.finish()) << page.report;
+    int status = 0;
+    const std::string fonts = DeviceTests::runCommand("pdffonts '" + page.path + "'", status);
+    std::istringstream rows(fonts);
+    std::string row;
+    int listed = 0;
+    while (std::getline(rows, row)) {
+        if (row.find("Identity-H") != std::string::npos) {
+            ++listed;
+            SCOPED_TRACE(row);
+            EXPECT_NE(row.find("CID TrueType"), std::string::npos);
+            EXPECT_NE(row.find("yes yes yes"), std::string::npos);  // embedded, subset, unicode
+            EXPECT_EQ(row[6], '+');
+        }
+    }
+    EXPECT_GE(listed, 3) << fonts;  // regular, bold and the Japanese fallback
+    const std::string text =
+        DeviceTests::runCommand("pdftotext -layout '" + page.path + "' -", status);
+    EXPECT_NE(text.find("AVATAR office"), std::string::npos) << text;
+    EXPECT_NE(text.find("Latin \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Bold"), std::string::npos) << text;
+    EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+}
+
+TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-metadata") + "/meta.pdf";
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    SmartPtr<BookmarkNode> chapter(new BookmarkNode(SmartPtr<BookmarkNode>(), "Chapter \xC3\xA9t\xC3\xA9",
+                                                    0, 10, 20, 2, SmartPtr<Color>(), true));
+    SmartPtr<BookmarkNode> section(new BookmarkNode(chapter, "Section", 1, 0, 0, 0,
+                                                    SmartPtr<Color>(new RGBColor(255, 0, 0)),
+                                                    false));
+    (void)section;
+    device->addBookmark(chapter);
+    const Core::ByteArray profile = systemProfile("default_cmyk.icc");
+    if (profile.size() > 0) {
+        device->setOutputIntent(profile, "Coated test press");
+    }
+    SmartPtr<RenderContext> context(
+        new RenderContext(SmartPtr<IOutputContext>(device.get()), ImageFilter()));
+    context->setProperty(DrawingProperty("Title", "Spring <letters> & more"));
+    context->setProperty(DrawingProperty("Author", "Northwind"));
+    context->addMetadata(SmartPtr<Metadata>(new MetaUsageRightsWatermark("Internal use")));
+    context->startDocument();
+    for (int i = 0; i < 2; ++i) {
+        context->startPage(SizeF(200, 100));
+        device->beginMarkedContent("Artifact");
+        context->setFill(DeviceTests::solid(new GrayScaleColor(0)));
+        context->drawRectangle(10, 10, 20, 20, 0, 0);
+        device->endMarkedContent();
+        context->endPage();
+    }
+    context->endDocument();
+    bool ok = false;
+    const std::string report = DeviceTests::qpdfCheck(path, ok);
+    EXPECT_TRUE(ok) << report;
+    int status = 0;
+    const std::string info = DeviceTests::runCommand("pdfinfo '" + path + "'", status);
+    EXPECT_NE(info.find("Spring <letters> & more"), std::string::npos) << info;
+    EXPECT_NE(info.find("Northwind"), std::string::npos) << info;
+    const std::string readable = DeviceTests::readableForm(path);
+    EXPECT_NE(readable.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Spring &lt;letters&gt; &amp; more"),
+              std::string::npos);
+    EXPECT_NE(readable.find("Internal use</rdf:li>"), std::string::npos);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Artifact <<>> BDC"), 2);
+    EXPECT_EQ(DeviceTests::countOf(readable, "EMC"), 2);
+    const std::string outline = DeviceTests::runCommand(
+        "qpdf --json --json-key=outlines '" + path + "'", status);
+    EXPECT_NE(outline.find("\"title\": \"Chapter \xC3\xA9t\xC3\xA9\""), std::string::npos) << outline;
+    EXPECT_NE(outline.find("\"title\": \"Section\""), std::string::npos) << outline;
+    // The collapsed chapter hides its one section: the outline shows one entry.
+    EXPECT_NE(readable.find("/Count -1"), std::string::npos);
+    EXPECT_NE(readable.find("/Type /Outlines"), std::string::npos);
+    if (profile.size() > 0) {
+        EXPECT_NE(readable.find("/OutputConditionIdentifier (Coated test press)"),
+                  std::string::npos);
+        EXPECT_EQ(DeviceTests::ghostscriptLog(path, status), "");
+    }
+}
+
+TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
+    using namespace Drawing;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::function<void(PdfOutputContext&)> call;
+        const char* message;
+    };
+    auto pathOf = [](float x, float y) {
+        SmartPtr<Path> path(new Path());
+        path->add(PathCommand::moveTo(0, 0));
+        path->add(PathCommand::lineTo(x, y));
+        return path;
+    };
+    const Case kCases[] = {
+        {"drawing outside a page",
+         [](PdfOutputContext& d) {
+             d.endPage();
+             d.drawRectangle(0, 0, 1, 1, 0, 0);
+         },
+         "drawing outside a page"},
+        {"endPage twice",
+         [](PdfOutputContext& d) {
+             d.endPage();
+             d.endPage();
+         },
+         "endPage without startPage"},
+        {"page size", [](PdfOutputContext& d) {
+             d.endPage();
+             d.startPage(SizeF(20000, 10));
+         },
+         "is not possible"},
+        {"NaN coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(nan, 1)); },
+         "not a usable coordinate"},
+        {"1e38 coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(1, 1e38f)); },
+         "not a usable coordinate"},
+        {"empty clip",
+         [](PdfOutputContext& d) {
+             Core::Vector<SmartPtr<Path>> clip;
+             clip.push_back(SmartPtr<Path>(new Path()));
+             d.setClip(clip);
+         },
+         "clip path 1 of 1 is empty"},
+        {"spot colour without tint function",
+         [](PdfOutputContext& d) {
+             d.setFill(DeviceTests::solid(
+                 new SpotColor("Ink", 1.0f, SmartPtr<SpotColorFunction>())));
+             d.drawRectangle(0, 0, 1, 1, 0, 0);
+         },
+         "spot colour 'Ink' has no tint function"},
+        {"ICC profile of 20 bytes",
+         [](PdfOutputContext& d) {
+             Core::ByteArray bytes(20);
+             bytes[16] = 'G';
+             bytes[17] = 'R';
+             bytes[18] = 'A';
+             bytes[19] = 'Y';
+             const float gray[1] = {0.5f};
+             d.setFill(DeviceTests::solid(
+                 new ICCColor(1, gray, ICCColorSpace::loadFormBuffer(bytes))));
+             d.drawRectangle(0, 0, 1, 1, 0, 0);
+         },
+         "holds 20 bytes, fewer than its 128-byte header"},
+        {"image of zero size",
+         [](PdfOutputContext& d) {
+             SmartPtr<Bitmap> empty(new Bitmap(0, 0, 3, new RGBColorSpace()));
+             d.drawImage(new RAWImage(empty, false, false, 72, 72), 0, 0, 10, 10, 0);
+         },
+         "the image has 0 x 0 pixels"},
+        {"unbalanced marked content", [](PdfOutputContext& d) { d.endMarkedContent(); },
+         "endMarkedContent without beginMarkedContent"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DeviceTests::freshFolder("pdf-bad") + "/bad.pdf";
+        SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+        device->startDocument();
+        device->startPage(SizeF(100, 100));
+        std::string message;
+        try {
+            c.call(*device);
+        } catch (const Core::Exception& e) {
+            message = e.what();
+        }
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+        // What was written before stays a sound file once the device is gone.
+        device = SmartPtr<PdfOutputContext>();
+        bool ok = false;
+        const std::string report = DeviceTests::qpdfCheck(path, ok);
+        EXPECT_TRUE(ok) << report;
+    }
+}
+
+TEST(PdfOutputContext, FailingStreamStopsAndCompletedPagesSurvive) {
+    using namespace Drawing;
+    // A disk that fills up during the third page: the page that does not fit throws, and
+    // nothing written after it is reported as done.
+    DeviceTests::FailingBuffer buffer(2000);
+    std::ostream out(&buffer);
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(out));
+    SmartPtr<RenderContext> context(
+        new RenderContext(SmartPtr<IOutputContext>(device.get()), ImageFilter()));
+    context->startDocument();
+    std::string message;
+    int pages = 0;
+    try {
+        for (; pages < 50; ++pages) {
+            context->startPage(SizeF(200, 100));
+            DeviceTests::drawKnownContent(context);
+            context->endPage();
+        }
+    } catch (const Core::Exception& e) {
+        message = e.what();
+    }
+    EXPECT_LT(pages, 50);
+    EXPECT_NE(message.find("writing the output stream failed"), std::string::npos) << message;
+    EXPECT_THROW(context->endDocument(), Core::Exception);
+
+    // The same document abandoned on its fourth page, on a working disk.
+    const std::string path = DeviceTests::freshFolder("pdf-abandoned") + "/abandoned.pdf";
+    {
+        SmartPtr<PdfOutputContext> file(new PdfOutputContext(path));
+        SmartPtr<RenderContext> pageContext(
+            new RenderContext(SmartPtr<IOutputContext>(file.get()), ImageFilter()));
+        pageContext->startDocument();
+        for (int page = 0; page < 4; ++page) {
+            pageContext->startPage(SizeF(200, 100));
+            DeviceTests::drawKnownContent(pageContext);
+            if (page < 3) {
+                pageContext->endPage();
+            }
+        }
+    }
+    bool ok = false;
+    const std::string report = DeviceTests::qpdfCheck(path, ok);
+    EXPECT_TRUE(ok) << report;
+    int status = 0;
+    EXPECT_EQ(DeviceTests::runCommand("qpdf --show-npages '" + path + "'", status), "3\n");
+}
+
+TEST(PdfOutputContext, PagesStreamOutAsTheyEnd) {
+    using namespace Drawing;
+    std::ostringstream out;
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(out));
+    device->startDocument();
+    std::size_t previous = out.str().size();
+    for (int page = 0; page < 3; ++page) {
+        device->startPage(SizeF(100, 100));
+        device->setFill(DeviceTests::solid(new RGBColor(0, 0, 0)));
+        device->drawRectangle(0, 0, 10, 10, 0, 0);
+        EXPECT_EQ(out.str().size(), previous);  // nothing until the page ends
+        device->endPage();
+        EXPECT_GT(out.str().size(), previous);
+        EXPECT_EQ(DeviceTests::countOf(out.str(), "/Type/Page/"), page + 1);
+        previous = out.str().size();
+    }
+    device->endDocument();
+    EXPECT_NE(out.str().find("%%EOF"), std::string::npos);
+    EXPECT_THROW(device->drawLine(0, 0, 1, 1), Core::Exception);
 }
 
 }  // namespace
