@@ -139,8 +139,23 @@ inline void registerKernel(const std::string& group,
     })->Unit(benchmark::kMillisecond);
 }
 
+/// A performance goal: the fast form of a group must reach `minimum` in its ratio to the
+/// `baseline` form (one of `baselines()`, or any other form of the same group).
+struct Goal {
+    std::string baseline;
+    double minimum;
+};
+inline std::map<std::string, Goal>& goals() {
+    static std::map<std::string, Goal> table;
+    return table;
+}
+/// Sets the goal of `group`, printed beside its ratio in the summary.
+inline void setGoal(const std::string& group, const std::string& baseline, double minimum) {
+    goals()[group] = Goal{baseline, minimum};
+}
+
 /// Prints one line per group: the milliseconds of the fast form and of each baseline measured,
-/// and the fast form's ratio to each.
+/// and the fast form's ratio to each; then each goal beside the ratio it is about.
 inline void printSummary() {
     const std::map<std::string, double>& table = timings();
     std::printf("\n%-40s %11s", "group", "fast ms");
@@ -164,6 +179,24 @@ inline void printSummary() {
             }
         }
         std::printf("\n");
+    }
+    if (goals().empty()) {
+        return;
+    }
+    std::printf("\n%-40s %-24s %10s %10s  %s\n", "group", "ratio of fast to", "ratio", "goal",
+                "met");
+    for (const std::string& group : groupOrder()) {
+        const auto goal = goals().find(group);
+        const auto fast = table.find(group + "/fast");
+        const auto base =
+            goal == goals().end() ? table.end() : table.find(group + "/" + goal->second.baseline);
+        if (goal == goals().end() || fast == table.end() || base == table.end()) {
+            continue;
+        }
+        const double ratio = base->second / fast->second;
+        std::printf("%-40s %-24s %10.2f %10.2f  %s\n", group.c_str(),
+                    goal->second.baseline.c_str(), ratio, goal->second.minimum,
+                    ratio >= goal->second.minimum ? "yes" : "NO");
     }
 }
 

@@ -1,6 +1,8 @@
 // The render context: one page of about 200 static drawing calls into a device that does
 // nothing, drawn directly and in variable-data mode (recorded, digested, and placed again from
-// the static-layer cache on every page after the first).
+// the static-layer cache on every page after the first); the heap allocations of each page,
+// counted by a replaced global allocator; and pages in parallel, one render context and device
+// per thread, on 1, 2, 4, 8 and all cores.
 #include "core/Log.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
@@ -15,11 +17,54 @@
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
+#include "drawing/render/VDPFlag.h"
 #include "drawing/text/Font.h"
 
 #include "bench/BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Counting allocator
+// ==================
+// Every operator new of the program counts into its thread's counter: no shared cache line, so
+// counting does not change how threads scale.
+
+namespace {
+thread_local std::size_t allocationCount = 0;
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++allocationCount;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -78,6 +123,7 @@ struct PageContent {
         return path;
     }();
     Core::String line = "Thank you for your order; the items below leave our warehouse today.";
+    Core::String title = "Order confirmation";
 
     static constexpr int kCalls = 200;
 
@@ -93,7 +139,7 @@ struct PageContent {
         context.setFont(heading);
         for (int i = 0; i < 10; ++i) {
             context.drawPath(logo);
-            context.drawText("Order confirmation", 18, 40, i * 60.0f, 200, false);
+            context.drawText(title, title.length(), 40, i * 60.0f, 200, false);
         }
         context.setFont(body);
         for (int i = 0; i < 120; ++i) {
@@ -105,47 +151,142 @@ struct PageContent {
     }
 };
 
+// One page as the layout engine draws it: directly, or in variable-data mode with all of it
+// static content.
+void drawPage(RenderContext& context, const PageContent& content, bool variableData) {
+    context.startPage(SizeF(595, 842));
+    if (variableData) {
+        const VDPContextScope staticContent(SmartPtr<RenderContext>(&context), VDPSwitchStatic);
+        content.draw(context);
+    } else {
+        content.draw(context);
+    }
+    context.endPage();
+}
+
+// A render context over its own null device, with its own page objects.
+struct PageRig {
+    explicit PageRig(bool variableData)
+        : context(new RenderContext(new NullOutputContext(), ImageFilter())),
+          variableData(variableData) {
+        if (variableData) {
+            context->enableVDP(VDPFlagNone);
+        }
+        context->startDocument();
+        drawPage(*context, content, variableData);  // the first page builds the static layer
+    }
+    ~PageRig() { context->endDocument(); }
+    void page() { drawPage(*context, content, variableData); }
+
+    PageContent content;
+    SmartPtr<RenderContext> context;
+    bool variableData;
+};
+
+// Pages per second of each mode and thread count, from the thread-scaling runs.
+std::map<std::pair<bool, int>, double>& pagesPerSecond() {
+    static std::map<std::pair<bool, int>, double> table;
+    return table;
+}
+
+std::vector<int> threadCounts() {
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<int> counts;
+    for (int n : {1, 2, 4, 8}) {
+        if (n < cores) {
+            counts.push_back(n);
+        }
+    }
+    counts.push_back(cores);
+    return counts;
+}
+
 void registerPages() {
     const Bench::Work work{0, 0};
     const char* group = "page/200-static-calls";
-    benchmark::RegisterBenchmark("page/200-static-calls/direct", [=](benchmark::State& state) {
-        const PageContent content;
-        SmartPtr<RenderContext> context = new RenderContext(new NullOutputContext(), ImageFilter());
-        context->startDocument();
-        Bench::measure(state, group, "direct", work, [&] {
-            context->startPage(SizeF(595, 842));
-            content.draw(*context);
-            context->endPage();
-        });
-        context->endDocument();
-        state.counters["calls/s"] = benchmark::Counter(
-            static_cast<double>(PageContent::kCalls) * static_cast<double>(state.iterations()),
-            benchmark::Counter::kIsRate);
-    });
-    benchmark::RegisterBenchmark("page/200-static-calls/fast", [=](benchmark::State& state) {
-        const PageContent content;
-        SmartPtr<RenderContext> context = new RenderContext(new NullOutputContext(), ImageFilter());
-        // Each reused layer logs a line; the sink drops it, so the terminal is not the limit.
-        const Core::Log::Sink previous =
-            Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
-        context->enableVDP(0);
-        context->startDocument();
-        Bench::measure(state, group, "fast", work, [&] {
-            context->startPage(SizeF(595, 842));
-            {
-                VDPContextScope staticContent(context, VDPSwitchStatic);
-                content.draw(*context);
+    for (const bool variableData : {false, true}) {
+        const char* form = variableData ? "fast" : "direct";
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/" + form).c_str(), [=](benchmark::State& state) {
+                PageRig rig(variableData);
+                rig.page();
+                const std::size_t before = allocationCount;
+                Bench::measure(state, group, form, work, [&] { rig.page(); });
+                state.counters["allocs/page"] = static_cast<double>(allocationCount - before) /
+                                                static_cast<double>(state.iterations());
+                state.counters["calls/s"] = benchmark::Counter(
+                    static_cast<double>(PageContent::kCalls) *
+                        static_cast<double>(state.iterations()),
+                    benchmark::Counter::kIsRate);
+            });
+    }
+    Bench::setGoal(group, "direct", 1.0 / 1.5);
+
+    // Pages in parallel: every thread has its render context, device and page objects; the
+    // colour spaces, settings and log are the process's.
+    for (const bool variableData : {false, true}) {
+        const std::string name =
+            std::string("pages-in-parallel/") + (variableData ? "variable-data" : "direct");
+        benchmark::RegisterBenchmark(name.c_str(),
+                                     [=](benchmark::State& state) {
+                                         PageRig rig(variableData);
+                                         const auto start = std::chrono::steady_clock::now();
+                                         for (auto _ : state) {
+                                             rig.page();
+                                         }
+                                         const std::chrono::duration<double> elapsed =
+                                             std::chrono::steady_clock::now() - start;
+                                         if (state.thread_index() == 0) {
+                                             pagesPerSecond()[{variableData, state.threads()}] =
+                                                 static_cast<double>(state.iterations()) *
+                                                 state.threads() / elapsed.count();
+                                         }
+                                         state.counters["pages/s"] = benchmark::Counter(
+                                             static_cast<double>(state.iterations()),
+                                             benchmark::Counter::kIsRate);
+                                     })
+            ->ThreadRange(1, 1)
+            ->Apply([](benchmark::internal::Benchmark* b) {
+                for (int n : threadCounts()) {
+                    if (n > 1) {
+                        b->Threads(n);
+                    }
+                }
+            })
+            ->UseRealTime();
+    }
+}
+
+// Pages per second by thread count, and the efficiency against N times one thread (goal 0.75).
+void printScaling() {
+    std::printf("\n%-8s %14s %10s %14s %10s\n", "threads", "direct p/s", "eff.",
+                "var.-data p/s", "eff.");
+    const std::map<std::pair<bool, int>, double>& table = pagesPerSecond();
+    for (int n : threadCounts()) {
+        std::printf("%-8d", n);
+        for (const bool variableData : {false, true}) {
+            const auto one = table.find({variableData, 1});
+            const auto many = table.find({variableData, n});
+            if (one == table.end() || many == table.end()) {
+                std::printf(" %14s %10s", "-", "-");
+                continue;
             }
-            context->endPage();
-        });
-        context->endDocument();
-        Core::Log::setSink(previous);
-        state.counters["calls/s"] = benchmark::Counter(
-            static_cast<double>(PageContent::kCalls) * static_cast<double>(state.iterations()),
-            benchmark::Counter::kIsRate);
-    });
+            std::printf(" %14.0f %10.2f", many->second, many->second / (one->second * n));
+        }
+        std::printf("\n");
+    }
+}
+
+void registerAll() {
+    // Each reused layer logs a line; the sink drops it, so the terminal is not the limit.
+    Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
+    if (std::getenv("DRAWING_BENCH_NO_INFO") != nullptr) {
+        Core::Log::setMinimumLevel(Core::Log::LevelWarning);
+    }
+    registerPages();
+    std::atexit(printScaling);
 }
 
 }  // namespace
 
-DRAWING_BENCHMARK_MAIN(registerPages)
+DRAWING_BENCHMARK_MAIN(registerAll)
