@@ -12,14 +12,52 @@ namespace Drawing {
 
 using Core::SmartPtr;
 
+namespace {
+
+// The channel counts each type has a layout for; a bitmap of any other count could only fail
+// later, in whatever reads it first.
+void checkChannels(int channels, const ColorSpace& cs, int line) {
+    const ColorSpaceType type = cs.getType();
+    const char* name = nullptr;
+    int low = 1;
+    int high = 1;
+    switch (type) {
+        case ColorSpaceTypeCMYK: name = "CMYK", low = 4, high = 5; break;
+        case ColorSpaceTypeRGB: name = "RGB", low = 3, high = 4; break;
+        case ColorSpaceTypeGrayScale: name = "GrayScale", low = 1, high = 2; break;
+        case ColorSpaceTypeIndexed: name = "Indexed", low = 1, high = 2; break;
+        case ColorSpaceTypeMonochrome: name = "Monochrome", low = 1, high = 1; break;
+        // Spaces without a layout of their own take any count of at least one channel.
+        default: name = "colour space", low = 1, high = channels > 0 ? channels : 1; break;
+    }
+    if (channels < low || channels > high) {
+        const Core::String range = low == high
+                                       ? (Core::StringFormatStream("{0} channel") << low).getString()
+                                       : (Core::StringFormatStream("{0} or {1} channels")
+                                          << low << high)
+                                             .getString();
+        Core::raise(Core::UnreacheableCodeException(
+                        (Core::StringFormatStream(
+                             "Bitmap: a {0} bitmap has {1}, not {2}; no layout has that count")
+                         << name << range << channels)
+                            .getString()),
+                    "Bitmap", line);
+    }
+}
+
+}  // namespace
+
 Bitmap::Bitmap() = default;
 
 Bitmap::Bitmap(int width, int height, int channels, const SmartPtr<ColorSpace>& cs) {
     if (cs.isNull()) {
-        CORE_THROW(Core::NullPointerException("A bitmap needs a colour space"), "Bitmap");
+        CORE_THROW(Core::NullPointerException("Bitmap: a bitmap needs a colour space"), "Bitmap");
     }
     if (cs->getType() == ColorSpaceTypeIndexed) {
-        CORE_THROW(Core::UnreacheableCodeException(), "Bitmap");
+        CORE_THROW(Core::UnreacheableCodeException(
+                       "Bitmap: an Indexed bitmap needs its bytes, and its palette comes with "
+                       "them; build it over existing bytes"),
+                   "Bitmap");
     }
     resize(width, height, channels, cs);
 }
@@ -27,7 +65,7 @@ Bitmap::Bitmap(int width, int height, int channels, const SmartPtr<ColorSpace>& 
 Bitmap::Bitmap(
     int width, int height, int channels, const SmartPtr<ColorSpace>& cs, Core::ByteArray bytes) {
     if (cs.isNull()) {
-        CORE_THROW(Core::NullPointerException("A bitmap needs a colour space"), "Bitmap");
+        CORE_THROW(Core::NullPointerException("Bitmap: a bitmap needs a colour space"), "Bitmap");
     }
     const ColorSpaceType type = cs->getType();
     std::size_t required = bytes.size();
@@ -44,6 +82,7 @@ Bitmap::Bitmap(
         // No layout of its own: the accessors still refuse pixels past the bytes.
         internal::checkLayout(width, height, channels, nullptr);
     }
+    checkChannels(channels, *cs, __LINE__);
     if (bytes.size() < required || (exact && bytes.size() != required)) {
         CORE_THROW(Core::Exception((Core::StringFormatStream(Core::String::loadString(1001))
                                     << static_cast<unsigned long long>(bytes.size())
@@ -72,6 +111,9 @@ Bitmap::~Bitmap() = default;
 
 void Bitmap::resize(int width, int height, int channels, const SmartPtr<ColorSpace>& cs) {
     internal::checkLayout(width, height, channels, cs.get());
+    if (!cs.isNull()) {
+        checkChannels(channels, *cs, __LINE__);
+    }
     size = Size(width, height);
     buffer.initialize(width, height, channels, cs);
 }

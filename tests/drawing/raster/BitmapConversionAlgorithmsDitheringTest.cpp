@@ -59,7 +59,6 @@ TEST(BitmapConversionAlgorithms, ThresholdByLayout) {
     const SmartPtr<Bitmap> kRefused[] = {
         bitmapOf(1, 1, 4, cmykSpace(), {0, 0, 0, 0}),
         bitmapOf(1, 1, 5, cmykSpace(), {0, 0, 0, 0, 0}),
-        bitmapOf(1, 1, 2, rgbSpace(), {0, 0}),
         bitmapOf(1, 1, 3, noneSpace(), {0, 0, 0}),
         bitmapOf(1, 1, 3, iccSpace(), {0, 0, 0}),
     };
@@ -68,10 +67,8 @@ TEST(BitmapConversionAlgorithms, ThresholdByLayout) {
             [&] { BitmapConversionAlgorithms::convertToMonochrome(bitmap, DitheringThreshold); },
             "BitmapConversionAlgorithms");
     }
-    // A gray bitmap without channels has no first byte to read.
-    const SmartPtr<Bitmap> noChannels = bitmapOf(2, 2, 0, graySpace(), {});
-    EXPECT_THROW(BitmapConversionAlgorithms::convertToMonochrome(noChannels, DitheringThreshold),
-                 Core::IndexOutOfBoundsException);
+    // A gray bitmap without channels, which had no first byte to read, is no longer built.
+    EXPECT_THROW(bitmapOf(2, 2, 0, graySpace(), {}), Core::UnreacheableCodeException);
 }
 
 TEST(BitmapConversionAlgorithms, FloydSteinbergDiffusesWholeLevels) {

@@ -71,6 +71,12 @@ void checkDispatch(const std::vector<DispatchCase>& cases,
                    const std::function<SmartPtr<Bitmap>(const SmartPtr<Bitmap>&)>& convert) {
     for (const DispatchCase& c : cases) {
         SCOPED_TRACE(c.name);
+        if (!hasLayout(c.type, c.channels)) {
+            // No conversion ever meets such a bitmap: it is refused when it is built (issue 19).
+            expectThrowFrom<Core::UnreacheableCodeException>([&] { sourceOf(c.type, c.channels); },
+                                                             "Bitmap");
+            continue;
+        }
         const SmartPtr<Bitmap> input = sourceOf(c.type, c.channels);
         const std::vector<uint8_t> before = bytesOf(input->getData());
         switch (c.outcome) {
@@ -283,10 +289,9 @@ TEST(BitmapConversionAlgorithms, ConvertToGrayscaleDispatch) {
 }
 
 TEST(BitmapConversionAlgorithms, ConvertMonocromeToRGBANeedsOneChannel) {
-    SmartPtr<Bitmap> threeChannels = bitmapOf(8, 1, 3, monoSpace(), {0});
-    expectThrowFrom<Core::IndexOutOfBoundsException>(
-        [&] { BitmapConversionAlgorithms::convertMonocromeToRGBA(threeChannels.get(), true); },
-        "Bitmap");
+    // A monochrome bitmap of three channels can no longer be built to reach the conversion.
+    expectThrowFrom<Core::UnreacheableCodeException>([] { bitmapOf(8, 1, 3, monoSpace(), {0}); },
+                                                     "Bitmap");
     EXPECT_THROW(BitmapConversionAlgorithms::convertMonocromeToRGBA(nullptr, true),
                  Core::NullPointerException);
 }

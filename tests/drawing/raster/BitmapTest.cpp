@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 using namespace Drawing;
@@ -123,6 +124,46 @@ TEST(Bitmap, ConstructionOverBytesChecksTheirCount) {
     }
     expectThrowFrom<Core::NullPointerException>([] { Bitmap(1, 1, 3, nullptr, ByteArray(3)); },
                                                 "Bitmap");
+}
+
+// issue 19: a 7-channel RGB bitmap was built and failed later, in the conversion that first
+// read it, as "Unexpected value (BitmapConversionAlgorithms:365)".
+TEST(Bitmap, RefusesChannelCountsNoLayoutHas) {
+    struct Case {
+        const char* name;
+        SmartPtr<ColorSpace> space;
+        int channels;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"rgb 0", rgbSpace(), 0, "a RGB bitmap has 3 or 4 channels, not 0"},
+        {"rgb 7", rgbSpace(), 7, "a RGB bitmap has 3 or 4 channels, not 7"},
+        {"rgb 100", rgbSpace(), 100, "not 100"},
+        {"cmyk 3", cmykSpace(), 3, "a CMYK bitmap has 4 or 5 channels, not 3"},
+        {"gray 3", graySpace(), 3, "a GrayScale bitmap has 1 or 2 channels, not 3"},
+        {"monochrome 2", monoSpace(), 2, "a Monochrome bitmap has 1 channel, not 2"},
+        {"icc 0", iccSpace(), 0, "has 1 channel, not 0"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        for (bool overBytes : {false, true}) {
+            try {
+                if (overBytes) {
+                    bitmapOf(1, 1, c.channels, c.space, std::vector<uint8_t>(128, 0));
+                } else {
+                    Bitmap(1, 1, c.channels, c.space);
+                }
+                ADD_FAILURE() << "built";
+            } catch (const Core::UnreacheableCodeException& e) {
+                EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+                EXPECT_EQ(e.getSourceName(), Core::String("Bitmap"));
+            }
+        }
+    }
+    // Resizing to such a layout is refused as well, and the bitmap keeps its size.
+    Bitmap bitmap(2, 2, 3, rgbSpace());
+    EXPECT_THROW(bitmap.resize(4, 4, 7, rgbSpace()), Core::UnreacheableCodeException);
+    EXPECT_EQ(bitmap.getSize().width, 2);
 }
 
 TEST(Bitmap, RefusesNegativeAndUnaddressableSizes) {

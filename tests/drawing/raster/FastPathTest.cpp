@@ -58,12 +58,12 @@ SmartPtr<ColorSpace> grayPalette() {
 
 const std::vector<Layout>& layouts() {
     static const std::vector<Layout> list = {
-        {"cmyk", 4, RasterTest::cmykSpace},  {"cmyka", 5, RasterTest::cmykSpace},
-        {"cmyk3", 3, RasterTest::cmykSpace}, {"rgb", 3, RasterTest::rgbSpace},
-        {"rgba", 4, RasterTest::rgbSpace},   {"rgb5", 5, RasterTest::rgbSpace},
-        {"gray", 1, RasterTest::graySpace},  {"graya", 2, RasterTest::graySpace},
-        {"gray3", 3, RasterTest::graySpace}, {"mono", 1, RasterTest::monoSpace},
-        {"indexed", 1, grayPalette},         {"indexeda", 2, grayPalette},
+        // Every layout a bitmap can have; other channel counts are refused when it is built.
+        {"cmyk", 4, RasterTest::cmykSpace}, {"cmyka", 5, RasterTest::cmykSpace},
+        {"rgb", 3, RasterTest::rgbSpace},   {"rgba", 4, RasterTest::rgbSpace},
+        {"gray", 1, RasterTest::graySpace}, {"graya", 2, RasterTest::graySpace},
+        {"mono", 1, RasterTest::monoSpace}, {"indexed", 1, grayPalette},
+        {"indexeda", 2, grayPalette},
     };
     return list;
 }

@@ -68,6 +68,19 @@ inline std::vector<uint8_t> bytesOf(const ByteArray& bytes) {
     return std::vector<uint8_t>(bytes.ptr(), bytes.ptr() + bytes.size());
 }
 
+/// True when bitmaps of `type` have a layout of `channels` channels; others are refused when
+/// they are built.
+inline bool hasLayout(Drawing::ColorSpaceType type, int channels) {
+    switch (type) {
+        case Drawing::ColorSpaceTypeCMYK: return channels == 4 || channels == 5;
+        case Drawing::ColorSpaceTypeRGB: return channels == 3 || channels == 4;
+        case Drawing::ColorSpaceTypeGrayScale:
+        case Drawing::ColorSpaceTypeIndexed: return channels == 1 || channels == 2;
+        case Drawing::ColorSpaceTypeMonochrome: return channels == 1;
+        default: return channels >= 1;
+    }
+}
+
 /// Runs `call`; expects an exception of class `E` (exactly, not a subclass of it) raised with
 /// source name `source`.
 template <class E>
