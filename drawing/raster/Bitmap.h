@@ -61,12 +61,14 @@ public:
     /// 0 x 0, no bytes, no colour space, empty palette.
     Bitmap();
     /// A zeroed bitmap (see `resize`). A null space throws `NullPointerException`, an Indexed one
-    /// `UnreacheableCodeException` ("Bitmap").
+    /// `UnreacheableCodeException` ("Bitmap"), as does a channel count the space's type has no
+    /// layout for (see the class comment; spaces without a layout take any count from 1).
     Bitmap(int width, int height, int channels, const Core::SmartPtr<ColorSpace>& cs);
     /// A bitmap over existing bytes, taken without copying. Throws `NullPointerException` for a
     /// null space, and `Exception` with message 1001 (the actual and the required size) when a
     /// CMYK, RGB, GrayScale or Indexed buffer holds fewer than `channels` x `width` x `height`
-    /// bytes or a Monochrome buffer not exactly ceil(`width` / 8) x `height`. An Indexed space
+    /// bytes or a Monochrome buffer not exactly ceil(`width` / 8) x `height`, and
+    /// `UnreacheableCodeException` for a channel count without a layout. An Indexed space
     /// brings a copy of its palette.
     Bitmap(int width,
            int height,
@@ -79,8 +81,8 @@ public:
 
     /// Sets the size first, then sizes the buffer (`BitmapBuffer::initialize`), so a type without
     /// a layout throws `UnreacheableCodeException` ("BitmapBuffer") after the size changed. A
-    /// negative or unaddressable size throws `Exception` before anything changes. The palette
-    /// stays.
+    /// negative or unaddressable size throws `Exception`, and a channel count without a layout
+    /// `UnreacheableCodeException` ("Bitmap"), before anything changes. The palette stays.
     void resize(int width, int height, int channels, const Core::SmartPtr<ColorSpace>& cs);
 
     const Size& getSize() const { return size; }
