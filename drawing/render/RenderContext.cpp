@@ -44,6 +44,17 @@ bool honoursRemoveTransparency(int outputType) {
     Core::throwException(Core::UnreacheableCodeException("Unknown image filter type"));
 }
 
+// The device of a call that needs one; the message names the call, which an empty pointer's
+// own error cannot.
+IOutputContext& deviceOf(const SmartPtr<IOutputContext>& output, const char* operation) {
+    if (output.isNull()) {
+        CORE_THROW(Core::NullPointerException(String("RenderContext::") + operation +
+                                              ": no output device"),
+                   kSource);
+    }
+    return *output;
+}
+
 SmartPtr<Path> mappedClone(const SmartPtr<Path>& path, const Matrix& transform) {
     SmartPtr<Path> clone = path->clone();
     clone->transform(transform);
@@ -98,11 +109,11 @@ RenderContext::~RenderContext() = default;
 // ===========================
 
 void RenderContext::startDocument() {
-    output->startDocument();
+    deviceOf(output, "startDocument").startDocument();
 }
 
 void RenderContext::endDocument() {
-    output->endDocument();
+    deviceOf(output, "endDocument").endDocument();
 }
 
 void RenderContext::startPage(const SizeF& size) {
@@ -117,7 +128,7 @@ void RenderContext::startPage(const SizeF& size) {
         vdpMode = 0;
         vdpDisablePending = false;
     }
-    output->startPage(size);
+    deviceOf(output, "startPage").startPage(size);
     pageSize = size;
     if (vdpMode == 1 || vdpMode == 2) {
         startVDPPage(size);
@@ -130,7 +141,7 @@ void RenderContext::endPage() {
     if (vdpMode == 1 || vdpMode == 2) {
         endVDPPage();
     }
-    output->endPage();
+    deviceOf(output, "endPage").endPage();
 }
 
 // Drawing
@@ -308,17 +319,17 @@ void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed)
 
 void RenderContext::drawLineOnDevice(float x1, float y1, float x2, float y2) {
     updateOutput();
-    output->drawLine(x1, y1, x2, y2);
+    deviceOf(output, "drawLine").drawLine(x1, y1, x2, y2);
 }
 
 void RenderContext::drawRectangleOnDevice(
     float x, float y, float width, float height, float rx, float ry) {
     updateOutput();
     if (rx == 0.0f && ry == 0.0f) {
-        output->drawRectangle(x, y, width, height, rx, ry);
+        deviceOf(output, "drawRectangle").drawRectangle(x, y, width, height, rx, ry);
         return;
     }
-    output->drawPath(roundedRectanglePath(x, y, width, height, rx, ry));
+    deviceOf(output, "drawPath").drawPath(roundedRectanglePath(x, y, width, height, rx, ry));
 }
 
 SmartPtr<Path> RenderContext::roundedRectanglePath(
@@ -329,18 +340,18 @@ SmartPtr<Path> RenderContext::roundedRectanglePath(
 
 void RenderContext::drawEllipseOnDevice(float x1, float y1, float x2, float y2) {
     updateOutput();
-    output->drawEllipse(x1, y1, x2, y2);
+    deviceOf(output, "drawEllipse").drawEllipse(x1, y1, x2, y2);
 }
 
 void RenderContext::drawPathOnDevice(const SmartPtr<Path>& path) {
     updateOutput();
-    output->drawPath(path);
+    deviceOf(output, "drawPath").drawPath(path);
 }
 
 void RenderContext::drawTextOnDevice(
     const String& text, int length, float x, float y, float extent, bool flag) {
     updateOutput();
-    output->drawText(text, length, x, y, extent, flag);
+    deviceOf(output, "drawText").drawText(text, length, x, y, extent, flag);
 }
 
 void RenderContext::drawImageOnDevice(const SmartPtr<Image>& image,
@@ -353,7 +364,7 @@ void RenderContext::drawImageOnDevice(const SmartPtr<Image>& image,
     updateOutput();
     // The scope resets the frame when the device or the shade rectangle throws, too.
     const ImageFrameScope frameScope(image, frame);
-    output->drawImage(image, x, y, width, height, frame);
+    deviceOf(output, "drawImage").drawImage(image, x, y, width, height, frame);
     if (withShade && !isSmall(opacityScale - 1.0f)) {
         const Size size = image->getSize();
         drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
@@ -363,7 +374,7 @@ void RenderContext::drawImageOnDevice(const SmartPtr<Image>& image,
 void RenderContext::draw3DObjectOnDevice(
     const SmartPtr<Object3D>& object, float x, float y, float width, float height, bool withShade) {
     updateOutput();
-    output->draw3DObject(object, x, y, width, height);
+    deviceOf(output, "draw3DObject").draw3DObject(object, x, y, width, height);
     if (withShade && !isSmall(opacityScale - 1.0f)) {
         const Size size = object->getPreviewImage()->getSize();
         drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
@@ -377,7 +388,7 @@ void RenderContext::drawMediaObjectOnDevice(const SmartPtr<MediaObject>& object,
                                             float height,
                                             bool withShade) {
     updateOutput();
-    output->drawMediaObject(object, x, y, width, height);
+    deviceOf(output, "drawMediaObject").drawMediaObject(object, x, y, width, height);
     if (withShade && !isSmall(opacityScale - 1.0f)) {
         const Size size = object->getPreviewImage()->getSize();
         drawShadeRectangle(x, y, static_cast<float>(size.width), static_cast<float>(size.height));
@@ -386,14 +397,14 @@ void RenderContext::drawMediaObjectOnDevice(const SmartPtr<MediaObject>& object,
 
 void RenderContext::drawDocumentFragmentOnDevice(const SmartPtr<IOutputContext>& fragment) {
     updateOutput();
-    output->drawDocumentFragment(fragment);
+    deviceOf(output, "drawDocumentFragment").drawDocumentFragment(fragment);
 }
 
 void RenderContext::drawShadeRectangle(float x, float y, float width, float height) {
     const SmartPtr<Brush> white =
         new SolidColorBrush(SmartPtr<Color>(new RGBColor(255, 255, 255)), opacityScale);
-    output->setFill(white);
-    output->drawRectangle(x, y, width, height, 0.0f, 0.0f);
+    deviceOf(output, "setFill").setFill(white);
+    deviceOf(output, "drawRectangle").drawRectangle(x, y, width, height, 0.0f, 0.0f);
 }
 
 void RenderContext::updateOutput() {
@@ -434,19 +445,19 @@ bool RenderContext::skipTransparentObject() {
 // ============
 
 SmartPtr<IOutputContext> RenderContext::createDocumentFragment(float width, float height) {
-    return output->createDocumentFragment(width, height);
+    return deviceOf(output, "createDocumentFragment").createDocumentFragment(width, height);
 }
 
 bool RenderContext::isFragmentOf(SmartPtr<IOutputContext> device) {
-    return output->isFragmentOf(device);
+    return deviceOf(output, "isFragmentOf").isFragmentOf(device);
 }
 
 void RenderContext::setProperty(const DrawingProperty& property) {
-    output->setProperty(property);
+    deviceOf(output, "setProperty").setProperty(property);
 }
 
 void RenderContext::addMetadata(SmartPtr<Metadata> metadata) {
-    output->addMetadata(metadata);
+    deviceOf(output, "addMetadata").addMetadata(metadata);
 }
 
 // Graphics state
@@ -577,7 +588,10 @@ void RenderContext::disableVDP() {
 
 SmartPtr<IOutputContext> RenderContext::getCurrentDynamicFragment() const {
     if (!useFragmentForDynamicContent()) {
-        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        CORE_THROW(Core::UnreacheableCodeException(
+                       "RenderContext::getCurrentDynamicFragment: variable-data mode keeps no "
+                       "dynamic fragment without flag 4 (VDPFlagDynamicFragment) in enableVDP"),
+                   kSource);
     }
     return currentDynamicFragment;
 }

@@ -298,7 +298,14 @@ TEST(RenderContext, VariableDataSwitchesWaitForTheNextPageAndOffWins) {
     rig.context->disableVDP();
     rig.context->startPage(Drawing::SizeF(1, 1));
     EXPECT_FALSE(rig.context->isVDPEnabled());
-    EXPECT_THROW(rig.context->getCurrentDynamicFragment(), Core::UnreacheableCodeException);
+    try {
+        rig.context->getCurrentDynamicFragment();
+        ADD_FAILURE() << "no exception";
+    } catch (const Core::UnreacheableCodeException& e) {
+        // issue 19: the message names the call and the flag it needs.
+        EXPECT_NE(std::string(e.what()).find("getCurrentDynamicFragment: "), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("flag 4"), std::string::npos) << e.what();
+    }
 }
 
 TEST(RenderContext, ConstructionAsksTheDeviceItsKindOnce) {
@@ -308,3 +315,32 @@ TEST(RenderContext, ConstructionAsksTheDeviceItsKindOnce) {
 }
 
 }  // namespace
+
+// issue 19: without a device every call said only "Null pointer (SmartPtr:51)".
+TEST(RenderContext, CallsWithoutADeviceNameTheOperation) {
+    struct Case {
+        const char* operation;
+        std::function<void(RenderContext&)> call;
+    };
+    const Case kCases[] = {
+        {"startDocument", [](RenderContext& c) { c.startDocument(); }},
+        {"startPage", [](RenderContext& c) { c.startPage(Drawing::SizeF(10, 10)); }},
+        {"drawLine", [](RenderContext& c) { c.drawLine(0, 0, 1, 1); }},
+        {"drawEllipse", [](RenderContext& c) { c.drawEllipse(0, 0, 1, 1); }},
+        {"createDocumentFragment", [](RenderContext& c) { c.createDocumentFragment(1, 1); }},
+        {"addMetadata", [](RenderContext& c) { c.addMetadata(new Drawing::Metadata()); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.operation);
+        SmartPtr<RenderContext> context = new RenderContext(nullptr, Drawing::ImageFilter());
+        try {
+            c.call(*context);
+            ADD_FAILURE() << "no exception";
+        } catch (const Core::NullPointerException& e) {
+            EXPECT_NE(std::string(e.what()).find(std::string("RenderContext::") + c.operation +
+                                                 ": no output device (RenderContext:"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
