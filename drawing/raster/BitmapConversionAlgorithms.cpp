@@ -1,11 +1,68 @@
 // BitmapConversionAlgorithms: the public entry points of the raster algorithms.
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
+#include "core/Exception.h"
+#include "core/String.h"
+#include "core/StringFormatStream.h"
 #include "drawing/raster/kernels/RasterFast.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 namespace Drawing {
 
 using Core::SmartPtr;
+using Core::String;
+
+namespace internal {
+
+namespace {
+
+const char* const kSource = "BitmapConversionAlgorithms";
+
+const char* typeName(ColorSpaceType type) {
+    switch (type) {
+        case ColorSpaceTypeNone: return "colour-space-less";
+        case ColorSpaceTypeCMYK: return "CMYK";
+        case ColorSpaceTypeRGB: return "RGB";
+        case ColorSpaceTypeGrayScale: return "GrayScale";
+        case ColorSpaceTypeIndexed: return "Indexed";
+        case ColorSpaceTypeMonochrome: return "Monochrome";
+        case ColorSpaceTypeICC: return "ICC";
+        case ColorSpaceTypeSpot: return "spot";
+        default: return "unknown";
+    }
+}
+
+}  // namespace
+
+void refuseLayout(const char* operation, ColorSpaceType type, unsigned int channels) {
+    CORE_THROW(Core::UnreacheableCodeException(
+                   (Core::StringFormatStream(
+                        "BitmapConversionAlgorithms::{0}: no form for a {1} bitmap of {2} "
+                        "channel(s)")
+                    << operation << typeName(type) << channels)
+                       .getString()),
+               kSource);
+}
+
+void refuseThreshold(ColorSpaceType type, unsigned int channels) {
+    if (type == ColorSpaceTypeCMYK) {
+        CORE_THROW(Core::UnreacheableCodeException(
+                       "BitmapConversionAlgorithms::convertToMonochrome: CMYK bitmaps cannot be "
+                       "thresholded; use Floyd-Steinberg or convert first"),
+                   kSource);
+    }
+    refuseLayout("convertToMonochrome", type, channels);
+}
+
+void refuseValue(const char* operation, const char* what, long long value) {
+    CORE_THROW(Core::UnreacheableCodeException(
+                   (Core::StringFormatStream("BitmapConversionAlgorithms::{0}: unknown {1} {2}")
+                    << operation << what << value)
+                       .getString()),
+               kSource);
+}
+
+}  // namespace internal
 
 SmartPtr<Bitmap> BitmapConversionAlgorithms::convertToRGBA(const SmartPtr<Bitmap>& source) {
     return internal::fast::convertToRGBA(source);

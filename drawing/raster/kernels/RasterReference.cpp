@@ -12,9 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-// Every dispatch of this file reports under the public class's name.
-#define DRAWING_RASTER_UNREACHABLE() \
-    CORE_THROW(Core::UnreacheableCodeException(), "BitmapConversionAlgorithms")
 
 namespace Drawing {
 namespace internal {
@@ -45,7 +42,8 @@ SmartPtr<ColorSpace> sharedMonochrome() {
 
 const Bitmap& requireSource(const Bitmap* source) {
     if (source == nullptr) {
-        CORE_THROW(Core::NullPointerException("No source bitmap"), "BitmapConversionAlgorithms");
+        CORE_THROW(Core::NullPointerException("BitmapConversionAlgorithms: no source bitmap"),
+                   "BitmapConversionAlgorithms");
     }
     return *source;
 }
@@ -224,9 +222,9 @@ unsigned int resampledPixelBytes(ColorSpaceType type, unsigned int channels) {
                 return channels;
             }
             break;
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("resample", type, channels);
     }
-    DRAWING_RASTER_UNREACHABLE();
+    refuseLayout("resample", type, channels);
 }
 
 // Reads a whole pixel through the typed reader of its layout.
@@ -262,7 +260,7 @@ void readPixel(const Bitmap& bitmap, int x, int y, unsigned int count, uint8_t* 
             std::memcpy(out, &p, 5);
             break;
         }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseValue("resample", "pixel size", count);
     }
 }
 
@@ -273,7 +271,7 @@ void writePixel(Bitmap& bitmap, int x, int y, unsigned int count, const uint8_t*
         case 3: bitmap.setPixel(x, y, PixelRGB{in[0], in[1], in[2]}); break;
         case 4: bitmap.setPixel(x, y, PixelCMYK{in[0], in[1], in[2], in[3]}); break;
         case 5: bitmap.setPixel(x, y, PixelCMYKA{in[0], in[1], in[2], in[3], in[4]}); break;
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseValue("resample", "pixel size", count);
     }
 }
 
@@ -346,7 +344,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
     switch (type) {
         case ColorSpaceTypeCMYK: {
             if (channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToRGBA", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
@@ -362,7 +360,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
                 return source;
             }
             if (channels != 3) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToRGBA", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
@@ -392,7 +390,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             return result;
         }
         case ColorSpaceTypeMonochrome: return convertMonocromeToRGBA(source.get(), true);
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("convertToRGBA", type, channels);
     }
 }
 
@@ -414,7 +412,7 @@ SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted) {
     switch (type) {
         case ColorSpaceTypeCMYK: {
             if (channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToRGB", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 3, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
@@ -433,7 +431,7 @@ SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted) {
                 return source;
             }
             if (channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToRGB", type, channels);
             }
             // Bytes 1, 2 and 3 of the pixel: the layout of stored 4-channel sources.
             SmartPtr<Bitmap> result = newBitmap(size, 3, sharedRGB());
@@ -471,7 +469,7 @@ SmartPtr<Bitmap> convertToRGB(const SmartPtr<Bitmap>& source, bool inverted) {
             });
             return result;
         }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("convertToRGB", type, channels);
     }
 }
 
@@ -483,7 +481,7 @@ SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source) {
     switch (type) {
         case ColorSpaceTypeCMYK:
             if (channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToCMYK", type, channels);
             }
             return source;
         case ColorSpaceTypeRGB: {
@@ -491,7 +489,7 @@ SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source) {
                 return cmykOfRGBBitmap(src);
             }
             if (channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToCMYK", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedCMYK());
             forEachPixel(size, [&](int x, int y) {
@@ -514,7 +512,7 @@ SmartPtr<Bitmap> convertToCMYK(const SmartPtr<Bitmap>& source) {
             });
             return result;
         }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("convertToCMYK", type, channels);
     }
 }
 
@@ -538,7 +536,7 @@ SmartPtr<Bitmap> convertToCMYKA(const SmartPtr<Bitmap>& source) {
         }
         case ColorSpaceTypeRGB: {
             if (channels != 3 && channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToCMYKA", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 5, sharedCMYK());
             forEachPixel(size, [&](int x, int y) {
@@ -584,7 +582,7 @@ SmartPtr<Bitmap> convertToCMYKA(const SmartPtr<Bitmap>& source) {
             });
             return result;
         }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("convertToCMYKA", type, channels);
     }
 }
 
@@ -613,7 +611,7 @@ SmartPtr<Bitmap> convertToGrayscaleA(const SmartPtr<Bitmap>& source) {
         }
         case ColorSpaceTypeRGB: {
             if (channels != 3 && channels != 4) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToGrayscaleA", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 2, sharedGray());
             forEachPixel(size, [&](int x, int y) {
@@ -656,7 +654,7 @@ SmartPtr<Bitmap> convertToGrayscaleA(const SmartPtr<Bitmap>& source) {
             });
             return result;
         }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseLayout("convertToGrayscaleA", type, channels);
     }
 }
 
@@ -668,7 +666,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
     switch (depth) {
         case BPPDepth4: {
             if (type != ColorSpaceTypeRGB || channels != 3) {
-                DRAWING_RASTER_UNREACHABLE();
+                refuseLayout("convertToGrayscale", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 1, sharedGray());
             forEachPixel(size, [&](int x, int y) {
@@ -683,7 +681,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
             switch (type) {
                 case ColorSpaceTypeCMYK: {
                     if (channels != 4) {
-                        DRAWING_RASTER_UNREACHABLE();
+                        refuseLayout("convertToGrayscale", type, channels);
                     }
                     SmartPtr<Bitmap> result = newBitmap(size, 1, sharedGray());
                     forEachPixel(size, [&](int x, int y) {
@@ -696,7 +694,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
                 }
                 case ColorSpaceTypeRGB:
                     if (channels != 3) {
-                        DRAWING_RASTER_UNREACHABLE();
+                        refuseLayout("convertToGrayscale", type, channels);
                     }
                     [[fallthrough]];  // the RGB reader resolves only indexed pixels
                 case ColorSpaceTypeIndexed: {
@@ -709,7 +707,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
                     return result;
                 }
                 case ColorSpaceTypeGrayScale: return source;
-                default: DRAWING_RASTER_UNREACHABLE();
+                default: refuseLayout("convertToGrayscale", type, channels);
             }
         case BPPDepth24:
             switch (type) {
@@ -727,7 +725,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
                 case ColorSpaceTypeGrayScale: return convertToRGB(source, false);
                 case ColorSpaceTypeRGB:
                     if (channels != 3) {
-                        DRAWING_RASTER_UNREACHABLE();
+                        refuseLayout("convertToGrayscale", type, channels);
                     }
                     [[fallthrough]];
                 case ColorSpaceTypeIndexed:
@@ -742,9 +740,9 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
                     });
                     return result;
                 }
-                default: DRAWING_RASTER_UNREACHABLE();
+                default: refuseLayout("convertToGrayscale", type, channels);
             }
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseValue("convertToGrayscale", "depth", depth);
     }
 }
 
@@ -764,15 +762,15 @@ SmartPtr<Bitmap> convertToMonochrome(const SmartPtr<Bitmap>& source, DitheringAl
                     if (channels == 4) {
                         return thresholdRGB4(src);
                     }
-                    DRAWING_RASTER_UNREACHABLE();
+                    refuseLayout("convertToMonochrome", ColorSpaceTypeRGB, channels);
                 case ColorSpaceTypeGrayScale: return thresholdGray(src);
                 case ColorSpaceTypeIndexed: return thresholdRGB3(*convertToRGB(source, false));
                 case ColorSpaceTypeMonochrome: return source;
-                default: DRAWING_RASTER_UNREACHABLE();  // CMYK included
+                default: refuseThreshold(typeOf(src), channels);
             }
         }
         case DitheringFloydSteinberg: return diffuse(*convertToGrayscale(source, BPPDepth8));
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseValue("convertToMonochrome", "dithering algorithm", algorithm);
     }
 }
 
@@ -850,7 +848,7 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
                 }
             }
             return target;
-        default: DRAWING_RASTER_UNREACHABLE();
+        default: refuseValue("resample", "resampling method", method);
     }
 }
 

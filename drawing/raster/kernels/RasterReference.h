@@ -36,6 +36,17 @@ inline double luminanceOf(uint8_t r, uint8_t g, uint8_t b) {
     return ((0.587 * g + 0.299 * r) + 0.114 * b) / 255.0;
 }
 
+// Refusals of the raster algorithms. They are raised from BitmapConversionAlgorithms.cpp, so
+// that the source name and line an error carries point into the file of that name, with a
+// message "BitmapConversionAlgorithms::operation: reason".
+
+/// `UnreacheableCodeException`: no form of `operation` for a bitmap of that type and count.
+[[noreturn]] void refuseLayout(const char* operation, ColorSpaceType type, unsigned int channels);
+/// `UnreacheableCodeException`: a CMYK (or other) bitmap that thresholding has no rule for.
+[[noreturn]] void refuseThreshold(ColorSpaceType type, unsigned int channels);
+/// `UnreacheableCodeException`: an enumeration value (`what`) the operation does not know.
+[[noreturn]] void refuseValue(const char* operation, const char* what, long long value);
+
 namespace reference {
 
 using Core::SmartPtr;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 using namespace Drawing;
@@ -66,6 +67,31 @@ TEST(BitmapConversionAlgorithms, ThresholdByLayout) {
         expectThrowFrom<Core::UnreacheableCodeException>(
             [&] { BitmapConversionAlgorithms::convertToMonochrome(bitmap, DitheringThreshold); },
             "BitmapConversionAlgorithms");
+    }
+    // issue 19: the refusal once read "Unexpected value (BitmapConversionAlgorithms:771)", a
+    // line of another file.
+    struct Worded {
+        SmartPtr<Bitmap> bitmap;
+        DitheringAlgorithm algorithm;
+        const char* message;
+    };
+    const Worded kWorded[] = {
+        {bitmapOf(1, 1, 4, cmykSpace(), {0, 0, 0, 0}), DitheringThreshold,
+         "BitmapConversionAlgorithms::convertToMonochrome: CMYK bitmaps cannot be thresholded; "
+         "use Floyd-Steinberg or convert first"},
+        {bitmapOf(1, 1, 3, iccSpace(), {0, 0, 0}), DitheringThreshold,
+         "BitmapConversionAlgorithms::convertToMonochrome: no form for a ICC bitmap of 3"},
+        {bitmapOf(1, 1, 1, graySpace(), {0}), static_cast<DitheringAlgorithm>(9),
+         "BitmapConversionAlgorithms::convertToMonochrome: unknown dithering algorithm 9"},
+    };
+    for (const Worded& w : kWorded) {
+        try {
+            BitmapConversionAlgorithms::convertToMonochrome(w.bitmap, w.algorithm);
+            ADD_FAILURE() << "no exception";
+        } catch (const Core::UnreacheableCodeException& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(w.message, 0), 0u) << e.what();
+            EXPECT_EQ(e.getSourceName(), Core::String("BitmapConversionAlgorithms"));
+        }
     }
     // A gray bitmap without channels, which had no first byte to read, is no longer built.
     EXPECT_THROW(bitmapOf(2, 2, 0, graySpace(), {}), Core::UnreacheableCodeException);
