@@ -1,12 +1,14 @@
-// PdfWriter: a classic cross-reference table, so that every object is found by the offset it
-// was written at; the header's binary comment marks the file as binary for transfer tools.
+// PdfWriter: objects that are not streams are packed into deflated object streams, and the
+// file ends with a deflated cross-reference stream: per page that is a few bytes of dictionary
+// and index instead of a few hundred. The header's binary comment marks the file as binary for
+// transfer tools.
 #include "devices/pdf/PdfWriter.h"
 
 #include "devices/internal/DeviceSupport.h"
 
 #include <zlib.h>
 
-#include <cstdio>
+#include <algorithm>
 
 namespace Devices {
 
@@ -21,14 +23,14 @@ const int kCompressionLevel = 6;
 PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName)
     : out(newOut), outputName(newOutputName), offset(0), failed(false), finished(false) {
     // Object 0 is the head of the free list.
-    offsets.push_back(0);
+    locations.push_back(Location());
     put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 
 int PdfWriter::reserve() {
-    offsets.push_back(0);
-    return static_cast<int>(offsets.size() - 1);
+    locations.push_back(Location());
+    return static_cast<int>(locations.size() - 1);
 }
 
 void PdfWriter::check(const char* operation) {
@@ -51,21 +53,45 @@ void PdfWriter::begin(int object, const char* operation) {
                          (failed ? " failed earlier" : " is already finished"),
                      kSource);
     }
-    if (object <= 0 || static_cast<std::size_t>(object) >= offsets.size() ||
-        offsets[static_cast<std::size_t>(object)] != 0) {
+    if (object <= 0 || static_cast<std::size_t>(object) >= locations.size() ||
+        locations[static_cast<std::size_t>(object)].offset != 0 ||
+        locations[static_cast<std::size_t>(object)].stream != 0) {
         DEVICES_FAIL(std::string(operation) + ": object " + std::to_string(object) +
                          " is not reserved or already written",
                      kSource);
     }
-    offsets[static_cast<std::size_t>(object)] = offset;
-    put(std::to_string(object) + " 0 obj\n");
 }
 
 void PdfWriter::writeObject(int object, const std::string& body) {
     begin(object, "writing an object");
-    put(body);
-    put("\nendobj\n");
-    check("writing an object");
+    pending.emplace_back(object, packed.size());
+    packed += body;
+    packed += '\n';
+    if (pending.size() >= kObjectsPerStream) {
+        writePacked();
+    }
+}
+
+void PdfWriter::writePacked() {
+    if (pending.empty()) {
+        return;
+    }
+    const int stream = reserve();
+    std::string header;
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        Location& location = locations[static_cast<std::size_t>(pending[i].first)];
+        location.stream = static_cast<uint32_t>(stream);
+        location.index = static_cast<uint32_t>(i);
+        header += std::to_string(pending[i].first) + " " + std::to_string(pending[i].second) + " ";
+    }
+    header += '\n';
+    const std::string entries = "/Type/ObjStm/N " + std::to_string(pending.size()) + "/First " +
+                                std::to_string(header.size());
+    pending.clear();
+    std::string data = std::move(header);
+    data += packed;
+    packed.clear();
+    writeStream(stream, entries, data, true);
 }
 
 int PdfWriter::addObject(const std::string& body) {
@@ -115,6 +141,8 @@ void PdfWriter::writeStream(int object,
     }
     dictionary += "/Length " + std::to_string(body.size()) + ">>\nstream\n";
     begin(object, "writing a stream");
+    locations[static_cast<std::size_t>(object)].offset = offset;
+    put(std::to_string(object) + " 0 obj\n");
     put(dictionary);
     put(body);
     put("\nendstream\nendobj\n");
@@ -140,25 +168,50 @@ void PdfWriter::flush(const char* operation) {
 }
 
 void PdfWriter::finish(int root, int info, const std::string& fileId) {
-    for (std::size_t i = 1; i < offsets.size(); ++i) {
-        if (offsets[i] == 0) {
+    for (std::size_t i = 1; i < locations.size(); ++i) {
+        if (locations[i].offset == 0 && locations[i].stream == 0 &&
+            std::find_if(pending.begin(), pending.end(), [i](const std::pair<int, std::size_t>& p) {
+                return static_cast<std::size_t>(p.first) == i;
+            }) == pending.end()) {
             writeObject(static_cast<int>(i), "null");
         }
     }
-    const uint64_t xref = offset;
-    std::string table = "xref\n0 " + std::to_string(offsets.size()) + "\n";
-    table.reserve(table.size() + offsets.size() * 20);
-    table += "0000000000 65535 f \n";
-    char entry[32];
-    for (std::size_t i = 1; i < offsets.size(); ++i) {
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                      static_cast<unsigned long long>(offsets[i]));
-        table += entry;
+    writePacked();
+    // Each entry: type (0 free, 1 at an offset, 2 in an object stream), then five bytes of
+    // offset or stream number, then two of generation or index.
+    const int xref = reserve();
+    const uint64_t xrefOffset = offset;
+    locations[static_cast<std::size_t>(xref)].offset = xrefOffset;
+    std::string table;
+    table.reserve(locations.size() * 8);
+    auto field = [&table](uint64_t value, int bytes) {
+        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
+            table += static_cast<char>((value >> shift) & 0xFF);
+        }
+    };
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const Location& location = locations[i];
+        if (i == 0) {
+            field(0, 1);
+            field(0, 5);
+            field(0xFFFF, 2);
+        } else if (location.stream != 0) {
+            field(2, 1);
+            field(location.stream, 5);
+            field(location.index, 2);
+        } else {
+            field(1, 1);
+            field(location.offset, 5);
+            field(0, 2);
+        }
     }
-    table += "trailer\n<</Size " + std::to_string(offsets.size()) + "/Root " +
-             std::to_string(root) + " 0 R/Info " + std::to_string(info) + " 0 R/ID [<" + fileId +
-             "><" + fileId + ">]>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    put(table);
+    const std::string data = deflate(table);
+    put(std::to_string(xref) + " 0 obj\n<</Type/XRef/Size " + std::to_string(locations.size()) +
+        "/W[1 5 2]/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
+        " 0 R/ID[<" + fileId + "><" + fileId + ">]/Filter/FlateDecode/Length " +
+        std::to_string(data.size()) + ">>\nstream\n");
+    put(data);
+    put("\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
     finished = true;
     out.flush();
     if (!out.good()) {

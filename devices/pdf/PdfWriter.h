@@ -1,18 +1,20 @@
 // PdfWriter: the file layer of the PDF device. Objects are numbered, serialised and streamed
-// out as soon as they are complete; only their offsets stay in memory, so a document of any
-// number of pages needs the same memory per page.
+// out as soon as they are complete, small ones packed and deflated together in object streams;
+// only their locations stay in memory, so a document of any number of pages needs the same
+// memory per page.
 #ifndef DEVICES_PDFWRITER_H
 #define DEVICES_PDFWRITER_H
 
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Devices {
 
 /// Writes indirect objects and streams to a caller's `std::ostream`, then the cross-reference
-/// table and trailer. A failing stream throws `Core::Exception` naming the operation and the
+/// stream that ends the file. A failing stream throws `Core::Exception` naming the operation and the
 /// output; after a failure nothing more is written. One thread at a time.
 class PdfWriter {
 public:
@@ -26,7 +28,8 @@ public:
     /// A new object number, to be written later with `writeObject` or `writeStream`. Numbers
     /// never written are filled with null objects by `finish`.
     int reserve();
-    /// Writes `body` (a dictionary, array or other value) as object `object`.
+    /// Writes `body` (a dictionary, array or other value) as object `object`, into the object
+    /// stream being filled; the stream goes out once it holds `kObjectsPerStream` objects.
     void writeObject(int object, const std::string& body);
     /// Reserves and writes in one step; returns the number.
     int addObject(const std::string& body);
@@ -47,8 +50,9 @@ public:
     /// Pushes what is buffered to the output; throws when the output failed. `operation` names
     /// the caller's operation in the message.
     void flush(const char* operation);
-    /// Writes any reserved object still missing as null, the cross-reference table and the
-    /// trailer with `root` and `info`, then flushes. Nothing can be written afterwards.
+    /// Writes any reserved object still missing as null, the last object stream and the
+    /// cross-reference stream with `root` and `info`, then flushes. Nothing can be written
+    /// afterwards.
     void finish(int root, int info, const std::string& fileId);
     /// True once the output failed or the file was finished.
     bool isClosed() const { return failed || finished; }
@@ -57,8 +61,20 @@ public:
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
 
+    /// Objects packed into one object stream.
+    static const std::size_t kObjectsPerStream = 200;
+
 private:
+    // Where an object is: at a byte offset of the file (`stream` 0) or at `index` in the
+    // object stream numbered `stream`. `offset` 0 with `stream` 0: not written yet.
+    struct Location {
+        uint64_t offset = 0;
+        uint32_t stream = 0;
+        uint32_t index = 0;
+    };
+
     void begin(int object, const char* operation);
+    void writePacked();
     void put(const char* bytes, std::size_t count);
     void put(const std::string& text) { put(text.data(), text.size()); }
     void check(const char* operation);
@@ -66,8 +82,10 @@ private:
     std::ostream& out;
     std::string outputName;
     uint64_t offset;
-    // Byte offset of every object, by number; 0 while it is not written.
-    std::vector<uint64_t> offsets;
+    std::vector<Location> locations;
+    // The object stream being filled: object numbers and their bodies' offsets in `packed`.
+    std::vector<std::pair<int, std::size_t>> pending;
+    std::string packed;
     bool failed;
     bool finished;
 };

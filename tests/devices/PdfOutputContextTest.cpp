@@ -583,6 +583,7 @@ TEST(PdfOutputContext, PagesStreamOutAsTheyEnd) {
     SmartPtr<PdfOutputContext> device(new PdfOutputContext(out));
     device->startDocument();
     std::size_t previous = out.str().size();
+    int streams = 0;
     for (int page = 0; page < 3; ++page) {
         device->startPage(SizeF(100, 100));
         device->setFill(DeviceTests::solid(new RGBColor(0, 0, 0)));
@@ -590,7 +591,9 @@ TEST(PdfOutputContext, PagesStreamOutAsTheyEnd) {
         EXPECT_EQ(out.str().size(), previous);  // nothing until the page ends
         device->endPage();
         EXPECT_GT(out.str().size(), previous);
-        EXPECT_EQ(DeviceTests::countOf(out.str(), "/Type/Page/"), page + 1);
+        // The page's content stream is out; its small dictionary waits in an object stream.
+        EXPECT_GT(DeviceTests::countOf(out.str(), "endstream"), streams);
+        streams = DeviceTests::countOf(out.str(), "endstream");
         previous = out.str().size();
     }
     device->endDocument();
