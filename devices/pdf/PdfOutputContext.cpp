@@ -23,6 +23,7 @@
 #include "fonts/ShapedRun.h"
 #include "fonts/TextShaper.h"
 
+#include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfFonts.h"
@@ -46,8 +47,8 @@ using Drawing::Brush;
 namespace {
 
 const char* const kSource = "PdfOutputContext";
-// The largest page side viewers accept, in points (200 inches).
-const double kMaxPageSide = 14400;
+// The range every call's page-space values are checked against, as the other devices do.
+const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
@@ -321,13 +322,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     if (pageOpen) {
         DEVICES_FAIL("startPage: the previous page was not ended", kSource);
     }
-    if (!(size.width > 0) || !(size.height > 0) || !(size.width <= kMaxPageSide) ||
-        !(size.height <= kMaxPageSide)) {
-        DEVICES_FAIL("startPage: a page of " + std::to_string(size.width) + " x " +
-                         std::to_string(size.height) +
-                         " points is not possible (each side above 0 and at most 14400)",
-                     kSource);
-    }
+    kLimits.checkPageSize("startPage", size, Internal::kMaxPdfPageSide);
     pageOpen = true;
     pageWidth = size.width;
     pageHeight = size.height;
@@ -387,6 +382,9 @@ void PdfOutputContext::setFill(SmartPtr<Brush> newFill) {
 
 void PdfOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
     for (std::size_t i = 0; i < newClip.size(); ++i) {
+        if (!newClip[i].isNull()) {
+            kLimits.checkPath("setClip", Drawing::Matrix(), *newClip[i]);
+        }
         std::string ignored;
         PdfBox box;
         bool any = false;
@@ -804,6 +802,7 @@ void PdfOutputContext::paintPath(const std::string& path,
 }
 
 void PdfOutputContext::drawLine(float x1, float y1, float x2, float y2) {
+    kLimits.checkCall("drawLine", state, {x1, y1, x2, y2});
     Drawing::Path path;
     path.add(Drawing::PathCommand::moveTo(x1, y1));
     path.add(Drawing::PathCommand::lineTo(x2, y2));
@@ -820,9 +819,7 @@ void PdfOutputContext::drawRectangle(
         drawPath(Drawing::RenderContext::roundedRectanglePath(x, y, width, height, rx, ry));
         return;
     }
-    for (double v : {x, y, width, height}) {
-        PdfSyntax::checkCoordinate(v, "drawRectangle");
-    }
+    kLimits.checkBox("drawRectangle", state, x, y, width, height);
     std::string operators;
     PdfSyntax::appendNumberSpace(operators, x);
     PdfSyntax::appendNumberSpace(operators, y);
@@ -838,9 +835,8 @@ void PdfOutputContext::drawRectangle(
 }
 
 void PdfOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
-    for (double v : {x1, y1, x2, y2}) {
-        PdfSyntax::checkCoordinate(v, "drawEllipse");
-    }
+    kLimits.checkBox("drawEllipse", state, x1, y1, static_cast<double>(x2) - x1,
+                     static_cast<double>(y2) - y1);
     const float rx = std::fabs(x2 - x1) / 2;
     const float ry = std::fabs(y2 - y1) / 2;
     if (rx == 0 || ry == 0) {
@@ -859,6 +855,8 @@ void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     if (path.isNull()) {
         return;
     }
+    kLimits.checkCall("drawPath", state, {});
+    kLimits.checkPath("drawPath", state.transform, *path);
     std::string operators;
     PdfBox box;
     bool any = false;
@@ -872,8 +870,7 @@ void PdfOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     (void)flag;
     requireCanvas("drawText");
-    PdfSyntax::checkCoordinate(x, "drawText");
-    PdfSyntax::checkCoordinate(y, "drawText");
+    kLimits.checkText("drawText", state, x, y, extent);
     const Core::String run = Internal::textRun(text, length);
     if (state.font.isNull() || run.empty()) {
         return;
@@ -901,9 +898,7 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
                                   float width,
                                   float height,
                                   const char* operation) {
-    for (double v : {x, y, width, height}) {
-        PdfSyntax::checkCoordinate(v, operation);
-    }
+    kLimits.checkBox(operation, state, x, y, width, height);
     requireCanvas(operation);
     const int xobject = shared->images->image(*image);
     if (width == 0 || height == 0) {
@@ -945,6 +940,7 @@ void PdfOutputContext::drawMediaObject(
 
 SmartPtr<Drawing::IOutputContext> PdfOutputContext::createDocumentFragment(float width,
                                                                            float height) {
+    kLimits.checkFragmentSize("createDocumentFragment", width, height);
     ++shared->fragmentCount;
     return SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(shared, width, height));
 }

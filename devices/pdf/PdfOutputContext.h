@@ -41,8 +41,9 @@ struct PdfMatrix;
 /// corners (x1, y1) and (x2, y2) of the ellipse's bounding box; `drawText` draws the first
 /// `length` characters (all for a negative length) with their baseline starting at (x, y);
 /// clip paths of the list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the
-/// even-odd rule. Bad input (state calls out of order, coordinates that are not finite or
-/// beyond 1e7, empty clip paths, unusable colours and images, a failing output) throws
+/// even-odd rule. Bad input (state calls out of order, coordinates that are not finite or lie
+/// beyond the devices' range on the page, empty clip paths, unusable colours and images, a
+/// failing output) throws
 /// `Core::Exception` naming the operation and the reason; what was written up to the last
 /// completed page stays a valid PDF when the device is destroyed. One thread at a time.
 ///
@@ -72,7 +73,7 @@ public:
     /// Writes the page tree, outline, metadata, cross-reference table and trailer. Throws
     /// when a page is still open.
     void endDocument() override;
-    /// Throws for a page size that is not finite and positive or exceeds 14400 points, a page
+    /// Throws for a page size that is not finite and positive or exceeds 14400 units, a page
     /// already open, a call outside a document, or a call on a fragment.
     void startPage(const Drawing::SizeF& size) override;
     /// Writes the page's content and streams it out. Throws without `startPage`.

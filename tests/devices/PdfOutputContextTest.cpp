@@ -468,10 +468,16 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
              d.endPage();
              d.startPage(SizeF(20000, 10));
          },
-         "is not possible"},
+         "at most 14400 units a side"},
         {"NaN coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(nan, 1)); },
-         "not a usable coordinate"},
+         "PdfOutputContext::drawPath: point (nan, 1)"},
         {"1e38 coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(1, 1e38f)); },
+         "outside the range"},
+        {"1e38 coordinate behind a flat transform",
+         [&](PdfOutputContext& d) {
+             d.setTransform(Drawing::Matrix(0, 0, 0, 0, 0, 0));
+             d.drawPath(pathOf(1, 1e38f));
+         },
          "not a usable coordinate"},
         {"empty clip",
          [](PdfOutputContext& d) {
