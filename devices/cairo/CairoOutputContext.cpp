@@ -9,7 +9,9 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
@@ -503,6 +505,123 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     cairo_pattern_destroy(pattern);
 }
 
+// Sets `pattern` as the source, repeating its cell unless `repeat` is false, with `cellToUser`
+// placing the cell in user space. Takes the pattern's reference.
+void CairoOutputContext::setCellSource(cairo_pattern_t* pattern,
+                                       const cairo_matrix_t& cellToUser,
+                                       bool repeat) {
+    cairo_matrix_t toCell = cellToUser;
+    if (!usable(cellToUser) || cairo_matrix_invert(&toCell) != CAIRO_STATUS_SUCCESS) {
+        cairo_pattern_destroy(pattern);
+        cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        return;
+    }
+    cairo_pattern_set_matrix(pattern, &toCell);
+    cairo_pattern_set_extend(pattern, repeat ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_NONE);
+    cairo_set_source(cr, pattern);
+    cairo_pattern_destroy(pattern);
+}
+
+bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double opacity) {
+    if (brush.getImage().isNull()) {
+        return false;
+    }
+    cairo_surface_t* pixels = imageSurface(brush.getImage());
+    if (pixels == nullptr) {
+        return false;
+    }
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    Internal::ImageTiling tiling;
+    if (!Internal::imageTiling(brush, cairo_image_surface_get_width(pixels),
+                               cairo_image_surface_get_height(pixels), x1, y1, x2 - x1, y2 - y1,
+                               tiling)) {
+        cairo_surface_destroy(pixels);
+        return false;
+    }
+    // One cell, with the mirrored copies of the flip modes, drawn once as a recording.
+    cairo_rectangle_t extents = {0, 0, tiling.cellWidth, tiling.cellHeight};
+    cairo_surface_t* cell = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cellCr = cairo_create(cell);
+    for (int j = 0; j < (tiling.flipY ? 2 : 1); ++j) {
+        for (int i = 0; i < (tiling.flipX ? 2 : 1); ++i) {
+            cairo_save(cellCr);
+            cairo_translate(cellCr, i == 1 ? 2 * tiling.portWidth : 0,
+                            j == 1 ? 2 * tiling.portHeight : 0);
+            cairo_scale(cellCr, i == 1 ? -1 : 1, j == 1 ? -1 : 1);
+            cairo_rectangle(cellCr, 0, 0, tiling.portWidth, tiling.portHeight);
+            cairo_clip(cellCr);
+            cairo_scale(cellCr, tiling.portWidth / tiling.viewBoxWidth,
+                        tiling.portHeight / tiling.viewBoxHeight);
+            // The view box alone, its edge pixels repeated outward, so that smoothing never
+            // reaches the pixels around it.
+            cairo_surface_t* shown = cairo_surface_create_for_rectangle(
+                pixels, tiling.viewBoxX, tiling.viewBoxY, tiling.viewBoxWidth,
+                tiling.viewBoxHeight);
+            cairo_set_source_surface(cellCr, shown, 0, 0);
+            cairo_pattern_set_extend(cairo_get_source(cellCr), CAIRO_EXTEND_PAD);
+            cairo_paint_with_alpha(cellCr, opacity);
+            cairo_surface_destroy(shown);
+            cairo_restore(cellCr);
+        }
+    }
+    cairo_destroy(cellCr);
+    cairo_surface_destroy(pixels);
+    // Cells repeat every step; beyond the cell a step is empty.
+    cairo_rectangle_t stepExtents = {0, 0, tiling.stepX, tiling.stepY};
+    cairo_surface_t* step = cell;
+    if (tiling.stepX != tiling.cellWidth || tiling.stepY != tiling.cellHeight) {
+        step = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &stepExtents);
+        cairo_t* stepCr = cairo_create(step);
+        cairo_set_source_surface(stepCr, cell, 0, 0);
+        cairo_paint(stepCr);
+        cairo_destroy(stepCr);
+        cairo_surface_destroy(cell);
+    }
+    cairo_matrix_t cellToUser;
+    cairo_matrix_init_translate(&cellToUser, tiling.portX, tiling.portY);
+    const cairo_matrix_t own = toCairo(brush.getMatrix());
+    cairo_matrix_t combined;
+    cairo_matrix_multiply(&combined, &cellToUser, &own);
+    setCellSource(cairo_pattern_create_for_surface(step), combined, tiling.repeat);
+    cairo_surface_destroy(step);
+    return true;
+}
+
+bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, double opacity) {
+    Drawing::IOutputContext* content = brush.getPatternRenderContext();
+    const double width = brush.getWidth();
+    const double height = brush.getHeight();
+    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) ||
+        !finite(height)) {
+        return false;
+    }
+    auto* other = dynamic_cast<CairoOutputContext*>(content);
+    if (other == nullptr || other->shared.get() != shared.get() || other->root) {
+        DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
+                     kSource);
+    }
+    if (other == this) {
+        DEVICES_FAIL("a pattern brush whose cell is the content it paints", kSource);
+    }
+    // The cell is the brush's size, whatever the fragment's.
+    cairo_rectangle_t extents = {0, 0, width, height};
+    cairo_surface_t* cell = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
+    cairo_t* cellCr = cairo_create(cell);
+    cairo_set_source_surface(cellCr, other->surface, 0, 0);
+    cairo_paint_with_alpha(cellCr, opacity);
+    cairo_destroy(cellCr);
+    setCellSource(cairo_pattern_create_for_surface(cell), toCairo(brush.getMatrix()), true);
+    cairo_surface_destroy(cell);
+    if (!root) {
+        placed.push_back(SmartPtr<CairoOutputContext>(other));
+    }
+    return true;
+}
+
 bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool needsBounds) {
     (void)needsBounds;
     opacity = Internal::clampUnit(opacity);
@@ -510,6 +629,12 @@ bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         setGradientSource(static_cast<const Drawing::GradientBrush&>(brush), opacity);
         return true;
+    }
+    if (type == Drawing::BrushTypeImage) {
+        return setImageSource(static_cast<const Drawing::ImageBrush&>(brush), opacity);
+    }
+    if (type == Drawing::BrushTypePattern) {
+        return setPatternSource(static_cast<const Drawing::PatternBrush&>(brush), opacity);
     }
     Internal::Rgb rgb;
     if (!Internal::solidColor(brush, rgb)) {

@@ -18,10 +18,14 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace Drawing {
 class Brush;
 class GradientBrush;
+class ImageBrush;
+class PatternBrush;
 }  // namespace Drawing
 
 namespace Devices {
@@ -30,9 +34,9 @@ namespace Devices {
 /// conventions as the SVG device: `drawEllipse` receives the corners (x1, y1) and (x2, y2) of
 /// the ellipse's bounding box; `drawText` draws the first `length` characters (all for a
 /// negative length) with their baseline starting at (x, y), fitted to the width `extent` when
-/// it is positive, `flag` unused; clip paths intersect; solid and gradient paints are drawn,
-/// other brush kinds and solid brushes without a colour paint nothing; 3D and media objects
-/// show their preview image. Cairo failures throw `Core::Exception`. One thread at a time.
+/// it is positive, `flag` unused; clip paths intersect; solid, gradient, image and pattern
+/// paints are drawn (a pattern's cell must be a fragment of this device, or the call throws),
+/// solid brushes without a colour paint nothing; 3D and media objects show their preview image. Cairo failures throw `Core::Exception`. One thread at a time.
 class CairoOutputContext : public Drawing::IOutputContext {
 public:
     enum OutputFormat : int32_t {
@@ -137,6 +141,9 @@ private:
     void paintCurrentPath(bool filled, bool stroked);
     bool setBrushSource(const Drawing::Brush& brush, double opacity, bool needsBounds);
     void setGradientSource(const Drawing::GradientBrush& gradient, double opacity);
+    bool setImageSource(const Drawing::ImageBrush& brush, double opacity);
+    bool setPatternSource(const Drawing::PatternBrush& brush, double opacity);
+    void setCellSource(cairo_pattern_t* pattern, const cairo_matrix_t& cellToUser, bool repeat);
     bool applyStroke();
     cairo_surface_t* imageSurface(const Core::SmartPtr<Drawing::Image>& image);
     void paintImage(

@@ -8,10 +8,13 @@
 #include "core/String.h"
 #include "drawing/color/Color.h"
 #include "drawing/paint/Brush.h"
+#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
+#include "drawing/raster/Image.h"
 #include "drawing/text/Font.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -126,6 +129,90 @@ inline std::string escapeXml(const Core::String& text) {
 
 inline std::string escapeXml(const std::string& utf8) {
     return escapeXml(Core::String(utf8));
+}
+
+/// Where an image brush puts its picture over a shape, as every device draws it. The view box
+/// is in image pixels (fractions of the image in relative units; empty means all of it), the
+/// view port in user units (fractions of the shape's box in relative units; empty means the
+/// box). One cell holds the view port, or two by two of them when a flip mode mirrors every
+/// other column or row; cells repeat every `stepX` by `stepY`, which for `TilemodeNone` is far
+/// enough that the picture appears once.
+struct ImageTiling {
+    double viewBoxX = 0;
+    double viewBoxY = 0;
+    double viewBoxWidth = 0;
+    double viewBoxHeight = 0;
+    double portX = 0;
+    double portY = 0;
+    double portWidth = 0;
+    double portHeight = 0;
+    bool flipX = false;
+    bool flipY = false;
+    bool repeat = false;
+    double cellWidth = 0;
+    double cellHeight = 0;
+    double stepX = 0;
+    double stepY = 0;
+};
+
+/// The tiling of `brush` over an image of `pixelsWide` x `pixelsHigh` and a shape whose
+/// user-space box starts at (boxX, boxY). False when nothing is painted: no pixels, or a view
+/// port that is empty or not finite.
+inline bool imageTiling(const Drawing::ImageBrush& brush,
+                        int pixelsWide,
+                        int pixelsHigh,
+                        double boxX,
+                        double boxY,
+                        double boxWidth,
+                        double boxHeight,
+                        ImageTiling& out) {
+    if (pixelsWide <= 0 || pixelsHigh <= 0) {
+        return false;
+    }
+    const Drawing::RectF box = brush.getViewBox();
+    const bool relativeBox = brush.getViewBoxUnits() == Drawing::ViewUnitsRelativeToBoundingBox;
+    out.viewBoxX = relativeBox ? box.x * pixelsWide : box.x;
+    out.viewBoxY = relativeBox ? box.y * pixelsHigh : box.y;
+    out.viewBoxWidth = relativeBox ? box.width * pixelsWide : box.width;
+    out.viewBoxHeight = relativeBox ? box.height * pixelsHigh : box.height;
+    if (!(out.viewBoxWidth > 0) || !(out.viewBoxHeight > 0) || !std::isfinite(out.viewBoxX) ||
+        !std::isfinite(out.viewBoxY) || !std::isfinite(out.viewBoxWidth) ||
+        !std::isfinite(out.viewBoxHeight)) {
+        out.viewBoxX = 0;
+        out.viewBoxY = 0;
+        out.viewBoxWidth = pixelsWide;
+        out.viewBoxHeight = pixelsHigh;
+    }
+    const Drawing::RectF port = brush.getViewPort();
+    const bool relativePort = brush.getViewPortUnits() == Drawing::ViewUnitsRelativeToBoundingBox;
+    out.portX = relativePort ? boxX + port.x * boxWidth : port.x;
+    out.portY = relativePort ? boxY + port.y * boxHeight : port.y;
+    out.portWidth = relativePort ? port.width * boxWidth : port.width;
+    out.portHeight = relativePort ? port.height * boxHeight : port.height;
+    if (!(out.portWidth > 0) || !(out.portHeight > 0)) {
+        out.portX = boxX;
+        out.portY = boxY;
+        out.portWidth = boxWidth;
+        out.portHeight = boxHeight;
+    }
+    if (!(out.portWidth > 0) || !(out.portHeight > 0) || !std::isfinite(out.portX) ||
+        !std::isfinite(out.portY) || !std::isfinite(out.portWidth) ||
+        !std::isfinite(out.portHeight)) {
+        return false;
+    }
+    const Drawing::Tilemode mode = brush.getTileMode();
+    out.flipX = mode == Drawing::TilemodeFlipX || mode == Drawing::TilemodeFlipXY;
+    out.flipY = mode == Drawing::TilemodeFlipY || mode == Drawing::TilemodeFlipXY;
+    out.repeat = mode != Drawing::TilemodeNone;
+    out.cellWidth = out.flipX ? 2 * out.portWidth : out.portWidth;
+    out.cellHeight = out.flipY ? 2 * out.portHeight : out.portHeight;
+    out.stepX = out.cellWidth;
+    out.stepY = out.cellHeight;
+    if (!out.repeat) {
+        out.stepX = 2 * (std::fabs(boxWidth) + std::fabs(boxX - out.portX) + out.portWidth) + 1;
+        out.stepY = 2 * (std::fabs(boxHeight) + std::fabs(boxY - out.portY) + out.portHeight) + 1;
+    }
+    return true;
 }
 
 /// "page-0001" style names for page `number` (from 1).

@@ -561,78 +561,47 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
     }
     const int xobject = shared->images->image(*image);
     const Drawing::Size pixels = image->getSize();
-    // The view box is in image pixels (absolute) or fractions of the image; empty means all of
-    // it. The view port is in user units or fractions of the shape's box; empty means the box.
-    Drawing::RectF viewBox = brush.getViewBox();
-    if (brush.getViewBoxUnits() == Drawing::ViewUnitsRelativeToBoundingBox) {
-        viewBox = Drawing::RectF(viewBox.x * pixels.width, viewBox.y * pixels.height,
-                                 viewBox.width * pixels.width, viewBox.height * pixels.height);
-    }
-    if (!(viewBox.width > 0) || !(viewBox.height > 0)) {
-        viewBox = Drawing::RectF(0, 0, static_cast<float>(pixels.width),
-                                 static_cast<float>(pixels.height));
-    }
-    const double boxWidth = box.x1 - box.x0;
-    const double boxHeight = box.y1 - box.y0;
-    double vx = brush.getViewPort().x;
-    double vy = brush.getViewPort().y;
-    double vw = brush.getViewPort().width;
-    double vh = brush.getViewPort().height;
-    if (brush.getViewPortUnits() == Drawing::ViewUnitsRelativeToBoundingBox) {
-        vx = box.x0 + vx * boxWidth;
-        vy = box.y0 + vy * boxHeight;
-        vw *= boxWidth;
-        vh *= boxHeight;
-    }
-    if (!(vw > 0) || !(vh > 0)) {
-        vx = box.x0;
-        vy = box.y0;
-        vw = boxWidth;
-        vh = boxHeight;
-    }
-    for (double v : {vx, vy, vw, vh}) {
-        PdfSyntax::checkCoordinate(v, "an image brush's view port");
-    }
-    if (!(vw > 0) || !(vh > 0)) {
+    Internal::ImageTiling tiling;
+    if (!Internal::imageTiling(brush, pixels.width, pixels.height, box.x0, box.y0,
+                               box.x1 - box.x0, box.y1 - box.y0, tiling)) {
         return std::string();
     }
-    const Drawing::Tilemode mode = brush.getTileMode();
-    const bool flipX = mode == Drawing::TilemodeFlipX || mode == Drawing::TilemodeFlipXY;
-    const bool flipY = mode == Drawing::TilemodeFlipY || mode == Drawing::TilemodeFlipXY;
-    // One cell is the view port, or two by two of them with mirrored copies.
-    const double cellWidth = flipX ? 2 * vw : vw;
-    const double cellHeight = flipY ? 2 * vh : vh;
-    double stepX = cellWidth;
-    double stepY = cellHeight;
-    if (mode == Drawing::TilemodeNone) {
-        // A step past the whole shape: the image appears once.
-        stepX = 2 * (std::fabs(boxWidth) + std::fabs(box.x0 - vx) + vw) + 1;
-        stepY = 2 * (std::fabs(boxHeight) + std::fabs(box.y0 - vy) + vh) + 1;
+    for (double v : {tiling.portX, tiling.portY, tiling.portWidth, tiling.portHeight}) {
+        PdfSyntax::checkCoordinate(v, "an image brush's view port");
     }
+    const double vw = tiling.portWidth;
+    const double vh = tiling.portHeight;
     // Image space (the unit square, first row on top) to one view port at the origin.
     const PdfMatrix imageToCell =
         PdfMatrix(pixels.width, 0, 0, -pixels.height, 0, pixels.height)
-            .then(PdfMatrix(1, 0, 0, 1, -viewBox.x, -viewBox.y))
-            .then(PdfMatrix(vw / viewBox.width, 0, 0, vh / viewBox.height, 0, 0));
+            .then(PdfMatrix(1, 0, 0, 1, -tiling.viewBoxX, -tiling.viewBoxY))
+            .then(PdfMatrix(vw / tiling.viewBoxWidth, 0, 0, vh / tiling.viewBoxHeight, 0, 0));
+    // Each copy shows the view box alone, mirrored in place for the flip modes.
+    std::string port = "0 0 ";
+    PdfSyntax::appendNumberSpace(port, vw);
+    PdfSyntax::appendNumberSpace(port, vh);
+    port += "re W n ";
     std::string stream;
-    const int copiesX = flipX ? 2 : 1;
-    const int copiesY = flipY ? 2 : 1;
+    const int copiesX = tiling.flipX ? 2 : 1;
+    const int copiesY = tiling.flipY ? 2 : 1;
     for (int j = 0; j < copiesY; ++j) {
         for (int i = 0; i < copiesX; ++i) {
             const PdfMatrix mirror(i == 1 ? -1 : 1, 0, 0, j == 1 ? -1 : 1, i == 1 ? 2 * vw : 0,
                                    j == 1 ? 2 * vh : 0);
-            stream += "q " + matrixText(imageToCell.then(mirror)) + " cm /X0 Do Q\n";
+            stream += "q " + matrixText(mirror) + " cm " + port + matrixText(imageToCell) +
+                      " cm /X0 Do Q\n";
         }
     }
-    const PdfMatrix cellToPage = PdfMatrix(1, 0, 0, 1, vx, vy)
+    const PdfMatrix cellToPage = PdfMatrix(1, 0, 0, 1, tiling.portX, tiling.portY)
                                      .then(PdfMatrix(brush.getMatrix()))
                                      .then(toBase());
     if (!usable(cellToPage)) {
         return std::string();
     }
     const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
-                                boxText(0, 0, cellWidth, cellHeight) + "/XStep " +
-                                PdfSyntax::number(stepX) + "/YStep " + PdfSyntax::number(stepY) +
+                                boxText(0, 0, tiling.cellWidth, tiling.cellHeight) + "/XStep " +
+                                PdfSyntax::number(tiling.stepX) + "/YStep " +
+                                PdfSyntax::number(tiling.stepY) +
                                 "/Matrix[" + matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
                                 PdfSyntax::reference(xobject) + ">>>>";
     auto found = patterns.find(entries + stream);
