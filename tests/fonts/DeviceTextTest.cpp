@@ -4,13 +4,13 @@
 #include "drawing/render/VDPContextScope.h"
 #include "fonts/TextShaper.h"
 
+#include "FontTestSupport.h"
 #include "tests/devices/DeviceTestSupport.h"
 #include "tests/devices/PngDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -85,19 +85,20 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
         const std::string html =
             DeviceTests::runCommand("pdftotext -f 2 -l 2 -bbox '" + path + "' -", status);
         ASSERT_EQ(status, 0);
-        const std::regex word(
-            "<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">"
-            "([^<]*)</word>");
         for (const Line& line : lines()) {
             Box box;
-            for (std::sregex_iterator it(html.begin(), html.end(), word), end; it != end; ++it) {
+            std::size_t from = 0;
+            std::string word;
+            while (FontTest::nextBetween(html, "<word ", "</word>", from, word)) {
                 // The line's words are those whose box holds its baseline.
-                const std::smatch& w = *it;
-                const double bottom = std::stod(w[3]);
+                const std::string tag = " " + word.substr(0, word.find('>'));
+                const double bottom = std::stod(FontTest::attributeValues(tag, "yMax").at(0));
                 if (bottom > line.y && bottom < line.y + line.font.getFontSize()) {
-                    box.first = std::min(box.first, std::stod(w[1]));
-                    box.last = std::max(box.last, std::stod(w[2]));
-                    box.text += (box.text.empty() ? "" : " ") + w[4].str();
+                    box.first =
+                        std::min(box.first, std::stod(FontTest::attributeValues(tag, "xMin").at(0)));
+                    box.last =
+                        std::max(box.last, std::stod(FontTest::attributeValues(tag, "xMax").at(0)));
+                    box.text += (box.text.empty() ? "" : " ") + word.substr(word.find('>') + 1);
                 }
             }
             boxes[vdp].push_back(box);

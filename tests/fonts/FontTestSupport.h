@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/String.h"
 
+#include <cstddef>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -40,6 +41,41 @@ private:
     std::mutex mutex;
     std::vector<std::string> lines;
 };
+
+/// The values of every `name="..."` in `text` whose name stands after a space, in order.
+inline std::vector<std::string> attributeValues(const std::string& text, const std::string& name) {
+    std::vector<std::string> values;
+    const std::string open = " " + name + "=\"";
+    for (std::size_t at = text.find(open); at != std::string::npos; at = text.find(open, at)) {
+        at += open.size();
+        const std::size_t end = text.find('"', at);
+        if (end == std::string::npos) {
+            break;
+        }
+        values.push_back(text.substr(at, end - at));
+    }
+    return values;
+}
+
+/// The text between `open` and the next `close` after it, from `from` on; `from` moves past
+/// it. False when there is none.
+inline bool nextBetween(const std::string& text,
+                        const std::string& open,
+                        const std::string& close,
+                        std::size_t& from,
+                        std::string& found) {
+    const std::size_t start = text.find(open, from);
+    if (start == std::string::npos) {
+        return false;
+    }
+    const std::size_t end = text.find(close, start + open.size());
+    if (end == std::string::npos) {
+        return false;
+    }
+    found = text.substr(start + open.size(), end - start - open.size());
+    from = end + close.size();
+    return true;
+}
 
 }  // namespace FontTest
 

@@ -3,11 +3,11 @@
 #include "devices/svg/SvgOutputContext.h"
 #include "fonts/TextShaper.h"
 
+#include "FontTestSupport.h"
 #include "tests/devices/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -68,9 +68,8 @@ TEST(SvgText, ClustersSitAtTheShapedPositions) {
     // Every x written, in order, is the pen position of a cluster: kerned AVATAR, then the
     // ligature alone in its span so that the viewer forms it again.
     std::vector<double> written;
-    const std::regex x(" x=\"([-0-9. ]+)\"");
-    for (std::sregex_iterator it(page.begin(), page.end(), x), end; it != end; ++it) {
-        for (double v : numbers((*it)[1])) {
+    for (const std::string& list : FontTest::attributeValues(page, "x")) {
+        for (double v : numbers(list)) {
             written.push_back(v);
         }
     }
@@ -87,25 +86,30 @@ TEST(SvgText, FallbackFaceAndFitAreWritten) {
     EXPECT_NE(page.find("font-family=\"&apos;WenQuanYi Micro Hei&apos;\">合計</tspan>"),
               std::string::npos);
     // Fitted: a horizontal scale about x = 20.
-    const std::regex scale("matrix\\(([0-9.]+) 0 0 1 (-?[0-9.]+) 0\\)");
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(page, m, scale));
-    const double s = std::stod(m[1]);
-    EXPECT_NEAR(20 * s + std::stod(m[2]), 20, 1e-3);
-    EXPECT_GT(s, 1);
+    std::size_t from = 0;
+    std::string matrix;
+    ASSERT_TRUE(FontTest::nextBetween(page, "matrix(", ")", from, matrix));
+    const std::vector<double> m = numbers(matrix);
+    ASSERT_EQ(m.size(), 6u);
+    EXPECT_NEAR(20 * m[0] + m[4], 20, 1e-3);
+    EXPECT_GT(m[0], 1);
+    EXPECT_EQ(m[3], 1);
 }
 
 TEST(SvgText, EmbeddedSubsetsHoldTheGlyphsDrawn) {
     EXPECT_EQ(drawPage(Font("DejaVu Sans", 10), u"plain", false).find("@font-face"),
               std::string::npos);
     const std::string page = drawPage(Font("DejaVu Sans", 10), u"Sum 合計", true);
-    const std::regex face(
-        "@font-face\\{font-family:'(drawing-font-[0-9]+)';src:url\\(data:font/ttf;base64,([^)]+)\\)\\}");
     std::vector<SmartPtr<Fonts::FontFace>> subsets;
-    for (std::sregex_iterator it(page.begin(), page.end(), face), end; it != end; ++it) {
-        const std::vector<uint8_t> bytes = decodeBase64((*it)[2]);
+    std::size_t from = 0;
+    std::string rule;
+    while (FontTest::nextBetween(page, "@font-face{font-family:'", "}", from, rule)) {
+        const std::string family = rule.substr(0, rule.find('\''));
+        const std::string data = "src:url(data:font/ttf;base64,";
+        ASSERT_NE(rule.find(data), std::string::npos);
+        const std::vector<uint8_t> bytes = decodeBase64(rule.substr(rule.find(data) + data.size()));
         subsets.push_back(Fonts::FontFace::fromBytes(Core::ByteArray(bytes.data(), bytes.size()), 0));
-        EXPECT_NE(page.find("&apos;" + (*it)[1].str() + "&apos;, &apos;"), std::string::npos);
+        EXPECT_NE(page.find("&apos;" + family + "&apos;, &apos;"), std::string::npos);
     }
     ASSERT_EQ(subsets.size(), 2u);
     EXPECT_NE(subsets[0]->getGlyph(U'S'), 0u);

@@ -1,0 +1,203 @@
+// Text: shaping a paragraph uncached against HarfBuzz called directly on the same lines and
+// font, the shaped-run cache against shaping, and the share of a 1,000-page letter job that its
+// text costs (the job through the Cairo PDF device, with its text and without).
+#include "core/Log.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "drawing/text/Font.h"
+#include "fonts/TextShaper.h"
+
+#include "bench/BenchSupport.h"
+
+#if DRAWING_BENCH_LETTERS
+#include "devices/cairo/CairoOutputContext.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/VDPContextScope.h"
+#include "examples/demo/LetterForm.h"
+
+#include <filesystem>
+#endif
+
+#include <benchmark/benchmark.h>
+#include <hb.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+
+// A paragraph set in lines of about 60 characters, as a layout engine measures it.
+std::vector<Core::String> paragraph() {
+    const std::string text =
+        "Thank you for your order of 14 March. The items below leave our warehouse today and "
+        "should reach you within three working days; the invoice for the office furniture "
+        "follows by separate post. AVATAR Logistics will deliver between 8:00 and 17:00, and "
+        "the driver calls ahead. Should anything be missing or damaged, write to us within "
+        "fourteen days quoting the order number, and we replace it free of charge. We look "
+        "forward to serving you again and wish you a pleasant week.";
+    std::vector<Core::String> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = std::min(text.size(), start + 60);
+        if (end < text.size()) {
+            end = text.rfind(' ', end) + 1;
+        }
+        lines.emplace_back(text.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+const Drawing::Font& bodyFont() {
+    static const Drawing::Font font("DejaVu Serif", 10);
+    return font;
+}
+
+void registerShaping() {
+    const std::vector<Core::String> lines = paragraph();
+    std::size_t characters = 0;
+    for (const Core::String& line : lines) {
+        characters += static_cast<std::size_t>(line.length());
+    }
+    const Bench::Work work{0, static_cast<int64_t>(characters * 2)};
+
+    const char* uncached = "shape/paragraph-uncached";
+    benchmark::RegisterBenchmark("shape/paragraph-uncached/direct", [=](benchmark::State& state) {
+        // What a caller of HarfBuzz does for each line: fill a buffer, shape, read the
+        // positions out in user units.
+        const SmartPtr<Fonts::FontFace> face =
+            Fonts::TextShaper::shared()->getResolver().resolve(bodyFont());
+        const double scale = 10.0 / face->getUnitsPerEm();
+        hb_buffer_t* buffer = hb_buffer_create();
+        std::vector<float> positions;
+        Bench::measure(state, uncached, "direct", work, [&] {
+            for (const Core::String& line : lines) {
+                hb_buffer_clear_contents(buffer);
+                hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.data()),
+                                    line.length(), 0, line.length());
+                hb_buffer_guess_segment_properties(buffer);
+                hb_shape(face->getHarfBuzzFont(), buffer, nullptr, 0);
+                unsigned int count = 0;
+                const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+                positions.assign(count, 0);
+                double pen = 0;
+                for (unsigned int i = 0; i < count; ++i) {
+                    positions[i] = static_cast<float>(pen + pos[i].x_offset * scale);
+                    pen += pos[i].x_advance * scale;
+                }
+                benchmark::DoNotOptimize(positions.data());
+            }
+        });
+        hb_buffer_destroy(buffer);
+    });
+    benchmark::RegisterBenchmark("shape/paragraph-uncached/fast", [=](benchmark::State& state) {
+        Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
+        Bench::measure(state, uncached, "fast", work, [&] {
+            for (const Core::String& line : lines) {
+                benchmark::DoNotOptimize(shaper.shapeUncached(line, bodyFont()).get());
+            }
+        });
+    });
+
+    const char* cached = "shape/paragraph-cached";
+    benchmark::RegisterBenchmark("shape/paragraph-cached/reference", [=](benchmark::State& state) {
+        Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
+        Bench::measure(state, cached, "reference", work, [&] {
+            for (const Core::String& line : lines) {
+                benchmark::DoNotOptimize(shaper.shapeUncached(line, bodyFont()).get());
+            }
+        });
+    });
+    benchmark::RegisterBenchmark("shape/paragraph-cached/fast", [=](benchmark::State& state) {
+        Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
+        Bench::measure(state, cached, "fast", work, [&] {
+            for (const Core::String& line : lines) {
+                benchmark::DoNotOptimize(shaper.shape(line, bodyFont()).get());
+            }
+        });
+    });
+}
+
+#if DRAWING_BENCH_LETTERS
+
+// The letter job with its text calls dropped: the job's time without text.
+class TextlessContext : public Drawing::RenderContext {
+public:
+    explicit TextlessContext(const SmartPtr<Drawing::IOutputContext>& device)
+        : Drawing::RenderContext(device, Drawing::ImageFilter()) {}
+    void drawText(const Core::String&, int, float, float, float, bool) override {}
+};
+
+void runLetters(bool withText, int pages) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "drawingm-textbench.pdf").string();
+    SmartPtr<Devices::CairoOutputContext> device(
+        new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF, path));
+    const SmartPtr<Drawing::IOutputContext> output(device.get());
+    SmartPtr<Drawing::RenderContext> context(
+        withText ? new Drawing::RenderContext(output, Drawing::ImageFilter())
+                 : new TextlessContext(output));
+    Demo::LetterForm form;
+    context->enableVDP(0);
+    context->startDocument();
+    for (int page = 0; page < pages; ++page) {
+        context->startPage(Demo::LetterForm::getPageSize());
+        {
+            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
+            form.drawStatic(context);
+        }
+        {
+            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
+            form.drawDynamic(context, page);
+        }
+        context->endPage();
+    }
+    context->endDocument();
+    std::filesystem::remove(path);
+}
+
+void registerLetters() {
+    const int kPages = 1000;
+    const Bench::Work work{0, 0};
+    const char* group = "letters/1000-pages-cairo-pdf";
+    const auto quiet = [] {
+        return Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
+    };
+    benchmark::RegisterBenchmark("letters/1000-pages-cairo-pdf/direct",
+                                 [=](benchmark::State& state) {
+                                     const Core::Log::Sink previous = quiet();
+                                     Bench::measure(state, group, "direct", work,
+                                                    [&] { runLetters(false, kPages); });
+                                     Core::Log::setSink(previous);
+                                 })
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(
+        "letters/1000-pages-cairo-pdf/fast",
+        [=](benchmark::State& state) {
+            const Core::Log::Sink previous = quiet();
+            Bench::measure(state, group, "fast", work, [&] { runLetters(true, kPages); });
+            Core::Log::setSink(previous);
+            const double share = 1 - state.counters["of_direct"];
+            state.counters["text_share"] = share;
+            std::printf("letters: text takes %.1f%% of the job (goal: under 5%%)\n", share * 100);
+        })
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+}
+
+#endif
+
+void registerAll() {
+    registerShaping();
+#if DRAWING_BENCH_LETTERS
+    registerLetters();
+#endif
+}
+
+}  // namespace
+
+DRAWING_BENCHMARK_MAIN(registerAll)
