@@ -29,7 +29,6 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
-#include <mutex>
 #include <utility>
 
 namespace Devices {
@@ -111,25 +110,37 @@ private:
     cairo_t* cr;
 };
 
-// Cairo faces over the shaper's faces, one per face for the process: the shaper's faces live
-// as long as it does, and one Cairo face per face lets a PDF subset each face once. Cairo opens
-// the file itself, so the face outlives any surface still holding it.
-cairo_font_face_t* cairoFace(const Fonts::FontFace& face) {
-    static std::mutex mutex;
-    static std::map<std::string, cairo_font_face_t*> faces;
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = faces.find(face.getKey());
-    if (found != faces.end()) {
-        return found->second;
+// Cairo faces over the shaper's faces, one per face for an output (the page device and its
+// fragments), so that a PDF subsets each face once. Cairo opens the files itself.
+class CairoFaces {
+public:
+    CairoFaces() = default;
+    ~CairoFaces() {
+        for (auto& entry : faces) {
+            cairo_font_face_destroy(entry.second);
+        }
     }
-    FcPattern* pattern = FcPatternCreate();
-    FcPatternAddString(pattern, FC_FILE, reinterpret_cast<const FcChar8*>(face.getPath().c_str()));
-    FcPatternAddInteger(pattern, FC_INDEX, face.getIndex());
-    cairo_font_face_t* created = cairo_ft_font_face_create_for_pattern(pattern);
-    FcPatternDestroy(pattern);
-    faces.emplace(face.getKey(), created);
-    return created;
-}
+    CairoFaces(const CairoFaces&) = delete;
+    CairoFaces& operator=(const CairoFaces&) = delete;
+
+    cairo_font_face_t* get(const Fonts::FontFace& face) {
+        const auto found = faces.find(face.getKey());
+        if (found != faces.end()) {
+            return found->second;
+        }
+        FcPattern* pattern = FcPatternCreate();
+        FcPatternAddString(pattern, FC_FILE,
+                           reinterpret_cast<const FcChar8*>(face.getPath().c_str()));
+        FcPatternAddInteger(pattern, FC_INDEX, face.getIndex());
+        cairo_font_face_t* created = cairo_ft_font_face_create_for_pattern(pattern);
+        FcPatternDestroy(pattern);
+        faces.emplace(face.getKey(), created);
+        return created;
+    }
+
+private:
+    std::map<std::string, cairo_font_face_t*> faces;
+};
 
 // One segment of a shaped run as Cairo takes it: glyphs at page positions and, for PDF text
 // extraction, the segment's text with clusters tying glyphs to it.
@@ -202,6 +213,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     // Image surfaces by hash key, most recent last. One surface per image lets the PDF
     // writer store the pixels once however often they are drawn.
     std::vector<std::pair<std::string, cairo_surface_t*>> images;
+    CairoFaces fonts;
     // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
 
@@ -812,7 +824,7 @@ void CairoOutputContext::drawText(
     cairo_matrix_t fontMatrix;
     cairo_matrix_init(&fontMatrix, size * run->getHorizontalScale(), 0, 0, size, 0, 0);
     const auto useFace = [&](const Fonts::ShapedSegment& segment) {
-        cairo_set_font_face(cr, cairoFace(*run->getFaces()[segment.face]));
+        cairo_set_font_face(cr, shared->fonts.get(*run->getFaces()[segment.face]));
         cairo_set_font_matrix(cr, &fontMatrix);
     };
     const auto outline = [&] {

@@ -76,6 +76,10 @@ public:
     /// A null path draws nothing.
     void drawPath(Core::SmartPtr<Drawing::Path> path) override;
     void setFont(Core::SmartPtr<Drawing::Font> font) override;
+    /// The run as the shared shaper shapes it, each glyph at its shaped position on the face
+    /// it was shaped with, unhinted; PDF text keeps its clusters, so it extracts as the text
+    /// drawn. Nothing for a font size below 0.00001 or not finite; a size the shaper refuses
+    /// throws `Core::Exception`.
     void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag) override;
     /// The image's `getBGRAImage`, premultiplied; images with the same hash key share one
