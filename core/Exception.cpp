@@ -43,7 +43,7 @@ UnreacheableCodeException::UnreacheableCodeException(const String& message)
 namespace detail {
 
 void throwNullPointer(const char* source, int line) {
-    raise(NullPointerException(), source, line);
+    raise(NullPointerException("Null pointer: an empty SmartPtr was dereferenced"), source, line);
 }
 
 void throwIndexOutOfBounds(const char* source, int line, long long index, std::size_t size) {

@@ -58,7 +58,10 @@ StringFormatStream& StringFormatStream::operator<<(const VariantArray& values) {
             case VariantArray::Item::KindFloat: *this << static_cast<float>(item.realValue); break;
             case VariantArray::Item::KindDouble: *this << item.realValue; break;
             case VariantArray::Item::KindText: *this << item.text; break;
-            default: CORE_THROW(UnreacheableCodeException(), "StringFormatStream");
+            default:
+                CORE_THROW(UnreacheableCodeException(
+                               "StringFormatStream::operator<<: an argument of unknown kind"),
+                           "StringFormatStream");
         }
     }
     return *this;
@@ -113,7 +116,11 @@ String StringFormatStream::getString() const {
                                                : String(std::to_string(a.unsignedValue));
                             break;
                         case Argument::KindText: text = a.text; break;
-                        default: CORE_THROW(UnreacheableCodeException(), "StringFormatStream");
+                        default:
+                            CORE_THROW(UnreacheableCodeException(
+                                           "StringFormatStream::getString: an argument of "
+                                           "unknown kind"),
+                                       "StringFormatStream");
                     }
                     out += text.units16();
                 }

@@ -8,7 +8,8 @@ ResourceManager::~ResourceManager() = default;
 
 void ResourceManager::addResource(const Core::SmartPtr<Resource>& resource) {
     if (resource.isNull()) {
-        CORE_THROW(Core::NullPointerException(), "ResourceManager");
+        CORE_THROW(Core::NullPointerException("ResourceManager::addResource: no resource"),
+                   "ResourceManager");
     }
     // The key is taken before the map is touched, so a throwing getID leaves no empty entry.
     const Core::String key = resource->getID();

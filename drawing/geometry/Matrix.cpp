@@ -288,7 +288,8 @@ void Matrix::transformPoints(PointF* const points, int count) const {
         return;
     }
     if (points == nullptr) {
-        CORE_THROW(Core::NullPointerException(), kSource);
+        CORE_THROW(Core::NullPointerException("Matrix::transformPoints: no points to transform"),
+                   kSource);
     }
     for (int i = 0; i < count; ++i) {
         transformPoint(points[i]);

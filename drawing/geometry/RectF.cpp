@@ -15,7 +15,8 @@ const char* const kSource = "RectF";
 template <class T>
 void requireTarget(const T* target) {
     if (target == nullptr) {
-        CORE_THROW(Core::NullPointerException(), kSource);
+        CORE_THROW(Core::NullPointerException("RectF: no target to write the result into"),
+                   kSource);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "drawing/path/Path.h"
 
 #include "core/Exception.h"
+#include "core/StringFormatStream.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/path/Util.h"
 
@@ -10,6 +11,24 @@
 namespace Drawing {
 
 namespace {
+
+[[noreturn]] void throwUnknownCommand(const char* operation, PathCommandType type, int line) {
+    Core::raise(Core::UnreacheableCodeException(
+                    (Core::StringFormatStream("Path::{0}: a command of type {1} is no move, line, "
+                                              "curve or close")
+                     << operation << static_cast<int>(type))
+                        .getString()),
+                "Path", line);
+}
+
+[[noreturn]] void throwCommandIndex(unsigned int index, std::size_t count, int line) {
+    Core::raise(Core::IndexOutOfBoundsException(
+                    (Core::StringFormatStream(
+                         "Path::getCommandAt: command {0} of a path of {1} commands")
+                     << index << static_cast<unsigned long long>(count))
+                        .getString()),
+                "Path", line);
+}
 
 // Equal types, and exactly equal coordinates for the points the type uses.
 bool commandsEqual(const PathCommand& a, const PathCommand& b) {
@@ -24,7 +43,7 @@ bool commandsEqual(const PathCommand& a, const PathCommand& b) {
                    a.y2 == b.y2;
         case PathCommandClosePath:
         case PathCommandUndefined: return true;
-        default: CORE_THROW(Core::UnreacheableCodeException(), "Path");
+        default: throwUnknownCommand("operator==", a.type, __LINE__);
     }
 }
 
@@ -38,7 +57,7 @@ float smaller(float a, float b) {
 
 const Path& checkedPath(const Core::SmartPtr<Path>& path) {
     if (path.isNull()) {
-        CORE_THROW(Core::NullPointerException(), "Path");
+        CORE_THROW(Core::NullPointerException("Path: no path to test"), "Path");
     }
     return *path;
 }
@@ -61,7 +80,7 @@ void Path::add(const PathCommand& command) {
 
 void Path::add(Path* other) {
     if (other == nullptr) {
-        CORE_THROW(Core::NullPointerException(), "Path");
+        CORE_THROW(Core::NullPointerException("Path::add: no path to append"), "Path");
     }
     // Read the count first and copy each command before appending, so that a path added to
     // itself appends exactly one copy and never reads through a moved buffer.
@@ -79,14 +98,14 @@ unsigned int Path::getCommandCount() const {
 
 PathCommand& Path::getCommandAt(unsigned int index) {
     if (index >= commands.size()) {
-        CORE_THROW(Core::IndexOutOfBoundsException(), "Path");
+        throwCommandIndex(index, commands.size(), __LINE__);
     }
     return commands[index];
 }
 
 const PathCommand& Path::getCommandAt(unsigned int index) const {
     if (index >= commands.size()) {
-        CORE_THROW(Core::IndexOutOfBoundsException(), "Path");
+        throwCommandIndex(index, commands.size(), __LINE__);
     }
     return commands[index];
 }
@@ -104,7 +123,7 @@ Core::SmartPtr<Path> Path::clone() const {
                 break;
             case PathCommandClosePath: copy->add(PathCommand::closePath()); break;
             case PathCommandUndefined:
-            default: CORE_THROW(Core::UnreacheableCodeException(), "Path");
+            default: throwUnknownCommand("clone", command.type, __LINE__);
         }
     }
     return copy;
@@ -138,7 +157,7 @@ void Path::transform(const Matrix& matrix) {
             }
             case PathCommandClosePath: break;
             case PathCommandUndefined:
-            default: CORE_THROW(Core::UnreacheableCodeException(), "Path");
+            default: throwUnknownCommand("transform", command.type, __LINE__);
         }
     }
 }
@@ -164,7 +183,7 @@ RectF Path::getBoundingBox() const {
                                                     PointF(command.x2, command.y2));
                 break;
             case PathCommandUndefined:
-            default: CORE_THROW(Core::UnreacheableCodeException(), "Path");
+            default: throwUnknownCommand("getBoundingBox", command.type, __LINE__);
         }
         current = end;
         if (first) {

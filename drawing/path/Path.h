@@ -54,7 +54,9 @@ public:
     RectF getBoundingBox() const;
 
     /// True when both paths have the same count and pairwise equal commands: equal types, and
-    /// exactly equal coordinates for the points each type uses.
+    /// exactly equal coordinates for the points each type uses. Beware: a command whose type is
+    /// none of the five (a value cast from outside the enumeration) throws
+    /// `UnreacheableCodeException` ("Path") instead of comparing unequal.
     bool operator==(const Path& other) const;
 
     /// Always true: the argument is not examined.

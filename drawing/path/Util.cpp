@@ -151,7 +151,9 @@ RectF Util::getCurveBoundingBox(PointF start, PointF end, PointF control1, Point
 void Util::convertBezierCurveToFillet(
     PointF p0, PointF p1, PointF p2, PointF p3, PointF* corner1, PointF* corner2) {
     if (corner1 == nullptr || corner2 == nullptr) {
-        CORE_THROW(Core::NullPointerException(), "Util");
+        CORE_THROW(Core::NullPointerException(
+                       "Util::convertBezierCurveToFillet: no corner to write the result into"),
+                   "Util");
     }
     const CubicAxis ax = cubicAxis(p0.x, p1.x, p2.x, p3.x);
     const CubicAxis ay = cubicAxis(p0.y, p1.y, p2.y, p3.y);

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/String.h"
 #include "core/StringFormatStream.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "drawing/raster/kernels/BitmapBytes.h"
 
 #include <utility>
@@ -18,17 +19,16 @@ namespace {
 // later, in whatever reads it first.
 void checkChannels(int channels, const ColorSpace& cs, int line) {
     const ColorSpaceType type = cs.getType();
-    const char* name = nullptr;
     int low = 1;
     int high = 1;
     switch (type) {
-        case ColorSpaceTypeCMYK: name = "CMYK", low = 4, high = 5; break;
-        case ColorSpaceTypeRGB: name = "RGB", low = 3, high = 4; break;
-        case ColorSpaceTypeGrayScale: name = "GrayScale", low = 1, high = 2; break;
-        case ColorSpaceTypeIndexed: name = "Indexed", low = 1, high = 2; break;
-        case ColorSpaceTypeMonochrome: name = "Monochrome", low = 1, high = 1; break;
+        case ColorSpaceTypeCMYK: low = 4, high = 5; break;
+        case ColorSpaceTypeRGB: low = 3, high = 4; break;
+        case ColorSpaceTypeGrayScale:
+        case ColorSpaceTypeIndexed: low = 1, high = 2; break;
+        case ColorSpaceTypeMonochrome: break;
         // Spaces without a layout of their own take any count of at least one channel.
-        default: name = "colour space", low = 1, high = channels > 0 ? channels : 1; break;
+        default: high = channels > 0 ? channels : 1; break;
     }
     if (channels < low || channels > high) {
         const Core::String range = low == high
@@ -39,7 +39,7 @@ void checkChannels(int channels, const ColorSpace& cs, int line) {
         Core::raise(Core::UnreacheableCodeException(
                         (Core::StringFormatStream(
                              "Bitmap: a {0} bitmap has {1}, not {2}; no layout has that count")
-                         << name << range << channels)
+                         << internal::colorSpaceTypeName(type) << range << channels)
                             .getString()),
                     "Bitmap", line);
     }

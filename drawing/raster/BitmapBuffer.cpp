@@ -2,6 +2,7 @@
 #include "drawing/raster/BitmapBuffer.h"
 
 #include "core/Exception.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "core/StringFormatStream.h"
 #include "drawing/raster/kernels/BitmapBytes.h"
 
@@ -86,7 +87,12 @@ void BitmapBuffer::initialize(int width,
             count = internal::channelByteCount(width, height, channels);
             break;
         case ColorSpaceTypeMonochrome: count = internal::monochromeByteCount(width, height); break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), "BitmapBuffer");
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           Core::String("BitmapBuffer::initialize: a ") +
+                           internal::colorSpaceTypeName(colorSpaceType) +
+                           " space has no buffer layout to size"),
+                       "BitmapBuffer");
     }
     data.resize(count, true);
 }

@@ -4,6 +4,7 @@
 #include "core/Exception.h"
 #include "core/String.h"
 #include "core/StringFormatStream.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "drawing/raster/kernels/RasterFast.h"
 #include "drawing/raster/kernels/RasterReference.h"
 
@@ -18,20 +19,6 @@ namespace {
 
 const char* const kSource = "BitmapConversionAlgorithms";
 
-const char* typeName(ColorSpaceType type) {
-    switch (type) {
-        case ColorSpaceTypeNone: return "colour-space-less";
-        case ColorSpaceTypeCMYK: return "CMYK";
-        case ColorSpaceTypeRGB: return "RGB";
-        case ColorSpaceTypeGrayScale: return "GrayScale";
-        case ColorSpaceTypeIndexed: return "Indexed";
-        case ColorSpaceTypeMonochrome: return "Monochrome";
-        case ColorSpaceTypeICC: return "ICC";
-        case ColorSpaceTypeSpot: return "spot";
-        default: return "unknown";
-    }
-}
-
 }  // namespace
 
 void refuseLayout(const char* operation, ColorSpaceType type, unsigned int channels) {
@@ -39,7 +26,7 @@ void refuseLayout(const char* operation, ColorSpaceType type, unsigned int chann
                    (Core::StringFormatStream(
                         "BitmapConversionAlgorithms::{0}: no form for a {1} bitmap of {2} "
                         "channel(s)")
-                    << operation << typeName(type) << channels)
+                    << operation << colorSpaceTypeName(type) << channels)
                        .getString()),
                kSource);
 }

@@ -3,6 +3,7 @@
 
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "drawing/raster/kernels/BitmapBytes.h"
 #include "drawing/raster/kernels/RasterFast.h"
 #include "drawing/raster/kernels/RasterReference.h"
@@ -11,6 +12,7 @@ namespace Drawing {
 
 using Core::ByteArray;
 using Core::SmartPtr;
+using Core::String;
 
 namespace {
 
@@ -80,7 +82,11 @@ bool RAWImage::hasAlpha() {
         case ColorSpaceTypeRGB: return channels == 4;
         case ColorSpaceTypeGrayScale: return channels == 2;
         case ColorSpaceTypeIndexed: return channels == 2;
-        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           String("RAWImage::hasAlpha: a ") + internal::colorSpaceTypeName(bitmap->getColorSpaceType()) +
+                           " bitmap has no colour and alpha layout"),
+                       "RAWImage");
     }
 }
 
@@ -129,7 +135,11 @@ ByteArray RAWImage::getColorBitmap() {
                 }
             }
             break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           String("RAWImage::getColorBitmap: a ") + internal::colorSpaceTypeName(source.getColorSpaceType()) +
+                           " bitmap has no colour and alpha layout"),
+                       "RAWImage");
     }
     return result;
 }
@@ -170,7 +180,11 @@ ByteArray RAWImage::getAlphaBitmap() {
                 }
             }
             break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), "RAWImage");
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           String("RAWImage::getAlphaBitmap: a ") + internal::colorSpaceTypeName(source.getColorSpaceType()) +
+                           " bitmap has no colour and alpha layout"),
+                       "RAWImage");
     }
     return result;
 }

@@ -41,7 +41,11 @@ Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
             return withAlpha ? BitmapConversionAlgorithms::convertToCMYKA(bitmap)
                              : BitmapConversionAlgorithms::convertToCMYK(bitmap);
         case ImageFilter::NoConversion: return bitmap;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           "ImageFilter::convertImage: unknown filter type " +
+                           std::to_string(static_cast<int>(type))),
+                       kSource);
     }
 }
 

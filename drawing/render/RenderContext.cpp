@@ -511,7 +511,7 @@ void RenderContext::addTranslateTransform(float tx, float ty) {
 
 void RenderContext::addClip(SmartPtr<Path> path) {
     if (path.isNull()) {
-        CORE_THROW(Core::NullPointerException(), kSource);
+        CORE_THROW(Core::NullPointerException("RenderContext::addClip: no clip path"), kSource);
     }
     state.clip.push_back(mappedClone(path, state.transform));
 }

@@ -29,7 +29,9 @@ void replay(const InstructionList& instructions, const SmartPtr<IOutputContext>&
 // page that reuses it.
 void requireFragment(const SmartPtr<IOutputContext>& fragment) {
     if (fragment.isNull()) {
-        CORE_THROW(Core::NullPointerException(), kSource);
+        CORE_THROW(Core::NullPointerException(
+                       "RenderContext: the device gave no document fragment for a layer"),
+                   kSource);
     }
 }
 
@@ -111,7 +113,10 @@ bool RenderContext::drawsOnDevice() const {
         case 0: return true;
         case 1: return false;
         case 2: return !useFragmentForDynamicContent() && writeDynamicSegmentFirst();
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           "RenderContext: unknown variable-data mode " + std::to_string(vdpMode)),
+                       kSource);
     }
 }
 

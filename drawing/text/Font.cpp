@@ -45,7 +45,7 @@ Font::Font(const String& family, bool bold, bool italic, float size)
 Font::Font(const Core::SmartPtr<Font>& other)
     : fontSize(0), fontStyle(FontStyleNormal), fontWeight(FontWeightNormal), composed(false) {
     if (other.isNull()) {
-        CORE_THROW(Core::NullPointerException(), "Font");
+        CORE_THROW(Core::NullPointerException("Font: no font to copy"), "Font");
     }
     fontFamily = withoutQuotes(other->fontFamily);
     fontSize = other->fontSize;

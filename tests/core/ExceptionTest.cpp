@@ -5,9 +5,14 @@
 #include "core/Vector.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/path/Path.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/text/Font.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
 #include <string>
@@ -76,3 +81,39 @@ TEST(Exception, ThrowExceptionKeepsTheTextAsItStands) {
 }
 
 }  // namespace
+
+// issue 19: errors such as "Null pointer (SmartPtr:51)" said neither what was called nor why.
+TEST(Exception, LibraryErrorsNameTheOperationAndTheReason) {
+    struct Case {
+        const char* message;
+        std::function<void()> call;
+    };
+    const Case kCases[] = {
+        {"Path::getCommandAt: command 3 of a path of 1 commands",
+         [] {
+             Drawing::Path path;
+             path.add(Drawing::PathCommand::closePath());
+             path.getCommandAt(3);
+         }},
+        {"Path::clone: a command of type 9 is no move, line, curve or close",
+         [] {
+             Drawing::Path path;
+             path.add(Drawing::PathCommand::closePath());
+             path.getCommandAt(0).type = static_cast<Drawing::PathCommandType>(9);
+             path.clone();
+         }},
+        {"Font: no font to copy", [] { Drawing::Font font{Core::SmartPtr<Drawing::Font>()}; }},
+        {"Matrix::transformPoints: no points", [] { Drawing::Matrix().transformPoints(nullptr, 2); }},
+        {"Null pointer: an empty SmartPtr was dereferenced",
+         [] { Core::SmartPtr<Drawing::Font>()->getFontSize(); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.message);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const Core::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
