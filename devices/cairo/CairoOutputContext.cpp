@@ -15,9 +15,13 @@
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
+#include "drawing/color/Color.h"
+#include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
 
+#include "codecs/DecodedImage.h"
+#include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "fonts/TextShaper.h"
@@ -27,8 +31,12 @@
 #include <algorithm>
 #include <cairo.h>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <utility>
 
 namespace Devices {
@@ -198,6 +206,67 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
     return out;
 }
 
+// Writes a page surface as PNG through our encoder. Pages are mostly flat colour: the Up filter
+// and a low level compress them about as well as adaptive filtering at zlib's default, at a
+// fraction of the time, and the bands a page shares with the page before (the static form of a
+// variable-data job) are not compressed again. Opaque pages (all of them, painted white first)
+// are written as RGB.
+void writePagePng(cairo_surface_t* page,
+                  const std::string& path,
+                  float resolution,
+                  Codecs::PngEncoder& encoder) {
+    const int width = cairo_image_surface_get_width(page);
+    const int height = cairo_image_surface_get_height(page);
+    const int stride = cairo_image_surface_get_stride(page);
+    const unsigned char* data = cairo_image_surface_get_data(page);
+    bool opaque = true;
+    for (int y = 0; y < height && opaque; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x) {
+            if ((row[x] >> 24) != 255) {
+                opaque = false;
+                break;
+            }
+        }
+    }
+    const std::size_t channels = opaque ? 3 : 4;
+    Core::ByteArray pixels(static_cast<std::size_t>(width) * height * channels);
+    uint8_t* out = pixels.ptr();
+    for (int y = 0; y < height; ++y) {
+        // ARGB32 is a native-endian 32-bit word with premultiplied colour.
+        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        for (int x = 0; x < width; ++x, out += channels) {
+            const uint32_t word = row[x];
+            const uint32_t a = word >> 24;
+            uint32_t r = (word >> 16) & 0xFF;
+            uint32_t g = (word >> 8) & 0xFF;
+            uint32_t b = word & 0xFF;
+            if (!opaque) {
+                r = a == 0 ? 0 : (r * 255 + a / 2) / a;
+                g = a == 0 ? 0 : (g * 255 + a / 2) / a;
+                b = a == 0 ? 0 : (b * 255 + a / 2) / a;
+                out[3] = static_cast<uint8_t>(a);
+            }
+            out[0] = static_cast<uint8_t>(r);
+            out[1] = static_cast<uint8_t>(g);
+            out[2] = static_cast<uint8_t>(b);
+        }
+    }
+    const Drawing::Bitmap bitmap(width, height, static_cast<int>(channels),
+                                 Drawing::RGBColor().getColorSpace(), std::move(pixels));
+    Codecs::EncodeOptions options;
+    options.resolution = resolution;
+    options.filter = Codecs::PngFilterUp;
+    options.compressionLevel = 1;
+    const Core::ByteArray png = encoder.encodeNext(bitmap, options);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(png.ptr()), static_cast<std::streamsize>(png.size()));
+    file.close();
+    if (!file) {
+        DEVICES_FAIL("writing " + path + ": the file cannot be written", kSource);
+    }
+}
+
 }  // namespace
 
 // What the page device and all its fragments share.
@@ -216,6 +285,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     CairoFaces fonts;
     // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
+    // PNG pages, written as a series.
+    Codecs::PngEncoder pageEncoder;
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -377,14 +448,12 @@ void CairoOutputContext::endPage() {
     const std::string path =
         (std::filesystem::path(target) / Internal::pageFileName("page", number, ".png")).string();
     cairo_surface_flush(surface);
-    const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     cairo_destroy(cr);
-    cairo_surface_destroy(surface);
     cr = nullptr;
+    cairo_surface_t* page = surface;
     surface = nullptr;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        DEVICES_FAIL("writing " + path + ": " + cairo_status_to_string(status), kSource);
-    }
+    std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> owned(page, cairo_surface_destroy);
+    writePagePng(page, path, shared->resolution, shared->pageEncoder);
     shared->writtenFiles.push_back(path);
 }
 
@@ -880,7 +949,10 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     if (size.width <= 0 || size.height <= 0 || size.width > 32767 || size.height > 32767) {
         return nullptr;
     }
-    const Core::ByteArray bgra = image->getBGRAImage();
+    // Decoded files hand out premultiplied pixels as they are; other images straight alpha.
+    auto* decoded = dynamic_cast<Codecs::DecodedImage*>(image.get());
+    const Core::ByteArray bgra =
+        decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
     const std::size_t needed =
         static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
     if (bgra.size() < needed) {
@@ -900,16 +972,30 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     unsigned char* data = cairo_image_surface_get_data(pixels);
     const int stride = cairo_image_surface_get_stride(pixels);
     const uint8_t* source = bgra.ptr();
+    const bool premultiplied = decoded != nullptr;
     for (int y = 0; y < size.height; ++y) {
         // ARGB32 is a native-endian 32-bit word with premultiplied colour.
         uint32_t* row = reinterpret_cast<uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         const uint8_t* p = source + static_cast<std::size_t>(y) * size.width * 4;
         for (int x = 0; x < size.width; ++x, p += 4) {
             const uint32_t a = p[3];
-            const uint32_t r = (p[2] * a + 127) / 255;
-            const uint32_t g = (p[1] * a + 127) / 255;
-            const uint32_t b = (p[0] * a + 127) / 255;
+            const uint32_t r = premultiplied ? p[2] : (p[2] * a + 127) / 255;
+            const uint32_t g = premultiplied ? p[1] : (p[1] * a + 127) / 255;
+            const uint32_t b = premultiplied ? p[0] : (p[0] * a + 127) / 255;
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    if (decoded != nullptr && !shared->raster && decoded->getFormat() == Drawing::ImageFormatJPEG &&
+        decoded->getColorSpace()->getType() != Drawing::ColorSpaceTypeCMYK) {
+        // The PDF stores the JPEG file itself instead of recompressing the pixels.
+        const Core::ByteArray& jpeg = decoded->getSourceBytes();
+        auto* copy = static_cast<unsigned char*>(std::malloc(jpeg.size()));
+        if (copy != nullptr) {
+            std::memcpy(copy, jpeg.ptr(), jpeg.size());
+            if (cairo_surface_set_mime_data(pixels, CAIRO_MIME_TYPE_JPEG, copy, jpeg.size(), std::free,
+                                            copy) != CAIRO_STATUS_SUCCESS) {
+                std::free(copy);
+            }
         }
     }
     cairo_surface_mark_dirty(pixels);

@@ -82,8 +82,9 @@ public:
     /// throws `Core::Exception`.
     void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag) override;
-    /// The image's `getBGRAImage`, premultiplied; images with the same hash key share one
-    /// Cairo surface, so the PDF holds them once. A null image draws nothing.
+    /// The image's `getBGRAImage`, premultiplied (decoded files give theirs premultiplied);
+    /// images with the same hash key share one Cairo surface, so the PDF holds them once, and a
+    /// gray or RGB JPEG file is stored in the PDF as it is. A null image draws nothing.
     void drawImage(Core::SmartPtr<Drawing::Image> image,
                    float x,
                    float y,

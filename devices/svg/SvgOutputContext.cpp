@@ -14,12 +14,15 @@
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
+#include "drawing/color/Color.h"
+#include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
 
+#include "codecs/DecodedImage.h"
+#include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
-#include "devices/svg/PngEncoder.h"
 #if DRAWING_SVG_SHAPED_TEXT
 #include "fonts/FontSubsetter.h"
 #include "fonts/TextShaper.h"
@@ -45,6 +48,35 @@ namespace {
 
 const char* const kSource = "SvgOutputContext";
 const std::size_t kImageCacheSize = 8;
+
+// A data URI of the image: JPEG files as they are, everything else as compressed PNG.
+std::string imageUri(Drawing::Image& image) {
+    auto* decoded = dynamic_cast<Codecs::DecodedImage*>(&image);
+    if (decoded != nullptr && decoded->getFormat() == Drawing::ImageFormatJPEG) {
+        const Core::ByteArray& jpeg = decoded->getSourceBytes();
+        return "data:image/jpeg;base64," +
+               Core::Encoder::encodeBase64(jpeg.ptr(), jpeg.size()).toUTF8();
+    }
+    Codecs::EncodeOptions options;
+    // Monochrome bitmaps carry no meaning of their bits; the image says which is white.
+    options.minIsWhite = image.getMinIsWhite();
+    SmartPtr<Drawing::Bitmap> bitmap =
+        decoded != nullptr ? decoded->getFrameBitmap() : image.getBitmap(0);
+    const Drawing::ColorSpaceType type = bitmap->getColorSpaceType();
+    if (type != Drawing::ColorSpaceTypeRGB && type != Drawing::ColorSpaceTypeGrayScale &&
+        type != Drawing::ColorSpaceTypeIndexed && type != Drawing::ColorSpaceTypeMonochrome) {
+        // CMYK and profile spaces: the image's own RGB form.
+        const Drawing::Size size = image.getSize();
+        Core::ByteArray rgba = image.getBGRAImage();
+        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
+            std::swap(rgba.ptr()[i], rgba.ptr()[i + 2]);
+        }
+        bitmap = new Drawing::Bitmap(size.width, size.height, 4, Drawing::RGBColor().getColorSpace(),
+                                     std::move(rgba));
+    }
+    const Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
+    return "data:image/png;base64," + Core::Encoder::encodeBase64(png.ptr(), png.size()).toUTF8();
+}
 
 // Fixed notation with at most four decimals, trailing zeros cut; locale-independent.
 // Non-finite values, which SVG cannot hold, are written as 0.
@@ -717,11 +749,7 @@ void SvgOutputContext::writeImage(
         if (size.width <= 0 || size.height <= 0) {
             return;
         }
-        const Core::ByteArray bgra = image->getBGRAImage();
-        const std::vector<uint8_t> png =
-            PngEncoder::encodeBGRA(bgra.ptr(), bgra.size(), size.width, size.height);
-        uri =
-            "data:image/png;base64," + Core::Encoder::encodeBase64(png.data(), png.size()).toUTF8();
+        uri = imageUri(*image);
         if (!key.empty()) {
             if (shared->images.size() >= kImageCacheSize) {
                 shared->images.erase(shared->images.begin());

@@ -71,8 +71,9 @@ public:
     /// 0.00001 or not finite; a size the shaper refuses throws `Core::Exception`.
     void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag) override;
-    /// Embeds the image as PNG data from its `getBGRAImage`. A null image draws nothing; an
-    /// image whose pixel bytes do not match its size throws `Core::Exception`.
+    /// Embeds a JPEG file's bytes as they are and any other image as compressed PNG. A null
+    /// image draws nothing; an image whose pixel bytes do not match its size throws
+    /// `Core::Exception`.
     void drawImage(Core::SmartPtr<Drawing::Image> image,
                    float x,
                    float y,

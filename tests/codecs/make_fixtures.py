@@ -1,0 +1,104 @@
+# Writes the codec test fixtures into the folder given, with independent encoders (Pillow and
+# ImageMagick), and beside each file its pixels as those tools decode them: <name>.rgba (RGBA
+# bytes, rows top to bottom) and <name>.txt ("width height frames").
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+from PIL import Image, ImageCms
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+W, H = 37, 23  # odd sizes put padding bits in one-bit rows
+
+
+def pattern(mode):
+    im = Image.new("RGBA", (W, H))
+    px = im.load()
+    for y in range(H):
+        for x in range(W):
+            px[x, y] = ((x * 7 + y * 3) % 256, (x * y * 5) % 256, (255 - x * 6) % 256,
+                        (x * 11 + y * 17) % 256)
+    return im if mode == "RGBA" else im.convert(mode)
+
+
+def reference(name, im, frames=1):
+    with open(os.path.join(out, name + ".rgba"), "wb") as f:
+        f.write(im.convert("RGBA").tobytes())
+    with open(os.path.join(out, name + ".txt"), "w") as f:
+        f.write("%d %d %d\n" % (im.size[0], im.size[1], frames))
+
+
+def pillow(name, im, **save):
+    path = os.path.join(out, name)
+    im.save(path, **save)
+    reference(name, Image.open(path))
+
+
+def magick(name, source, *args):
+    path = os.path.join(out, name)
+    subprocess.check_call(["convert", os.path.join(out, source)] + list(args) + [path])
+    decoded = Image.open(path)
+    if decoded.mode in ("I", "I;16", "I;16B"):
+        # Pillow keeps 16-bit gray as integers; the decoders keep the high byte.
+        decoded = decoded.point(lambda v: v / 256).convert("L")
+    reference(name, decoded)
+
+
+# PNG: every colour type and depth, transparency, interlacing, resolution, a profile.
+pillow("gray1.png", pattern("1"))
+pillow("gray8.png", pattern("L"))
+pillow("graya8.png", pattern("LA"))
+pillow("rgb8.png", pattern("RGB"))
+pillow("rgba8.png", pattern("RGBA"))
+pillow("rgb8-trns.png", pattern("RGB").point(lambda v: v & 0xF0), transparency=(0x10, 0x20, 0xF0))
+pillow("gray8-trns.png", pattern("L"), transparency=0x40)
+pillow("palette8.png", pattern("RGB").quantize(200))
+for bits in (1, 2, 4):
+    pillow("palette%d.png" % bits, pattern("RGB").quantize(1 << bits), bits=bits)
+palette = pattern("RGB").quantize(16)
+pillow("palette-trns.png", palette, transparency=bytes([i * 16 for i in range(16)]))
+pillow("rgb-300dpi.png", pattern("RGB"), dpi=(300, 150))
+for bits in (2, 4):
+    # Neither tool writes 2- or 4-bit gray: the chunks are written here, and Pillow decodes them.
+    rows = b""
+    for y in range(H):
+        value, filled, row = 0, 0, bytearray()
+        for x in range(W):
+            value = (value << bits) | ((x + y * 3) % (1 << bits))
+            filled += bits
+            if filled == 8:
+                row.append(value)
+                value, filled = 0, 0
+        if filled:
+            row.append(value << (8 - filled))
+        rows += b"\0" + bytes(row)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data)))
+
+    name = "gray%d.png" % bits
+    with open(os.path.join(out, name), "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, bits, 0, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+    reference(name, Image.open(os.path.join(out, name)))
+magick("gray16.png", "gray8.png", "-evaluate", "multiply", "0.7", "-depth", "16",
+       "-define", "png:bit-depth=16", "-define", "png:color-type=0")
+magick("rgb16.png", "rgb8.png", "-depth", "16", "-define", "png:bit-depth=16",
+       "-define", "png:color-type=2")
+magick("rgba16.png", "rgba8.png", "-depth", "16", "-define", "png:bit-depth=16",
+       "-define", "png:color-type=6")
+magick("rgba-interlaced.png", "rgba8.png", "-interlace", "PNG")
+magick("palette-interlaced.png", "palette4.png", "-interlace", "PNG")
+
+# An sRGB profile made by Pillow's colour management module.
+profile = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+with open(os.path.join(out, "profile.icc"), "wb") as f:
+    f.write(profile)
+pillow("rgb-icc.png", pattern("RGB"), icc_profile=bytes(profile))
+
+with open(os.path.join(out, "done"), "w") as f:
+    f.write("ok\n")
