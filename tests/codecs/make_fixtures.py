@@ -37,6 +37,12 @@ def pillow(name, im, **save):
     reference(name, Image.open(path))
 
 
+def raw(name, path=None):
+    # The decoded samples in the file's own model (L, RGB or CMYK with 255 full ink).
+    with open(os.path.join(out, name + ".raw"), "wb") as f:
+        f.write(Image.open(path or os.path.join(out, name)).tobytes())
+
+
 def magick(name, source, *args):
     path = os.path.join(out, name)
     subprocess.check_call(["convert", os.path.join(out, source)] + list(args) + [path])
@@ -99,6 +105,31 @@ profile = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
 with open(os.path.join(out, "profile.icc"), "wb") as f:
     f.write(profile)
 pillow("rgb-icc.png", pattern("RGB"), icc_profile=bytes(profile))
+
+# JPEG: gray, RGB, CMYK (Adobe's inverted form), progressive, profiles, densities.
+for name, mode, save in [
+    ("gray.jpg", "L", {}),
+    ("rgb.jpg", "RGB", {"quality": 90}),
+    ("cmyk.jpg", "CMYK", {}),
+    ("progressive.jpg", "RGB", {"progressive": True}),
+    ("rgb-300dpi.jpg", "RGB", {"dpi": (300, 300)}),
+    ("rgb-icc.jpg", "RGB", {"icc_profile": profile}),
+]:
+    pillow(name, pattern(mode), **save)
+    raw(name)
+# A profile larger than one marker holds (65,519 bytes) is split over several APP2 markers.
+big = bytearray(profile) + bytes(150000)
+big[0:4] = len(big).to_bytes(4, "big")
+with open(os.path.join(out, "big.icc"), "wb") as f:
+    f.write(big)
+pillow("rgb-bigicc.jpg", pattern("RGB"), icc_profile=bytes(big))
+exif = Image.Exif()
+exif[0x011A] = 200.0
+exif[0x011B] = 100.0
+exif[0x0128] = 2
+pattern("RGB").save(os.path.join(out, "rgb-exif.jpg"), exif=exif.tobytes())
+magick("cmyk-magick.jpg", "rgb8.png", "-colorspace", "CMYK")
+raw("cmyk-magick.jpg")
 
 with open(os.path.join(out, "done"), "w") as f:
     f.write("ok\n")
