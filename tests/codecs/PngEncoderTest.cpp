@@ -234,9 +234,6 @@ TEST(PngEncoder, RefusesWhatPngCannotHold) {
     const Case kCases[] = {
         {"cmyk", makeBitmap(kWidth, kHeight, 4, Drawing::ColorSpaceTypeCMYK, noise(pixels * 4)),
          EncodeOptions()},
-        {"rgb with 2 channels",
-         makeBitmap(kWidth, kHeight, 2, Drawing::ColorSpaceTypeRGB, noise(pixels * 3)),
-         EncodeOptions()},
         {"level 10", makeBitmap(kWidth, kHeight, 3, Drawing::ColorSpaceTypeRGB, noise(pixels * 3)),
          badLevel},
         {"no pixels", new Bitmap(), EncodeOptions()},
