@@ -5,12 +5,13 @@
 #include "core/SmartPtr.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
-#include "drawing/raster/kernels/RasterKernels.h"
-#include "drawing/raster/kernels/RasterReference.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/ImageCache.h"
 #include "drawing/raster/RAWImage.h"
+#include "drawing/raster/kernels/RasterFast.h"
+#include "drawing/raster/kernels/RasterKernels.h"
+#include "drawing/raster/kernels/RasterReference.h"
 
 #include "bench/BenchSupport.h"
 
@@ -142,6 +143,18 @@ void registerConversions() {
         [](const SmartPtr<Bitmap>& s) { return A::convertMonocromeToRGBA(s.get(), true); });
 }
 
+// A gray ramp from black to white across each row: error diffusion over smooth tones, where
+// the error carried along a row is large.
+SmartPtr<Bitmap> grayRamp(int width, int height) {
+    ByteArray bytes(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            bytes[static_cast<std::size_t>(y) * width + x] = static_cast<uint8_t>(x * 255 / width);
+        }
+    }
+    return new Bitmap(width, height, 1, spaceOf("gray"), std::move(bytes));
+}
+
 void registerDithering() {
     using A = BitmapConversionAlgorithms;
     namespace r = reference;
@@ -168,6 +181,22 @@ void registerDithering() {
         },
         [](const SmartPtr<Bitmap>& s) {
             return A::convertToMonochrome(s, Drawing::DitheringFloydSteinberg);
+        });
+    const int width = 3000;
+    const int height = 2000;
+    const double pixels = static_cast<double>(width) * height;
+    Bench::registerKernel(
+        "convert/floyd-steinberg-ramp/" + sizeName(width, height),
+        Bench::Work{pixels / 1e6, static_cast<int64_t>(pixels)}, [=]() -> Bench::KernelForms {
+            const SmartPtr<Bitmap> source = grayRamp(width, height);
+            return {[=] {
+                        benchmark::DoNotOptimize(
+                            r::convertToMonochrome(source, Drawing::DitheringFloydSteinberg).get());
+                    },
+                    [=] {
+                        benchmark::DoNotOptimize(
+                            A::convertToMonochrome(source, Drawing::DitheringFloydSteinberg).get());
+                    }};
         });
 }
 
@@ -219,7 +248,19 @@ void registerResampling() {
         const double sourcePixels = static_cast<double>(s.sourceWidth) * s.sourceHeight;
         const Bench::Work work{targetPixels / 1e6,
                                static_cast<int64_t>(std::max(sourcePixels, targetPixels) * 4)};
-        Bench::registerKernel("imagecache-storeBGRA/" + sizes, work, [=]() -> Bench::KernelForms {
+        const std::string cacheGroup = "imagecache-storeBGRA/" + sizes;
+        // The resample that storeBGRA wraps, alone: the store should cost nothing beside it.
+        benchmark::RegisterBenchmark((cacheGroup + "/resample").c_str(), [=](benchmark::State&
+                                                                                 state) {
+            const ByteArray data = pixelBytes(static_cast<std::size_t>(sourcePixels) * 4, 9);
+            Bench::measure(state, cacheGroup, "resample", work, [&] {
+                ByteArray out = Drawing::internal::fast::resampleBGRA(
+                    data, s.sourceWidth, s.sourceHeight, s.width, s.height);
+                benchmark::DoNotOptimize(out.ptr());
+            });
+        })->Unit(benchmark::kMillisecond);
+        Bench::setGoal(cacheGroup, "resample", 0.95);
+        Bench::registerKernel(cacheGroup, work, [=]() -> Bench::KernelForms {
             const ByteArray data = pixelBytes(static_cast<std::size_t>(sourcePixels) * 4, 9);
             auto cache = std::make_shared<Drawing::ImageCache>();
             return {[=] {
@@ -228,8 +269,8 @@ void registerResampling() {
                         benchmark::DoNotOptimize(out.ptr());
                     },
                     [=] {
-                        ByteArray out = cache->storeBGRA("photo", s.sourceWidth, s.sourceHeight,
-                                                         s.width, s.height, data);
+                        const ByteArray& out = cache->storeBGRA(
+                            "photo", s.sourceWidth, s.sourceHeight, s.width, s.height, data);
                         benchmark::DoNotOptimize(out.ptr());
                     }};
         });
@@ -275,6 +316,20 @@ void registerAll() {
     registerDithering();
     registerResampling();
     registerBGRAImage();
+
+    // The goals of the performance issue, each beside its ratio in the summary.
+    const std::string size = "/3000x2000";
+    Bench::setGoal("convert/floyd-steinberg-gray" + size, "reference", 2);
+    Bench::setGoal("convert/floyd-steinberg-ramp" + size, "reference", 2);
+    Bench::setGoal("convert/rgb-to-cmyk" + size, "reference", 6);
+    Bench::setGoal("convert/cmyk-to-rgb" + size, "reference", 8);
+    Bench::setGoal("convert/rgb-to-gray8" + size, "memcpy", 0.5);
+    for (const Layout& layout : kLayouts) {
+        Bench::setGoal(std::string("bspline/") + layout.name + "/3000x2000-to-1500x1000",
+                       "reference", 15);
+        Bench::setGoal(std::string("bspline/") + layout.name + "/500x500-to-1500x1500", "reference",
+                       20);
+    }
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 
 namespace Core {
 
-void ByteArray::resize(std::size_t count, bool /*zero*/) { bytes.resize(count); }
+void ByteArray::resize(std::size_t count, bool /*zero*/) {
+    bytes.resize(count, 0);
+}
 
 void ByteArray::append(const std::uint8_t* source, std::size_t count) {
     if (count != 0 && source == nullptr) {

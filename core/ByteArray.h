@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace Core {
@@ -21,9 +25,18 @@ class String;
 class CORE_API ByteArray {
 public:
     ByteArray() = default;
-    explicit ByteArray(std::size_t count) : bytes(count) {}
+    /// `count` zero bytes.
+    explicit ByteArray(std::size_t count) : bytes(count, 0) {}
     ByteArray(const std::uint8_t* source, std::size_t count) : bytes(source, source + count) {}
     ByteArray(std::initializer_list<std::uint8_t> values) : bytes(values) {}
+
+    /// `count` bytes left as the allocator gives them, for a result that is written whole
+    /// before anything reads it: filling it with zeros first would only cost a pass.
+    static ByteArray uninitialized(std::size_t count) {
+        ByteArray result;
+        result.bytes.resize(count);
+        return result;
+    }
 
     std::uint8_t* ptr() noexcept { return bytes.data(); }
     const std::uint8_t* ptr() const noexcept { return bytes.data(); }
@@ -62,7 +75,28 @@ public:
 private:
     std::size_t check(std::size_t index) const;
 
-    std::vector<std::uint8_t> bytes;
+    // Makes elements without a value, so that `uninitialized` writes nothing; every other way
+    // to add bytes gives them a value.
+    template <class T>
+    struct DefaultInitAllocator : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = DefaultInitAllocator<U>;
+        };
+        DefaultInitAllocator() = default;
+        template <class U>
+        DefaultInitAllocator(const DefaultInitAllocator<U>&) noexcept {}
+        template <class U>
+        void construct(U* p) noexcept(std::is_nothrow_default_constructible<U>::value) {
+            ::new (static_cast<void*>(p)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* p, Args&&... args) {
+            ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> bytes;
 };
 
 }  // namespace Core

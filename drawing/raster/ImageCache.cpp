@@ -20,12 +20,12 @@ String entryKey(const String& key, int width, int height) {
 
 }  // namespace
 
-ByteArray ImageCache::storeBGRA(const String& key,
-                                int sourceWidth,
-                                int sourceHeight,
-                                int width,
-                                int height,
-                                const ByteArray& data) {
+const ByteArray& ImageCache::storeBGRA(const String& key,
+                                       int sourceWidth,
+                                       int sourceHeight,
+                                       int width,
+                                       int height,
+                                       const ByteArray& data) {
     ByteArray result = resampleBGRA(data, sourceWidth, sourceHeight, width, height);
     // Only the prefix is compared, so the first entry of another image whose key continues
     // this one after a hyphen can go too; devices rely on one erase per store.
@@ -36,8 +36,13 @@ ByteArray ImageCache::storeBGRA(const String& key,
             break;
         }
     }
-    entries.insert(std::make_pair(entryKey(key, width, height), result));
-    return result;
+    const auto stored = entries.try_emplace(entryKey(key, width, height), std::move(result));
+    if (stored.second) {
+        return stored.first->second;
+    }
+    // The entry present keeps its value; `result` was left alone by try_emplace.
+    unstoredResult = std::move(result);
+    return unstoredResult;
 }
 
 bool ImageCache::getBGRA(const String& key, int width, int height, ByteArray& out) const {

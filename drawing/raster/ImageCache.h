@@ -21,13 +21,14 @@ public:
     /// with the B-spline filter, stores the result and returns it. The first entry, in key
     /// order, whose key starts with `key` followed by "-" is erased first; an entry still
     /// present under the new key keeps its value. Negative sizes and data shorter than the
-    /// source size throw `Exception`.
-    Core::ByteArray storeBGRA(const Core::String& key,
-                              int sourceWidth,
-                              int sourceHeight,
-                              int width,
-                              int height,
-                              const Core::ByteArray& data);
+    /// source size throw `Exception`. The result is stored, not copied: the reference holds
+    /// until the next `storeBGRA` or the cache's end.
+    const Core::ByteArray& storeBGRA(const Core::String& key,
+                                     int sourceWidth,
+                                     int sourceHeight,
+                                     int width,
+                                     int height,
+                                     const Core::ByteArray& data);
     /// True, with the bytes in `out`, when `key` is stored at exactly that size; otherwise
     /// false and `out` unchanged.
     bool getBGRA(const Core::String& key, int width, int height, Core::ByteArray& out) const;
@@ -41,6 +42,8 @@ private:
         const Core::ByteArray& data, int sourceWidth, int sourceHeight, int width, int height);
 
     std::map<Core::String, Core::ByteArray> entries;
+    /// The last result of `storeBGRA` whose key was still present, so that it has a home.
+    Core::ByteArray unstoredResult;
 };
 
 }  // namespace Drawing

@@ -3,11 +3,14 @@
 #include "core/Exception.h"
 #include "core/MemoryStream.h"
 #include "core/String.h"
+
 #include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -106,6 +109,19 @@ TEST(ByteArray, CopiesAreIndependentAndGrownBytesAreZero) {
     a.append(nullptr, 0);
     a.append(std::uint8_t{4});
     EXPECT_EQ(a, (ByteArray{1, 0, 0, 5, 2, 3, 4}));
+}
+
+// Only `uninitialized` leaves bytes unwritten: a sized buffer made where a dirty one was freed
+// is still all zero.
+TEST(ByteArray, SizedBuffersAreZeroEvenOverReusedMemory) {
+    for (int i = 0; i < 3; ++i) {
+        ByteArray dirty = ByteArray::uninitialized(256);
+        ASSERT_EQ(dirty.size(), 256u);
+        std::memset(dirty.ptr(), 0xAB, dirty.size());
+    }
+    const ByteArray sized(256);
+    EXPECT_EQ(std::count(sized.ptr(), sized.ptr() + sized.size(), 0), 256);
+    EXPECT_TRUE(ByteArray::uninitialized(0).empty());
 }
 
 TEST(ByteArray, LoadFromStreamReadsFromTheCurrentPosition) {

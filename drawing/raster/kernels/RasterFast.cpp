@@ -81,15 +81,19 @@ SmartPtr<ColorSpace> sharedMonochrome() {
 }
 
 // A result of the view's size over bytes the kernels filled, as the plain form's sized
-// constructor would have made it.
+// constructor would have made it. Its bytes start unwritten: every kernel writes each byte of
+// its result, except where `zeroed` is asked for.
 class Result {
 public:
-    Result(const View& view, unsigned int channels, SmartPtr<ColorSpace> space)
+    Result(const View& view, unsigned int channels, SmartPtr<ColorSpace> space, bool zeroed = false)
         : width(view.width),
           height(view.height),
           channels(channels),
           space(std::move(space)),
-          bytes(channelByteCount(view.width, view.height, static_cast<int>(channels))) {}
+          bytes(zeroed ? ByteArray(
+                             channelByteCount(view.width, view.height, static_cast<int>(channels)))
+                       : ByteArray::uninitialized(channelByteCount(
+                             view.width, view.height, static_cast<int>(channels)))) {}
     uint8_t* data() { return bytes.ptr(); }
     SmartPtr<Bitmap> bitmap() {
         return new Bitmap(width, height, static_cast<int>(channels), space, std::move(bytes));
@@ -419,7 +423,7 @@ SmartPtr<Bitmap> convertToGrayscale(const SmartPtr<Bitmap>& source, BPPDepth dep
     switch (depth) {
         case BPPDepth4:
             if (v.type == ColorSpaceTypeRGB && v.channels == 3) {
-                Result result(v, 1, sharedGray());
+                Result result(v, 1, sharedGray(), true);
                 // Rows of ceil(width / 2) bytes, even pixels in the low nibble; the bytes after
                 // the packed rows stay zero.
                 const std::size_t rowBytes = (static_cast<std::size_t>(v.width) + 1) / 2;
@@ -555,7 +559,8 @@ SmartPtr<Bitmap> resample(const SmartPtr<Bitmap>& source,
     if (!layout || (method != ResamplingBSpline && method != ResamplingNearestNeighbor)) {
         return reference::resample(source, width, height, method);
     }
-    ByteArray bytes(channelByteCount(width, height, static_cast<int>(v.channels)));
+    ByteArray bytes =
+        ByteArray::uninitialized(channelByteCount(width, height, static_cast<int>(v.channels)));
     if (method == ResamplingBSpline) {
         kernels::resampleBSpline(v.bytes, v.width, v.height, v.channels, bytes.ptr(), width,
                                  height);
@@ -574,7 +579,7 @@ ByteArray resampleBGRA(
             static_cast<std::size_t>(sourceHeight)) {
         return reference::resampleBGRA(data, sourceWidth, sourceHeight, width, height);
     }
-    ByteArray result(channelByteCount(width, height, 4));
+    ByteArray result = ByteArray::uninitialized(channelByteCount(width, height, 4));
     kernels::resampleBSpline(data.ptr(), sourceWidth, sourceHeight, 4, result.ptr(), width, height);
     return result;
 }
@@ -595,7 +600,7 @@ bool bgraImage(const Bitmap& bitmap, ColorSpaceType type, bool alpha, ByteArray&
         v.channels != expected + (alpha ? 1u : 0u)) {
         return false;
     }
-    ByteArray result(channelByteCount(v.width, v.height, 4));
+    ByteArray result = ByteArray::uninitialized(channelByteCount(v.width, v.height, 4));
     uint8_t* target = result.ptr();
     switch (type) {
         case ColorSpaceTypeCMYK:

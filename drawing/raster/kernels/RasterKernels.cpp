@@ -1248,41 +1248,80 @@ void thresholdRGBRow(const uint8_t* source,
 // float step old + e x w of the plain form is exact, and sixteen times it is the integer
 // 16 x old + e x (16 w). Its truncation toward zero, clamped to 0 .. 255, is 0 for a sum at or
 // below 0 and the sum shifted right by four otherwise.
-void floydSteinberg(uint8_t* gray, int width, int height, uint8_t* target, std::size_t rowBytes) {
-    auto spread = [](uint8_t& pixel, int error, int sixteenths) {
-        const int sum = 16 * pixel + error * sixteenths;
-        const int level = sum <= 0 ? 0 : sum >> 4;
-        pixel = static_cast<uint8_t>(level > 255 ? 255 : level);
+namespace {
+
+inline int spreadError(int pixel, int error, int sixteenths) {
+    const int sum = 16 * pixel + error * sixteenths;
+    return std::min(std::max(sum, 0) >> 4, 255);
+}
+
+// One row of the diffusion, run in direction D (1 or -1). The pixel ahead and the three pixels
+// below that the current one feeds stay in registers: each below pixel takes its 1/16, 5/16
+// and 3/16 in that order, as in the plain form, and is stored once it has all three. The first
+// and last pixels, which feed fewer neighbours, are peeled off the loop.
+template <int D, bool Below>
+void diffuseRow(uint8_t* row, uint8_t* below, uint8_t* bits, int width) {
+    int x = D > 0 ? 0 : width - 1;
+    int value = row[x];
+    int behind = 0;  // below[x - D]
+    int under = Below ? below[x] : 0;
+    unsigned int byte = 0;
+    // Dark pixels set their bit; the bits of one target byte gather in `byte`.
+    auto decide = [&](int at) {
+        const bool dark = value < 127;
+        byte |= static_cast<unsigned int>(dark) << (7 - (at & 7));
+        const int error = dark ? value : value - 255;
+        const bool byteEnds = D > 0 ? (at & 7) == 7 : (at & 7) == 0;
+        if (byteEnds) {
+            bits[at >> 3] = static_cast<uint8_t>(bits[at >> 3] | byte);
+            byte = 0;
+        }
+        return error;
     };
+    for (int i = 0; i < width - 1; ++i, x += D) {
+        const int error = decide(x);
+        value = spreadError(row[x + D], error, 7);
+        if (Below) {
+            if (i != 0) {
+                below[x - D] = static_cast<uint8_t>(spreadError(behind, error, 3));
+            }
+            behind = spreadError(under, error, 5);
+            under = spreadError(below[x + D], error, 1);
+        }
+    }
+    const int error = decide(x);
+    if (byte != 0) {
+        bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | byte);
+    }
+    if (Below) {
+        if (width > 1) {
+            below[x - D] = static_cast<uint8_t>(spreadError(behind, error, 3));
+        }
+        below[x] = static_cast<uint8_t>(spreadError(under, error, 5));
+    }
+}
+
+}  // namespace
+
+void floydSteinberg(uint8_t* gray, int width, int height, uint8_t* target, std::size_t rowBytes) {
+    if (width <= 0) {
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         uint8_t* row = gray + static_cast<std::size_t>(y) * width;
-        uint8_t* below = y < height - 1 ? row + width : nullptr;
         uint8_t* bits = target + static_cast<std::size_t>(y) * rowBytes;
-        const bool forward = y % 2 == 0;
-        for (int i = 0; i < width; ++i) {
-            const int x = forward ? i : width - 1 - i;
-            const int d = forward ? 1 : -1;
-            const int v = row[x];
-            int error;
-            if (v < 127) {
-                bits[x >> 3] = static_cast<uint8_t>(bits[x >> 3] | (0x80u >> (x & 7)));
-                error = v;
+        const bool last = y == height - 1;
+        // Even rows run left to right, odd rows right to left.
+        if (y % 2 == 0) {
+            if (last) {
+                diffuseRow<1, false>(row, nullptr, bits, width);
             } else {
-                error = v - 255;
+                diffuseRow<1, true>(row, row + width, bits, width);
             }
-            const bool last = i == width - 1;
-            if (!last) {
-                spread(row[x + d], error, 7);
-            }
-            if (below != nullptr) {
-                if (i != 0) {
-                    spread(below[x - d], error, 3);
-                }
-                spread(below[x], error, 5);
-                if (!last) {
-                    spread(below[x + d], error, 1);
-                }
-            }
+        } else if (last) {
+            diffuseRow<-1, false>(row, nullptr, bits, width);
+        } else {
+            diffuseRow<-1, true>(row, row + width, bits, width);
         }
     }
 }

@@ -309,6 +309,48 @@ TEST(FastPath, WideBitmapsMatchThePlainForms) {
     });
 }
 
+// Error diffusion over smooth tones, flat fields and single columns and rows: the errors carried
+// along a row and down to the next differ from those of random pixels, and the row ends (one
+// pixel, a partial last byte, either direction) are where a register pipeline goes wrong.
+TEST(FastPath, FloydSteinbergMatchesThePlainFormOnRampsAndFlatFields) {
+    const SmartPtr<ColorSpace> gray = Drawing::GrayScaleColor().getColorSpace();
+    struct Fill {
+        const char* name;
+        std::function<uint8_t(int x, int y, int width)> level;
+    };
+    const Fill kFills[] = {
+        {"ramp", [](int x, int, int w) { return static_cast<uint8_t>(x * 255 / w); }},
+        {"falling ramp",
+         [](int x, int y, int w) { return static_cast<uint8_t>(255 - (x + y) * 255 / (w + 8)); }},
+        {"mid gray", [](int, int, int) { return static_cast<uint8_t>(127); }},
+        {"near white", [](int, int, int) { return static_cast<uint8_t>(250); }},
+    };
+    for (const Fill& fill : kFills) {
+        for (const int width : {1, 2, 7, 8, 9, 33}) {
+            for (const int height : {1, 2, 5}) {
+                ByteArray bytes(static_cast<std::size_t>(width) * height);
+                for (int y = 0; y < height; ++y) {
+                    for (int x = 0; x < width; ++x) {
+                        bytes[static_cast<std::size_t>(y) * width + x] = fill.level(x, y, width);
+                    }
+                }
+                const SmartPtr<Bitmap> source =
+                    new Bitmap(width, height, 1, gray, std::move(bytes));
+                SCOPED_TRACE(std::string(fill.name) + " " + describe(source));
+                expectSameResult(
+                    [&] {
+                        return reference::convertToMonochrome(source,
+                                                              Drawing::DitheringFloydSteinberg);
+                    },
+                    [&] {
+                        return fast::convertToMonochrome(source, Drawing::DitheringFloydSteinberg);
+                    },
+                    source);
+            }
+        }
+    }
+}
+
 // Every RGB triple through the ink table, the gray and the threshold kernels (every seventh red
 // level in unoptimised builds, to keep them quick).
 TEST(FastPath, ColourKernelsMatchTheFormulasOnEveryRGBTriple) {
