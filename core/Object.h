@@ -9,7 +9,9 @@
 namespace Core {
 
 /// Base of every shared object. A new object has count 0; the holder that takes the first
-/// reference owns it, and the release that brings the count back to 0 ends it.
+/// reference owns it, and the release that brings the count back to 0 ends it with `delete`.
+/// Shared objects therefore live on the heap: a `SmartPtr` made from the address of one on the
+/// stack (or a member, or a static) deletes what `new` never made when it lets go.
 class CORE_API Object {
 public:
     Object() noexcept : refCount(0) {}

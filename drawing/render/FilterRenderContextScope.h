@@ -11,6 +11,10 @@ namespace Drawing {
 
 class RenderContext;
 
+/// The context must live on the heap, made with `new` and held in a `SmartPtr`: the scope
+/// holds a reference, and one taken on the address of a context on the stack deletes that
+/// context when the scope ends ("free(): invalid pointer"). `ManualRenderContextScope` only
+/// borrows the context and takes a stack one too.
 /// Held on the stack. Fills and strokes set while it lives keep the conversion they received.
 /// Copies restore the same saved filter again when they end.
 class DRAWING_API FilterRenderContextScope {

@@ -12,7 +12,8 @@ class RenderContext;
 
 /// Holds one graphics state, the default one at first. `save` and `restore` may be called any
 /// number of times, in any order, with any render context; each copies the whole state and
-/// shares its objects.
+/// shares its objects. It only borrows the context, which may therefore live anywhere, on the
+/// stack included.
 class DRAWING_API ManualRenderContextScope {
 public:
     /// The default state: identity, no stroke, fill or font, no clip.
@@ -28,6 +29,9 @@ public:
     /// Copies this scope's state into the context. A null context throws
     /// `NullPointerException`.
     void restore(RenderContext* context) const;
+    /// The same, for a context the caller holds by reference.
+    void save(RenderContext& context) { save(&context); }
+    void restore(RenderContext& context) const { restore(&context); }
 
 private:
     GraphicsState state;

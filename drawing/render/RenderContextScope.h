@@ -11,6 +11,10 @@ namespace Drawing {
 
 class RenderContext;
 
+/// The context must live on the heap, made with `new` and held in a `SmartPtr`: the scope
+/// holds a reference, and one taken on the address of a context on the stack deletes that
+/// context when the scope ends ("free(): invalid pointer"). `ManualRenderContextScope` only
+/// borrows the context and takes a stack one too.
 /// Held on the stack. Restores which objects are current, not what was done to them: opacity
 /// scaling and conversions of brushes set inside stay. The opacity scale, the filter and the
 /// variable-data mode are not restored. Copies restore the same state again when they end.

@@ -10,6 +10,10 @@ namespace Drawing {
 
 class RenderContext;
 
+/// The context must live on the heap, made with `new` and held in a `SmartPtr`: the scope
+/// holds a reference, and one taken on the address of a context on the stack deletes that
+/// context when the scope ends ("free(): invalid pointer"). `ManualRenderContextScope` only
+/// borrows the context and takes a stack one too.
 /// Held on the stack. The value replaces the scale in force, it is not multiplied into it, so
 /// nested scopes do not compound. Copies write the same saved value back when they end.
 class DRAWING_API ScaleOpacityRenderContextScope {

@@ -18,6 +18,9 @@ enum VDPSwitch : int32_t {
     VDPSwitchDynamic = 1,
 };
 
+/// The context must live on the heap, made with `new` and held in a `SmartPtr`: the scope
+/// holds a reference, and one taken on the address of a context on the stack deletes that
+/// context when the scope ends ("free(): invalid pointer").
 /// Held on the stack. Saves the context's variable-data mode and flags when it is made and puts
 /// them back when it ends; the pending switches of `enableVDP` and `disableVDP` are not touched.
 /// Over a null context it does nothing at all. Copies restore the same values again.

@@ -9,6 +9,7 @@
 #include "drawing/render/ManualRenderContextScope.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/TraceOutputContext.h"
 #include "drawing/text/Font.h"
 
 #include "tests/drawing/render/RenderTestSupport.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -177,3 +179,19 @@ TEST(FilterRenderContextScope, NotAppliedLeavesTheFilterAndItsEndRestoresNothing
 }
 
 }  // namespace
+
+// issue 19: the scopes that hold a SmartPtr delete a context on the stack when they end; the
+// manual scope only borrows one, by reference too.
+TEST(ManualRenderContextScope, BorrowsAContextOnTheStack) {
+    std::ostringstream trace;
+    Drawing::RenderContext context(new Drawing::TraceOutputContext(trace), ImageFilter());
+    SmartPtr<Drawing::Font> font = new Drawing::Font("Mono", 7);
+    context.setFont(font);
+    {
+        ManualRenderContextScope manual;
+        manual.save(context);
+        context.setFont(nullptr);
+        manual.restore(context);
+    }
+    EXPECT_EQ(context.getFont().get(), font.get());
+}
