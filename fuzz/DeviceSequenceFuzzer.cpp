@@ -20,8 +20,6 @@
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 
-#include <cstdlib>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,28 +34,16 @@ namespace {
 constexpr int kMaxCalls = 120;
 constexpr std::size_t kMaxFragments = 4;
 
-// Kept in static storage that the exit handler can still read.
-char folderName[] = "/tmp/drawing-devices-XXXXXX";
-
-const std::string& outputFolder() {
-    static const std::string folder = [] {
-        FUZZ_CHECK(mkdtemp(folderName) != nullptr);
-        std::atexit([] { std::filesystem::remove_all(folderName); });
-        return std::string(folderName);
-    }();
-    return folder;
-}
-
 SmartPtr<IOutputContext> makeDevice(Fuzz::Input& input, std::ostringstream& pdfBytes) {
     switch (input.byte() % 4) {
 #ifdef DRAWING_FUZZ_HAVE_CAIRO
         case 1:
             return new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
-                                                   outputFolder() + "/out.pdf");
+                                                   Fuzz::scratchFolder() + "/out.pdf");
         case 2:
             // A low resolution keeps ordinary pages to a few pixels; the page limits still apply.
             return new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPNG,
-                                                   outputFolder(), 4.5f);
+                                                   Fuzz::scratchFolder(), 4.5f);
 #endif
 #ifdef DRAWING_FUZZ_HAVE_PDF
         case 3: return new Devices::PdfOutputContext(pdfBytes);
@@ -106,22 +92,10 @@ private:
                 break;
             }
             case 8: target->setTransform(matrix(input)); break;
-            case 9: {
-                const auto c = coordinates<4>(input);
-                target->drawLine(c[0], c[1], c[2], c[3]);
-                break;
-            }
-            case 10: {
-                const auto c = coordinates<6>(input);
-                target->drawRectangle(c[0], c[1], c[2], c[3], c[4], c[5]);
-                break;
-            }
-            case 11: {
-                const auto c = coordinates<4>(input);
-                target->drawEllipse(c[0], c[1], c[2], c[3]);
-                break;
-            }
-            case 12: target->drawPath(input.flag() ? path(input) : nullptr); break;
+            case 9:
+            case 10:
+            case 11:
+            case 12: drawShape(input, *target, op % 24 - 9); break;
             case 13: {
                 const bool bold = input.flag();
                 const bool italic = input.flag();

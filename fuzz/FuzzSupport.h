@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string>
 
 /// A broken property: prints where and what, then aborts so that the fuzzer keeps the input.
@@ -132,6 +133,19 @@ void mustNotThrow(const char* what, Body&& body) {
         std::fprintf(stderr, "%s threw: %s\n", what, e.what());
         std::abort();
     }
+}
+
+/// A folder of this process's own under /tmp, so that parallel fuzzing jobs never share a file;
+/// made on first use and removed with everything in it at exit. The name is kept in static
+/// storage that the exit handler can still read.
+inline const std::string& scratchFolder() {
+    static char name[] = "/tmp/drawing-fuzz-XXXXXX";
+    static const std::string folder = [] {
+        FUZZ_CHECK(mkdtemp(name) != nullptr);
+        std::atexit([] { std::filesystem::remove_all(name); });
+        return std::string(name);
+    }();
+    return folder;
 }
 
 /// True when both floats hold the same value, all NaNs being equal.

@@ -198,6 +198,30 @@ inline Matrix matrix(Fuzz::Input& input) {
     return Matrix{1 + unit(input), 0, 0, 1 + unit(input), coordinate(input), coordinate(input)};
 }
 
+/// One of the four shapes (`which` 0 to 3: line, rectangle, ellipse, path or none) with decoded
+/// arguments, on a render context or a device alike.
+template <class Target>
+void drawShape(Fuzz::Input& input, Target& target, int which) {
+    switch (which) {
+        case 0: {
+            const auto c = coordinates<4>(input);
+            target.drawLine(c[0], c[1], c[2], c[3]);
+            break;
+        }
+        case 1: {
+            const auto c = coordinates<6>(input);
+            target.drawRectangle(c[0], c[1], c[2], c[3], c[4], c[5]);
+            break;
+        }
+        case 2: {
+            const auto c = coordinates<4>(input);
+            target.drawEllipse(c[0], c[1], c[2], c[3]);
+            break;
+        }
+        default: target.drawPath(input.flag() ? path(input) : nullptr); break;
+    }
+}
+
 }  // namespace Values
 }  // namespace Fuzz
 

@@ -95,22 +95,10 @@ private:
             case 2:
             case 3: context->startPage(SizeF{coordinate(input), coordinate(input)}); break;
             case 4: context->endPage(); break;
-            case 5: {
-                const auto c = coordinates<4>(input);
-                context->drawLine(c[0], c[1], c[2], c[3]);
-                break;
-            }
-            case 6: {
-                const auto c = coordinates<6>(input);
-                context->drawRectangle(c[0], c[1], c[2], c[3], c[4], c[5]);
-                break;
-            }
-            case 7: {
-                const auto c = coordinates<4>(input);
-                context->drawEllipse(c[0], c[1], c[2], c[3]);
-                break;
-            }
-            case 8: context->drawPath(input.flag() ? path(input) : nullptr); break;
+            case 5:
+            case 6:
+            case 7:
+            case 8: drawShape(input, *context, op % 36 - 5); break;
             case 9: {
                 const String text(input.shortBytes());
                 // The length is the caller's and need not match the text.

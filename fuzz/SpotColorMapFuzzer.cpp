@@ -26,21 +26,8 @@ using Drawing::SpotColorMap;
 
 namespace {
 
-// One folder per process, so parallel fuzzing jobs never share the resource file. The name is
-// kept in static storage that the exit handler can still read.
-char folderName[] = "/tmp/drawing-spotcolors-XXXXXX";
-
-const std::string& resourceFolder() {
-    static const std::string folder = [] {
-        FUZZ_CHECK(mkdtemp(folderName) != nullptr);
-        std::atexit([] { std::filesystem::remove_all(folderName); });
-        return std::string(folderName);
-    }();
-    return folder;
-}
-
 void writeResource(const std::string& bytes) {
-    const std::string path = resourceFolder() + "/SpotColors.txt";
+    const std::string path = Fuzz::scratchFolder() + "/SpotColors.txt";
     std::FILE* file = std::fopen(path.c_str(), "wb");
     FUZZ_CHECK(file != nullptr);
     FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
@@ -99,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The process-wide table is built once, from the built-in copy, before the folder is set.
     static const bool builtinRead = [] {
         FUZZ_CHECK(!Drawing::SpotColorMapper::getMap().isNull());
-        Core::Application::setResourceDirectory(String(resourceFolder()));
+        Core::Application::setResourceDirectory(String(Fuzz::scratchFolder()));
         return true;
     }();
     (void)builtinRead;
