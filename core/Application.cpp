@@ -50,8 +50,7 @@ const std::size_t kQuotedLineLength = 80;
 // characters written as escapes, so that a binary file named by mistake gives a readable line.
 String quotedLine(const String& line) {
     String quoted("\"");
-    const std::size_t shown =
-        std::min(static_cast<std::size_t>(line.length()), kQuotedLineLength);
+    const std::size_t shown = std::min(static_cast<std::size_t>(line.length()), kQuotedLineLength);
     for (std::size_t i = 0; i < shown; ++i) {
         const char16_t c = line[static_cast<int>(i)];
         if (c < 0x20 || (c >= 0x7F && c < 0xA0)) {
@@ -120,10 +119,10 @@ void Application::loadConfigFile(const String& path) {
         const int equals = line.find("=");
         const String key = equals < 0 ? String() : line.substringBefore("=").trim();
         if (key.empty()) {
-            CORE_THROW(Exception("Application::loadConfigFile: " + path + ":" +
-                                 std::to_string(i + 1) + ": expected \"key = value\", found " +
-                                 quotedLine(line)),
-                       "Application");
+            CORE_THROW(
+                Exception("Application::loadConfigFile: " + path + ":" + std::to_string(i + 1) +
+                          ": expected \"key = value\", found " + quotedLine(line)),
+                "Application");
         }
         parsed[key] = equals + 1 < line.length() ? line.subString(equals + 1, line.length() - 1).trim()
                                                  : String();

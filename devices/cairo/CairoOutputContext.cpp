@@ -26,9 +26,9 @@
 #include "devices/internal/DeviceSupport.h"
 #include "fonts/TextShaper.h"
 
+#include <algorithm>
 #include <cairo-ft.h>
 #include <cairo-pdf.h>
-#include <algorithm>
 #include <cairo.h>
 #include <cmath>
 #include <cstdlib>
@@ -319,8 +319,8 @@ CairoOutputContext::CairoOutputContext(OutputFormat newFormat,
         baseScale = resolution / 72.0;
         // 4e6 pixels leaves Cairo's 24-bit integer part room for strokes and curve control
         // points past the checked ones.
-        shared->limits = Internal::DeviceLimits(
-            kSource, std::min(Internal::kMaxCoordinate, 4e6 / baseScale));
+        shared->limits =
+            Internal::DeviceLimits(kSource, std::min(Internal::kMaxCoordinate, 4e6 / baseScale));
     }
 }
 
@@ -396,9 +396,9 @@ void CairoOutputContext::endDocument() {
 
 void CairoOutputContext::startPage(const Drawing::SizeF& size) {
     requireRoot("startPage");
-    shared->limits.checkPageSize("startPage", size,
-                                 format == OutputFormatPDF ? Internal::kMaxPdfPageSide
-                                                           : shared->limits.getMaxCoordinate());
+    shared->limits.checkPageSize(
+        "startPage", size,
+        format == OutputFormatPDF ? Internal::kMaxPdfPageSide : shared->limits.getMaxCoordinate());
     if (pageOpen) {
         endPage();
     }

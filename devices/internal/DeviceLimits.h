@@ -90,8 +90,7 @@ public:
 
     /// A fragment's size: finite and within the range; 0 and below are an empty fragment.
     void checkFragmentSize(const char* operation, double width, double height) const {
-        if (!(width <= limit) || !(height <= limit) || !(width >= -limit) ||
-            !(height >= -limit)) {
+        if (!(width <= limit) || !(height <= limit) || !(width >= -limit) || !(height >= -limit)) {
             fail(operation,
                  "size " + text(width) + " x " + text(height) + " is not finite, within ±" +
                      text(limit) + " units",
@@ -136,16 +135,13 @@ public:
     }
 
 private:
-    void checkPoint(const char* operation,
-                    const Drawing::Matrix& m,
-                    double x,
-                    double y) const {
+    void checkPoint(const char* operation, const Drawing::Matrix& m, double x, double y) const {
         const double px = m.getScaleX() * x + m.getShearX() * y + m.getTranslateX();
         const double py = m.getShearY() * x + m.getScaleY() * y + m.getTranslateY();
         if (!(std::fabs(px) <= limit) || !(std::fabs(py) <= limit)) {
             fail(operation,
-                 "point (" + text(x) + ", " + text(y) + ") lies at (" + text(px) + ", " +
-                     text(py) + ") on the page, outside the range of ±" + text(limit) + " units",
+                 "point (" + text(x) + ", " + text(y) + ") lies at (" + text(px) + ", " + text(py) +
+                     ") on the page, outside the range of ±" + text(limit) + " units",
                  __LINE__);
         }
     }
@@ -157,9 +153,9 @@ private:
     }
 
     [[noreturn]] void fail(const char* operation, const std::string& reason, int line) const {
-        Core::raise(Core::Exception(Core::String(std::string(device) + "::" + operation + ": " +
-                                                 reason)),
-                    "DeviceLimits", line);
+        Core::raise(
+            Core::Exception(Core::String(std::string(device) + "::" + operation + ": " + reason)),
+            "DeviceLimits", line);
     }
 
     const char* device;

@@ -113,10 +113,10 @@ SmartPtr<Color> shade(const SmartPtr<Color>& color, float factor, bool darker) {
         case ColorSpaceTypeSpot:
             return color->clone();
         default:
-            CORE_THROW(Core::UnreacheableCodeException(
-                           "Color: the colour's space has an unknown type " +
-                           std::to_string(static_cast<int>(space->getType()))),
-                       "Color");
+            CORE_THROW(
+                Core::UnreacheableCodeException("Color: the colour's space has an unknown type " +
+                                                std::to_string(static_cast<int>(space->getType()))),
+                "Color");
     }
 }
 

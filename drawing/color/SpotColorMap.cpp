@@ -32,8 +32,8 @@ void SpotColorMap::cache() {
     } catch (const std::exception& e) {
         // The one place the library catches: a table in the resource folder that cannot be
         // read is replaced by the built-in one, and the warning says why.
-        Core::Log::warning(String("SpotColorMap::cache: ") + kResourceName +
-                           " cannot be used (" + e.what() + "); using the built-in table");
+        Core::Log::warning(String("SpotColorMap::cache: ") + kResourceName + " cannot be used (" +
+                           e.what() + "); using the built-in table");
         loadBuiltinTable();
         return;
     }

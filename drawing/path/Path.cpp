@@ -22,12 +22,12 @@ namespace {
 }
 
 [[noreturn]] void throwCommandIndex(unsigned int index, std::size_t count, int line) {
-    Core::raise(Core::IndexOutOfBoundsException(
-                    (Core::StringFormatStream(
-                         "Path::getCommandAt: command {0} of a path of {1} commands")
-                     << index << static_cast<unsigned long long>(count))
-                        .getString()),
-                "Path", line);
+    Core::raise(
+        Core::IndexOutOfBoundsException(
+            (Core::StringFormatStream("Path::getCommandAt: command {0} of a path of {1} commands")
+             << index << static_cast<unsigned long long>(count))
+                .getString()),
+        "Path", line);
 }
 
 // Equal types, and exactly equal coordinates for the points the type uses.

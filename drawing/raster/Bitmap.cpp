@@ -31,11 +31,10 @@ void checkChannels(int channels, const ColorSpace& cs, int line) {
         default: high = channels > 0 ? channels : 1; break;
     }
     if (channels < low || channels > high) {
-        const Core::String range = low == high
-                                       ? (Core::StringFormatStream("{0} channel") << low).getString()
-                                       : (Core::StringFormatStream("{0} or {1} channels")
-                                          << low << high)
-                                             .getString();
+        const Core::String range =
+            low == high
+                ? (Core::StringFormatStream("{0} channel") << low).getString()
+                : (Core::StringFormatStream("{0} or {1} channels") << low << high).getString();
         Core::raise(Core::UnreacheableCodeException(
                         (Core::StringFormatStream(
                              "Bitmap: a {0} bitmap has {1}, not {2}; no layout has that count")

@@ -2,8 +2,8 @@
 #include "drawing/raster/BitmapBuffer.h"
 
 #include "core/Exception.h"
-#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "core/StringFormatStream.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 #include "drawing/raster/kernels/BitmapBytes.h"
 
 #include <cstdint>
@@ -88,11 +88,11 @@ void BitmapBuffer::initialize(int width,
             break;
         case ColorSpaceTypeMonochrome: count = internal::monochromeByteCount(width, height); break;
         default:
-            CORE_THROW(Core::UnreacheableCodeException(
-                           Core::String("BitmapBuffer::initialize: a ") +
-                           internal::colorSpaceTypeName(colorSpaceType) +
-                           " space has no buffer layout to size"),
-                       "BitmapBuffer");
+            CORE_THROW(
+                Core::UnreacheableCodeException(Core::String("BitmapBuffer::initialize: a ") +
+                                                internal::colorSpaceTypeName(colorSpaceType) +
+                                                " space has no buffer layout to size"),
+                "BitmapBuffer");
     }
     data.resize(count, true);
 }

@@ -83,9 +83,9 @@ Core::String Image::getHashKey() {
 }
 
 ByteArray Image::getBGRAImage(bool) {
-    CORE_THROW(Core::UnreacheableCodeException(
-                   "Image::getBGRAImage: this image class gives no BGRA form"),
-               "Image");
+    CORE_THROW(
+        Core::UnreacheableCodeException("Image::getBGRAImage: this image class gives no BGRA form"),
+        "Image");
 }
 
 Size Image::getAlphaSize() {

@@ -84,7 +84,8 @@ bool RAWImage::hasAlpha() {
         case ColorSpaceTypeIndexed: return channels == 2;
         default:
             CORE_THROW(Core::UnreacheableCodeException(
-                           String("RAWImage::hasAlpha: a ") + internal::colorSpaceTypeName(bitmap->getColorSpaceType()) +
+                           String("RAWImage::hasAlpha: a ") +
+                           internal::colorSpaceTypeName(bitmap->getColorSpaceType()) +
                            " bitmap has no colour and alpha layout"),
                        "RAWImage");
     }
@@ -137,7 +138,8 @@ ByteArray RAWImage::getColorBitmap() {
             break;
         default:
             CORE_THROW(Core::UnreacheableCodeException(
-                           String("RAWImage::getColorBitmap: a ") + internal::colorSpaceTypeName(source.getColorSpaceType()) +
+                           String("RAWImage::getColorBitmap: a ") +
+                           internal::colorSpaceTypeName(source.getColorSpaceType()) +
                            " bitmap has no colour and alpha layout"),
                        "RAWImage");
     }
@@ -182,7 +184,8 @@ ByteArray RAWImage::getAlphaBitmap() {
             break;
         default:
             CORE_THROW(Core::UnreacheableCodeException(
-                           String("RAWImage::getAlphaBitmap: a ") + internal::colorSpaceTypeName(source.getColorSpaceType()) +
+                           String("RAWImage::getAlphaBitmap: a ") +
+                           internal::colorSpaceTypeName(source.getColorSpaceType()) +
                            " bitmap has no colour and alpha layout"),
                        "RAWImage");
     }

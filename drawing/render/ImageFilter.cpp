@@ -42,10 +42,10 @@ Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
                              : BitmapConversionAlgorithms::convertToCMYK(bitmap);
         case ImageFilter::NoConversion: return bitmap;
         default:
-            CORE_THROW(Core::UnreacheableCodeException(
-                           "ImageFilter::convertImage: unknown filter type " +
-                           std::to_string(static_cast<int>(type))),
-                       kSource);
+            CORE_THROW(
+                Core::UnreacheableCodeException("ImageFilter::convertImage: unknown filter type " +
+                                                std::to_string(static_cast<int>(type))),
+                kSource);
     }
 }
 

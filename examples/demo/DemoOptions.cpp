@@ -136,8 +136,8 @@ bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std:
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         const std::string piece = pieces[i].toUTF8();
         // One ")" and only at the end: "resample(150))" is a typing error, not 150 dpi.
-        const bool resample = piece.rfind("resample(", 0) == 0 &&
-                              piece.find(')') == piece.size() - 1;
+        const bool resample =
+            piece.rfind("resample(", 0) == 0 && piece.find(')') == piece.size() - 1;
         const bool known = piece == "convert-to-grayscale()" || piece == "convert-to-rgb()" ||
                            piece == "convert-to-cmyk()" || resample;
         if (!known) {

@@ -52,8 +52,8 @@ bool reportSpace(const Demo::DemoOptions& options, int pages, std::uintmax_t byt
     std::error_code failure;
     const std::filesystem::space_info space = std::filesystem::space(options.out, failure);
     const std::string problem =
-        failure ? std::string() : Demo::checkFreeSpace(options.out, pages, bytesPerPage,
-                                                       space.available);
+        failure ? std::string()
+                : Demo::checkFreeSpace(options.out, pages, bytesPerPage, space.available);
     if (!problem.empty()) {
         std::fprintf(stderr, "drawingm-demo: %s\n", problem.c_str());
         return false;

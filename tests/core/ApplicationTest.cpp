@@ -204,8 +204,7 @@ TEST(Application, UnusableResourceInTheFolderThrowsAndTheBuiltInCopyStaysReachab
         Application::loadNonEncryptedResource("SpotColors.txt");
         FAIL() << "a folder was opened as a resource";
     } catch (const Core::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find(folder.text() + "/SpotColors.txt"),
-                  std::string::npos)
+        EXPECT_NE(std::string(e.what()).find(folder.text() + "/SpotColors.txt"), std::string::npos)
             << e.what();
     }
     EXPECT_FALSE(readAll(Application::loadBuiltinResource("SpotColors.txt")).empty());

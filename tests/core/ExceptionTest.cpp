@@ -14,8 +14,8 @@
 
 #include <functional>
 #include <stdexcept>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -50,9 +50,9 @@ TEST(Exception, EachClassIsAlsoItsStandardCounterpart) {
     expectCaughtByEveryHandler(Core::NotImplementedException());
     expectCaughtByEveryHandler(Core::UnreacheableCodeException());
 
-    static_assert(std::is_same<Core::IndexOutOfBoundsException::StandardBase,
-                               std::out_of_range>::value,
-                  "index errors are what a checked standard access throws");
+    static_assert(
+        std::is_same<Core::IndexOutOfBoundsException::StandardBase, std::out_of_range>::value,
+        "index errors are what a checked standard access throws");
     static_assert(std::is_same<Core::Exception::StandardBase, std::runtime_error>::value, "");
 }
 
@@ -103,7 +103,8 @@ TEST(Exception, LibraryErrorsNameTheOperationAndTheReason) {
              path.clone();
          }},
         {"Font: no font to copy", [] { Drawing::Font font{Core::SmartPtr<Drawing::Font>()}; }},
-        {"Matrix::transformPoints: no points", [] { Drawing::Matrix().transformPoints(nullptr, 2); }},
+        {"Matrix::transformPoints: no points",
+         [] { Drawing::Matrix().transformPoints(nullptr, 2); }},
         {"Null pointer: an empty SmartPtr was dereferenced",
          [] { Core::SmartPtr<Drawing::Font>()->getFontSize(); }},
     };

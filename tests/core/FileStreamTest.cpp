@@ -3,6 +3,7 @@
 #include "core/Application.h"
 #include "core/ByteArray.h"
 #include "core/Exception.h"
+
 #include "tests/support/CorePrinters.h"
 
 #include <gtest/gtest.h>
@@ -87,8 +88,7 @@ TEST(FileStream, OpensOnlyRegularFilesWithinTheLimitOfTheirKind) {
     EXPECT_THROW(Core::ByteArray::loadFromUrl("file:///dev/urandom"), Core::Exception);
     EXPECT_EQ(Core::ByteArray::loadFromFile(big, Core::FileKindData).size(), 2048u);
 
-    EXPECT_THROW(Core::Application::setFileSizeLimit(Core::FileKindSettings, -1),
-                 Core::Exception);
+    EXPECT_THROW(Core::Application::setFileSizeLimit(Core::FileKindSettings, -1), Core::Exception);
     EXPECT_THROW(Core::Application::getFileSizeLimit(static_cast<Core::FileKind>(9)),
                  Core::Exception);
     Core::Application::setFileSizeLimit(Core::FileKindSettings, previous);

@@ -73,9 +73,12 @@ TEST(DeviceLimits, PageSizesOutsideTheDeviceRangeAreRefused) {
         SCOPED_TRACE(device.name);
         const std::string folder = DeviceTests::freshFolder("limits-pages");
         SmartPtr<IOutputContext> output = device.make(folder);
-        const Drawing::SizeF kRefused[] = {
-            {kNaN, 100}, {100, kInf}, {0, 100}, {-5, 100},
-            {static_cast<float>(device.maxPageSide) * 1.01f, 100}, {100, 1e30f}};
+        const Drawing::SizeF kRefused[] = {{kNaN, 100},
+                                           {100, kInf},
+                                           {0, 100},
+                                           {-5, 100},
+                                           {static_cast<float>(device.maxPageSide) * 1.01f, 100},
+                                           {100, 1e30f}};
         for (const Drawing::SizeF& size : kRefused) {
             SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
             try {
@@ -143,8 +146,8 @@ TEST(DeviceLimits, DrawingCallsOutsideTheRangeAreRefusedQuicklyAndTheDeviceStays
                 c.call(*output);
                 ADD_FAILURE() << "accepted";
             } catch (const Core::Exception& e) {
-                EXPECT_NE(std::string(e.what()).find(std::string(device.name) + "::" +
-                                                     c.operation + ": "),
+                EXPECT_NE(std::string(e.what()).find(std::string(device.name) + "::" + c.operation +
+                                                     ": "),
                           std::string::npos)
                     << e.what();
                 EXPECT_EQ(e.getSourceName(), Core::String("DeviceLimits"));

@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 
-
 namespace Drawing {
 namespace internal {
 namespace reference {

@@ -6,6 +6,7 @@
 #include "core/ByteArray.h"
 #include "core/InputStream.h"
 #include "drawing/color/SpotColorMapper.h"
+
 #include "tests/support/CorePrinters.h"
 #include "tests/support/LogCapture.h"
 

@@ -119,8 +119,7 @@ TEST(ImageFilter, ResamplingBeyondThePixelBudgetIsRefusedBeforeAllocating) {
     } catch (const Core::Exception& e) {
         const std::string text = e.what();
         for (const char* part : {"ImageFilter::convertImage", "2 x 2 image", "0.01 x 0.01 dpi",
-                                 "150 dpi", "30000 x 30000 pixels", "268435456",
-                                 "(ImageFilter:"}) {
+                                 "150 dpi", "30000 x 30000 pixels", "268435456", "(ImageFilter:"}) {
             EXPECT_NE(text.find(part), std::string::npos) << part << " in " << text;
         }
     }

@@ -54,7 +54,8 @@ struct SharedSet {
 // commands, brush keys), then the dynamic content is drawn straight through.
 std::string drawPages(const SharedSet& shared, int pages) {
     std::ostringstream trace;
-    SmartPtr<RenderContext> context = new RenderContext(new TraceOutputContext(trace), ImageFilter());
+    SmartPtr<RenderContext> context =
+        new RenderContext(new TraceOutputContext(trace), ImageFilter());
     context->enableVDP(0);
     context->startDocument();
     for (int page = 0; page < pages; ++page) {
