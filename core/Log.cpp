@@ -3,15 +3,21 @@
 #include "core/CriticalSection.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 namespace Core {
 
 namespace {
 
+// Lines are written from many threads at once (a variable-data page logs each reused layer),
+// while the sink changes rarely: each thread keeps its own copy of the sink and refreshes it,
+// under the lock, only when the generation has moved on. Writing a line thus reads one shared
+// counter and writes nothing shared.
 struct LogState {
     CriticalSection lock;
     Log::Sink sink;
+    std::atomic<std::uint64_t> generation{1};
     std::atomic<int> minimum{Log::LevelInfo};
 };
 
@@ -23,9 +29,11 @@ LogState& state() {
 }  // namespace
 
 Log::Sink Log::setSink(Sink sink) {
-    CriticalSection::Lock hold(state().lock);
-    Sink previous = std::move(state().sink);
-    state().sink = std::move(sink);
+    LogState& s = state();
+    CriticalSection::Lock hold(s.lock);
+    Sink previous = std::move(s.sink);
+    s.sink = std::move(sink);
+    s.generation.fetch_add(1, std::memory_order_release);
     return previous;
 }
 
@@ -36,13 +44,21 @@ void Log::write(Level level, const String& line) {
     if (level < s.minimum) {
         return;
     }
-    // The sink runs outside the lock, so a sink that logs (or throws) cannot deadlock the log.
-    Log::Sink sink;
-    {
+    thread_local std::uint64_t seen = 0;
+    thread_local Log::Sink sink;
+    // A sink that logs gets its own copy again, never one replaced while it runs.
+    thread_local int depth = 0;
+    if (depth == 0 && s.generation.load(std::memory_order_acquire) != seen) {
         CriticalSection::Lock hold(s.lock);
         sink = s.sink;
+        seen = s.generation.load(std::memory_order_relaxed);
     }
+    // The sink runs outside the lock, so a sink that logs (or throws) cannot deadlock the log.
     if (sink) {
+        struct Depth {
+            Depth() { ++depth; }
+            ~Depth() { --depth; }
+        } inSink;
         sink(level, line);
         return;
     }

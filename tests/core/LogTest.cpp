@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 using Core::Log;
 
@@ -42,4 +45,54 @@ TEST(Log, NumberedExceptionsCarryTheirNumber) {
     const Core::Exception e(1003);
     EXPECT_EQ(e.getMessageNumber(), 1003);
     EXPECT_EQ(e.getMessage(), Core::String::loadString(1003));
+}
+
+// Threads keep their own copy of the sink: a line written after `setSink` returns, on any
+// thread, reaches the new sink, and none is lost while the sink changes under them.
+TEST(LogConcurrency, EveryLineReachesTheSinkSetBeforeIt) {
+    std::atomic<int> first{0};
+    std::atomic<int> second{0};
+    const Core::Log::Sink previous =
+        Core::Log::setSink([&](Core::Log::Level, const Core::String&) { ++first; });
+    const int kThreads = 4;
+    const int kLines = 2000;
+    std::atomic<int> started{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&] {
+            ++started;
+            for (int i = 0; i < kLines; ++i) {
+                Core::Log::info("line");
+            }
+        });
+    }
+    while (started.load() < kThreads) {
+        std::this_thread::yield();
+    }
+    Core::Log::setSink([&](Core::Log::Level, const Core::String&) { ++second; });
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(first.load() + second.load(), kThreads * kLines);
+    const int before = second.load();
+    std::thread([] { Core::Log::info("after"); }).join();
+    EXPECT_EQ(second.load(), before + 1);
+    Core::Log::setSink(previous);
+}
+
+// A sink may log, and even replace the sink, while it runs.
+TEST(Log, SinkThatLogsAndReplacesTheSinkKeepsRunning) {
+    LogCapture capture;
+    int calls = 0;
+    const Core::Log::Sink inner = Core::Log::setSink([&](Core::Log::Level, const Core::String&) {
+        if (++calls == 1) {
+            Core::Log::setSink(nullptr);
+            Core::Log::setSink([&](Core::Log::Level, const Core::String&) { ++calls; });
+            Core::Log::info("from the sink");
+        }
+    });
+    Core::Log::info("first");
+    Core::Log::info("second");
+    EXPECT_EQ(calls, 3);
+    Core::Log::setSink(inner);
 }

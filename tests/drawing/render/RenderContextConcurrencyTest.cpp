@@ -45,7 +45,7 @@ struct SharedSet {
         SmartPtr<LinearGradientBrush> linear = new LinearGradientBrush(
             0, 0, 100, 0, GradientUnitsUserSpaceOnUse, GradientSpreadMethodPad);
         linear->addStop(0, new RGBColor(255, 0, 0), 1);
-        linear->addStop(1, new GrayScaleColor(0.5f), 1);
+        linear->addStop(1, new GrayScaleColor(128), 1);
         gradient = linear;
     }
 };
