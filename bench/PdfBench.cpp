@@ -1,0 +1,185 @@
+// PdfBench: the demo's variable-data letter job through the PDF device and through the Cairo
+// device's PDF output in the same run: pages per second and file size side by side, with the
+// PDF device's ratios to Cairo, and the PDF device's peak resident memory at 10,000 pages
+// against 1,000.
+#include "core/Log.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/VDPContextScope.h"
+
+#include "LetterForm.h"
+#include "devices/cairo/CairoOutputContext.h"
+#include "devices/pdf/PdfOutputContext.h"
+#include "fonts/ShapedRunCache.h"
+#include "fonts/TextShaper.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Core::SmartPtr;
+
+enum Device { DeviceCairo = 0, DevicePdf = 1 };
+
+struct JobResult {
+    double pagesPerSecond = 0;
+    double bytes = 0;
+};
+
+std::map<int, JobResult>& results() {
+    static std::map<int, JobResult> table;
+    return table;
+}
+
+std::string outputPath(const char* name) {
+    return (std::filesystem::temp_directory_path() / (std::string("drawingm-bench-") + name))
+        .string();
+}
+
+// The demo's job: one static layer built once, a dynamic address block per page.
+void runJob(Device device, int pages, const std::string& path) {
+    SmartPtr<Drawing::IOutputContext> output;
+    if (device == DevicePdf) {
+        output = new Devices::PdfOutputContext(path);
+    } else {
+        output = new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
+                                                 path);
+    }
+    Demo::LetterForm form;
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(output, Drawing::ImageFilter()));
+    context->enableVDP(0);
+    context->startDocument();
+    for (int page = 0; page < pages; ++page) {
+        context->startPage(Demo::LetterForm::getPageSize());
+        {
+            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
+            form.drawStatic(context);
+        }
+        {
+            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
+            form.drawDynamic(context, page);
+        }
+        context->endPage();
+    }
+    context->endDocument();
+}
+
+void quietLog() {
+    Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
+}
+
+void BM_LetterJob(benchmark::State& state) {
+    quietLog();
+    const auto device = static_cast<Device>(state.range(0));
+    const int pages = static_cast<int>(state.range(1));
+    const std::string path = outputPath(device == DevicePdf ? "pdf.pdf" : "cairo.pdf");
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runJob(device, pages, path);
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    JobResult& result = results()[device];
+    result.pagesPerSecond = pages * static_cast<double>(state.iterations()) / seconds;
+    result.bytes = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+    state.counters["pages/s"] = result.pagesPerSecond;
+    state.counters["file_KB"] = result.bytes / 1024;
+    // The Cairo job runs first, so the PDF device's ratios come from this same run.
+    const auto cairo = results().find(DeviceCairo);
+    if (device == DevicePdf && cairo != results().end()) {
+        state.counters["x_cairo_speed"] = result.pagesPerSecond / cairo->second.pagesPerSecond;
+        state.counters["of_cairo_size"] = result.bytes / cairo->second.bytes;
+    }
+    state.SetLabel(device == DevicePdf ? "pdf device" : "cairo device");
+}
+
+// Peak resident memory of a job, in KiB, measured in a child process, so that every job starts
+// from the same memory and none inherits the heap another one grew.
+double peakResidentKiB(Device device, int pages) {
+    int channel[2];
+    if (pipe(channel) != 0) {
+        return 0;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        {
+            // Writing 5 resets the process's peak resident set to its current size.
+            std::ofstream reset("/proc/self/clear_refs");
+            reset << "5";
+        }
+        const std::string path = outputPath(("memory-" + std::to_string(pages) + ".pdf").c_str());
+        runJob(device, pages, path);
+        std::filesystem::remove(path);
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        double peak = 0;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmHWM:", 0) == 0) {
+                peak = std::atof(line.c_str() + 6);
+            }
+        }
+        const ssize_t written = write(channel[1], &peak, sizeof peak);
+        _exit(written == sizeof peak ? 0 : 1);
+    }
+    close(channel[1]);
+    double peak = 0;
+    if (child < 0 || read(channel[0], &peak, sizeof peak) != sizeof peak) {
+        peak = 0;
+    }
+    close(channel[0]);
+    if (child > 0) {
+        waitpid(child, nullptr, 0);
+    }
+    return peak;
+}
+
+// With the shaper's cache at its default budget (8 MiB of shaped runs, filled by the pages'
+// distinct address lines) and at 1 MiB, which shows what the device itself holds.
+void BM_PdfMemory(benchmark::State& state) {
+    quietLog();
+    Fonts::ShapedRunCache& cache = Fonts::TextShaper::shared()->getCache();
+    const std::size_t budget = cache.getBudget();
+    if (state.range(0) > 0) {
+        cache.setBudget(static_cast<std::size_t>(state.range(0)) << 20);
+    }
+    double small = 0;
+    double large = 0;
+    for (auto _ : state) {
+        small = peakResidentKiB(DevicePdf, 1000);
+        large = peakResidentKiB(DevicePdf, 10000);
+    }
+    state.counters["rss_1000_MB"] = small / 1024;
+    state.counters["rss_10000_MB"] = large / 1024;
+    state.counters["x_rss"] = small > 0 ? large / small : 0;
+    cache.setBudget(budget);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LetterJob)
+    ->ArgNames({"device", "pages"})
+    ->Args({DeviceCairo, 1000})
+    ->Args({DevicePdf, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
+BENCHMARK(BM_PdfMemory)
+    ->ArgName("cache_MiB")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
