@@ -131,5 +131,38 @@ pattern("RGB").save(os.path.join(out, "rgb-exif.jpg"), exif=exif.tobytes())
 magick("cmyk-magick.jpg", "rgb8.png", "-colorspace", "CMYK")
 raw("cmyk-magick.jpg")
 
+# TIFF: each compression and photometric interpretation, alpha, 16 bits, tiles, pages.
+for name, mode, save in [
+    ("rgb-none.tif", "RGB", {"compression": "raw"}),
+    ("rgb-lzw.tif", "RGB", {"compression": "tiff_lzw"}),
+    ("rgb-deflate.tif", "RGB", {"compression": "tiff_adobe_deflate"}),
+    ("rgb-packbits.tif", "RGB", {"compression": "packbits"}),
+    ("rgba-lzw.tif", "RGBA", {"compression": "tiff_lzw"}),
+    ("gray-lzw.tif", "L", {"compression": "tiff_lzw"}),
+    ("cmyk-lzw.tif", "CMYK", {"compression": "tiff_lzw"}),
+    ("palette.tif", "P", {}),
+    ("bilevel-g3.tif", "1", {"compression": "group3"}),
+    ("bilevel-g4.tif", "1", {"compression": "group4"}),
+    ("rgb-300dpi.tif", "RGB", {"dpi": (300, 200)}),
+]:
+    source = pattern("RGB").quantize(60) if mode == "P" else pattern(mode)
+    pillow(name, source, **save)
+    raw(name)
+pillow("rgb-jpeg.tif", pattern("RGB"), compression="jpeg", quality=95)
+raw("rgb-jpeg.tif")
+# Pillow writes one-bit pages MinIsBlack, ImageMagick MinIsWhite.
+magick("bilevel-miniswhite.tif", "gray1.png", "-compress", "group4")
+magick("gray-miniswhite.tif", "gray8.png", "-define", "quantum:polarity=min-is-white")
+magick("rgb16.tif", "rgb16.png", "-depth", "16", "-compress", "zip")
+magick("rgb-tiled.tif", "rgb8.png", "-define", "tiff:tile-geometry=16x16", "-compress", "lzw")
+magick("rgb-40dpcm.tif", "rgb8.png", "-units", "PixelsPerCentimeter", "-density", "40")
+pages = [pattern("RGB"), pattern("L").resize((20, 10)), pattern("CMYK").resize((9, 30))]
+pages[0].save(os.path.join(out, "pages.tif"), save_all=True, append_images=pages[1:],
+              compression="tiff_deflate")
+multi = Image.open(os.path.join(out, "pages.tif"))
+for i in range(3):
+    multi.seek(i)
+    reference("pages.tif.%d" % i, multi, 3)
+
 with open(os.path.join(out, "done"), "w") as f:
     f.write("ok\n")
