@@ -164,5 +164,21 @@ for i in range(3):
     multi.seek(i)
     reference("pages.tif.%d" % i, multi, 3)
 
+# GIF: a transparent index, and frames that Pillow stores as changed rectangles over the
+# frame before, composed for reference by ImageMagick.
+pillow("transparent.gif", pattern("RGB").quantize(32), transparency=5)
+frames = []
+for i in range(3):
+    frame = pattern("RGB")
+    frame.paste((200, 30 * i, 40), (5 + i * 7, 4, 15 + i * 7, 12))
+    # One palette for all, so that Pillow stores only the rectangle that changed.
+    frames.append(frame.quantize(64) if i == 0 else frame.quantize(palette=frames[0]))
+frames[0].save(os.path.join(out, "frames.gif"), save_all=True, append_images=frames[1:],
+               duration=100, loop=0)
+subprocess.check_call(["convert", os.path.join(out, "frames.gif"), "-coalesce",
+                       "PNG32:" + os.path.join(out, "frames-%d.png")])
+for i in range(3):
+    reference("frames.gif.%d" % i, Image.open(os.path.join(out, "frames-%d.png" % i)), 3)
+
 with open(os.path.join(out, "done"), "w") as f:
     f.write("ok\n")
