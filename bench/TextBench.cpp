@@ -123,23 +123,44 @@ void registerShaping() {
 
 #if DRAWING_BENCH_LETTERS
 
-// The letter job with its text calls dropped: the job's time without text.
-class TextlessContext : public Drawing::RenderContext {
-public:
-    explicit TextlessContext(const SmartPtr<Drawing::IOutputContext>& device)
-        : Drawing::RenderContext(device, Drawing::ImageFilter()) {}
-    void drawText(const Core::String&, int, float, float, float, bool) override {}
+struct TextCall {
+    Core::String text;
+    Drawing::Font font;
+    float extent;
 };
 
-void runLetters(bool withText, int pages) {
+// The letter job with its text calls dropped (the job's time without text), or kept and
+// written down, so that shaping them alone can be timed.
+class TextContext : public Drawing::RenderContext {
+public:
+    TextContext(const SmartPtr<Drawing::IOutputContext>& device,
+                bool withText,
+                std::vector<TextCall>* record)
+        : Drawing::RenderContext(device, Drawing::ImageFilter()), draws(withText), calls(record) {}
+    void drawText(const Core::String& text, int length, float x, float y, float extent,
+                  bool flag) override {
+        if (!draws) {
+            return;
+        }
+        const SmartPtr<Drawing::Font> font = getFont();
+        if (calls != nullptr && !font.isNull()) {
+            calls->push_back(TextCall{text, *font, extent});
+        }
+        Drawing::RenderContext::drawText(text, length, x, y, extent, flag);
+    }
+
+private:
+    bool draws;
+    std::vector<TextCall>* calls;
+};
+
+void runLetters(bool withText, int pages, std::vector<TextCall>* calls = nullptr) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "drawingm-textbench.pdf").string();
     SmartPtr<Devices::CairoOutputContext> device(
         new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF, path));
     const SmartPtr<Drawing::IOutputContext> output(device.get());
-    SmartPtr<Drawing::RenderContext> context(
-        withText ? new Drawing::RenderContext(output, Drawing::ImageFilter())
-                 : new TextlessContext(output));
+    SmartPtr<Drawing::RenderContext> context(new TextContext(output, withText, calls));
     Demo::LetterForm form;
     context->enableVDP(0);
     context->startDocument();
@@ -180,10 +201,23 @@ void registerLetters() {
         [=](benchmark::State& state) {
             const Core::Log::Sink previous = quiet();
             Bench::measure(state, group, "fast", work, [&] { runLetters(true, kPages); });
+            const double job = Bench::timings()[std::string(group) + "/fast"];
+            // Every run the job asks for, shaped as the devices shape them, by a fresh shaper.
+            std::vector<TextCall> calls;
+            runLetters(true, kPages, &calls);
+            SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper());
+            const auto start = std::chrono::steady_clock::now();
+            for (const TextCall& call : calls) {
+                benchmark::DoNotOptimize(shaper->shape(call.text, call.font, call.extent).get());
+            }
+            const std::chrono::duration<double> shaping = std::chrono::steady_clock::now() - start;
             Core::Log::setSink(previous);
             const double share = 1 - state.counters["of_direct"];
             state.counters["text_share"] = share;
-            std::printf("letters: text takes %.1f%% of the job (goal: under 5%%)\n", share * 100);
+            state.counters["shaping_share"] = shaping.count() / job;
+            std::printf("letters: text (shaping and the device's text output) takes %.1f%% of the "
+                        "job, shaping alone %.2f%% (goal: under 5%%)\n",
+                        share * 100, shaping.count() / job * 100);
         })
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);

@@ -185,16 +185,20 @@ Core::SmartPtr<FontFace> FontResolver::matchLocked(const std::string& family,
 }
 
 Core::SmartPtr<FontFace> FontResolver::resolve(const Drawing::Font& font) {
-    const std::string familyText = font.getFontFamily().toUTF8();
     const int32_t weight = weightOf(font);
     const int32_t slant = slantOf(font);
-    const std::string key =
-        familyText + "|" + std::to_string(weight) + "|" + std::to_string(slant);
+    // Looked up on every shaped run: the key is the family's own units and two more, built in
+    // a buffer each thread keeps.
+    static thread_local std::u16string key;
+    key = font.getFontFamily().units16();
+    key += static_cast<char16_t>(weight);
+    key += static_cast<char16_t>(slant);
     std::lock_guard<std::mutex> lock(mutex);
     const auto found = resolved.find(key);
     if (found != resolved.end()) {
         return found->second;
     }
+    const std::string familyText = font.getFontFamily().toUTF8();
     std::vector<std::string> families = familiesOf(font);
     if (families.empty()) {
         families.push_back("sans-serif");

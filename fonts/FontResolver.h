@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -57,8 +58,8 @@ private:
     std::mutex mutex;
     void* config;
     std::map<std::pair<std::string, int>, Core::SmartPtr<FontFace>> faces;
-    // Request "family|weight|style" to face.
-    std::map<std::string, Core::SmartPtr<FontFace>> resolved;
+    // The family's text, then fontconfig's weight and slant, to face.
+    std::unordered_map<std::u16string, Core::SmartPtr<FontFace>> resolved;
     // (weight * 1000 + slant, code point) to face; null remembers that nothing has it.
     std::map<std::pair<int64_t, char32_t>, Core::SmartPtr<FontFace>> fallbacks;
     // The distinct fallback faces of each style, in the order they were first needed.

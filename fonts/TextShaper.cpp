@@ -40,6 +40,14 @@ struct Character {
     uint32_t face;
 };
 
+// A stretch of text shaped in one go: one face, one script.
+struct Item {
+    uint32_t start;
+    uint32_t end;
+    hb_script_t script;
+    uint32_t face;
+};
+
 bool isNeutral(hb_script_t script) {
     return script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED ||
            script == HB_SCRIPT_UNKNOWN;
@@ -50,12 +58,18 @@ bool isControl(char32_t c) {
 }
 
 // UTF-16 to code points; an unpaired surrogate becomes U+FFFD, as HarfBuzz reads it too.
-std::vector<Character> decode(const std::u16string& units) {
-    std::vector<Character> chars;
+void decode(const std::u16string& units, std::vector<Character>& chars) {
+    chars.clear();
     chars.reserve(units.size());
     for (std::size_t i = 0; i < units.size();) {
         const char32_t u = units[i];
-        Character c{u, static_cast<uint32_t>(i), 1, HB_SCRIPT_COMMON, 0};
+        chars.emplace_back();
+        Character& c = chars.back();
+        c.codepoint = u;
+        c.start = static_cast<uint32_t>(i);
+        c.units = 1;
+        c.script = HB_SCRIPT_COMMON;
+        c.face = 0;
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] < 0xE000) {
             c.codepoint = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
@@ -63,10 +77,8 @@ std::vector<Character> decode(const std::u16string& units) {
         } else if (u >= 0xD800 && u < 0xE000) {
             c.codepoint = 0xFFFD;
         }
-        chars.push_back(c);
         i += c.units;
     }
-    return chars;
 }
 
 // Neutral characters take the script of the strong character before them, or, at the start,
@@ -75,7 +87,11 @@ void assignScripts(std::vector<Character>& chars) {
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     hb_script_t last = HB_SCRIPT_INVALID;
     for (Character& c : chars) {
-        const hb_script_t script = hb_unicode_script(unicode, c.codepoint);
+        // ASCII answers without a call: letters are Latin, the rest is common to all scripts.
+        const char32_t lower = c.codepoint | 0x20;
+        const hb_script_t script = c.codepoint >= 0x80 ? hb_unicode_script(unicode, c.codepoint)
+                                   : lower >= 'a' && lower <= 'z' ? HB_SCRIPT_LATIN
+                                                                   : HB_SCRIPT_COMMON;
         if (!isNeutral(script)) {
             last = script;
         }
@@ -154,19 +170,17 @@ FontMetrics TextShaper::getMetrics(const Drawing::Font& font) {
     return FontMetrics::of(*resolver->resolve(font), size);
 }
 
-Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
-                                                const Drawing::Font& font,
-                                                const Core::SmartPtr<FontFace>& primary,
-                                                double size,
-                                                float extent) {
-    const std::u16string& units = text.units16();
-    std::vector<Character> chars = decode(units);
-    assignScripts(chars);
+namespace {
 
-    // Faces: the font's own first, then fallbacks as characters need them. Marks and
-    // controls stay with the face before them, so a base and its marks shape together.
-    std::vector<Core::SmartPtr<FontFace>> faces{primary};
+// Gives each character the face it is shaped with: the font's own when it has the character,
+// else the face before it when that has it, else a fallback face found for it. Marks and
+// controls stay with the face before them, so a base and its marks shape together.
+void assignFaces(std::vector<Character>& chars,
+                 const Drawing::Font& font,
+                 FontResolver& resolver,
+                 std::vector<Core::SmartPtr<FontFace>>& faces) {
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    const FontFace& primary = *faces[0];
     for (std::size_t i = 0; i < chars.size(); ++i) {
         Character& c = chars[i];
         const uint32_t previous = i > 0 ? chars[i - 1].face : 0;
@@ -177,53 +191,60 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
                               category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
                               category == HB_UNICODE_GENERAL_CATEGORY_FORMAT ||
                               isControl(c.codepoint);
-        if (attached && i > 0) {
+        c.face = 0;
+        if (attached) {
             c.face = previous;
-        } else if (primary->getGlyph(c.codepoint) != 0 || attached) {
+        } else if (primary.getGlyph(c.codepoint) != 0) {
             c.face = 0;
         } else if (previous != 0 && faces[previous]->getGlyph(c.codepoint) != 0) {
             c.face = previous;
         } else {
-            const Core::SmartPtr<FontFace> fallback =
-                resolver->resolveFallback(font, c.codepoint);
-            c.face = 0;
-            for (std::size_t f = 0; !fallback.isNull() && f < faces.size(); ++f) {
-                if (faces[f].get() == fallback.get()) {
-                    c.face = static_cast<uint32_t>(f);
-                }
+            const Core::SmartPtr<FontFace> fallback = resolver.resolveFallback(font, c.codepoint);
+            if (fallback.isNull() || fallback.get() == &primary) {
+                continue;
             }
-            if (!fallback.isNull() && c.face == 0 && fallback.get() != primary.get()) {
-                c.face = static_cast<uint32_t>(faces.size());
+            std::size_t f = 1;
+            while (f < faces.size() && faces[f].get() != fallback.get()) {
+                ++f;
+            }
+            if (f == faces.size()) {
                 faces.push_back(fallback);
             }
+            c.face = static_cast<uint32_t>(f);
         }
     }
+}
 
-    static thread_local ThreadBuffer threadBuffer;
+struct Layout {
     std::vector<ShapedGlyph> glyphs;
     std::vector<ShapedSegment> segments;
-    glyphs.reserve(chars.size());
-    double penX = 0;
+    double width = 0;
+    bool missing = false;
+};
+
+// Shapes each run of characters of one face and one script, over the whole text as context,
+// and lays the glyphs out one after the other in user units.
+Layout layOut(const std::u16string& units,
+              const std::vector<Item>& items,
+              const std::vector<Core::SmartPtr<FontFace>>& faces,
+              double size) {
+    static thread_local ThreadBuffer threadBuffer;
+    Layout out;
+    out.glyphs.reserve(units.size());
     double penY = 0;
     const uint16_t* utf16 = reinterpret_cast<const uint16_t*>(units.data());
-    for (std::size_t first = 0; first < chars.size();) {
-        std::size_t last = first + 1;
-        while (last < chars.size() && chars[last].face == chars[first].face &&
-               chars[last].script == chars[first].script) {
-            ++last;
-        }
-        const FontFace& face = *faces[chars[first].face];
-        const uint32_t begin = chars[first].start;
-        const uint32_t end = chars[last - 1].start + chars[last - 1].units;
+    for (const Item& item : items) {
+        const FontFace& face = *faces[item.face];
+        const uint32_t begin = item.start;
+        const uint32_t end = item.end;
         hb_buffer_t* buffer = threadBuffer.get();
         hb_buffer_add_utf16(buffer, utf16, static_cast<int>(units.size()), begin,
                             static_cast<int>(end - begin));
-        if (isNeutral(chars[first].script)) {
+        if (isNeutral(item.script)) {
             hb_buffer_guess_segment_properties(buffer);
         } else {
-            hb_buffer_set_script(buffer, chars[first].script);
-            const hb_direction_t direction =
-                hb_script_get_horizontal_direction(chars[first].script);
+            hb_buffer_set_script(buffer, item.script);
+            const hb_direction_t direction = hb_script_get_horizontal_direction(item.script);
             hb_buffer_set_direction(
                 buffer, direction == HB_DIRECTION_INVALID ? HB_DIRECTION_LTR : direction);
             hb_buffer_set_language(buffer, hb_language_get_default());
@@ -231,48 +252,117 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
         hb_shape(face.getHarfBuzzFont(), buffer, nullptr, 0);
 
         ShapedSegment segment;
-        segment.firstGlyph = static_cast<uint32_t>(glyphs.size());
+        segment.firstGlyph = static_cast<uint32_t>(out.glyphs.size());
         segment.textStart = begin;
         segment.textLength = end - begin;
-        segment.face = chars[first].face;
+        segment.face = item.face;
         segment.rightToLeft = hb_buffer_get_direction(buffer) == HB_DIRECTION_RTL;
-
         unsigned int count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         const double scale = size / face.getUnitsPerEm();
+        // Filled in place: a glyph built aside and copied in stalls on every copy.
+        const std::size_t base = out.glyphs.size();
+        out.glyphs.resize(base + count);
         for (unsigned int g = 0; g < count; ++g) {
-            ShapedGlyph glyph;
+            ShapedGlyph& glyph = out.glyphs[base + g];
             glyph.glyphId = infos[g].codepoint;
-            glyph.face = chars[first].face;
+            glyph.face = item.face;
             glyph.cluster = infos[g].cluster;
             glyph.xAdvance = static_cast<float>(positions[g].x_advance * scale);
             // Font units grow upwards, the page downwards.
             glyph.yAdvance = static_cast<float>(-positions[g].y_advance * scale);
             glyph.xOffset = static_cast<float>(positions[g].x_offset * scale);
             glyph.yOffset = static_cast<float>(-positions[g].y_offset * scale);
-            glyph.x = static_cast<float>(penX + glyph.xOffset);
+            glyph.x = static_cast<float>(out.width + glyph.xOffset);
             glyph.y = static_cast<float>(penY + glyph.yOffset);
-            penX += positions[g].x_advance * scale;
+            out.width += positions[g].x_advance * scale;
             penY -= positions[g].y_advance * scale;
-            glyphs.push_back(glyph);
+            out.missing = out.missing || glyph.glyphId == 0;
         }
         segment.glyphCount = count;
-        segments.push_back(segment);
-        first = last;
+        out.segments.push_back(segment);
+    }
+    return out;
+}
+
+// Runs of characters with the same face and script.
+void itemize(const std::vector<Character>& chars, std::vector<Item>& items) {
+    items.clear();
+    for (const Character& c : chars) {
+        if (items.empty() || items.back().face != c.face || items.back().script != c.script) {
+            items.push_back(Item{c.start, c.start, c.script, c.face});
+        }
+        items.back().end = c.start + c.units;
+    }
+}
+
+// Plain ASCII, the common case, is one item without looking at each character twice: Latin
+// when it has a letter, else common to all scripts.
+bool itemizeAscii(const std::u16string& units, std::vector<Item>& items) {
+    char16_t all = 0;
+    bool letter = false;
+    for (char16_t u : units) {
+        all |= u;
+        const char16_t lower = u | 0x20;
+        letter = letter || (lower >= u'a' && lower <= u'z');
+    }
+    if (all >= 0x80) {
+        return false;
+    }
+    items.clear();
+    if (!units.empty()) {
+        items.push_back(Item{0, static_cast<uint32_t>(units.size()),
+                             letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON, 0});
+    }
+    return true;
+}
+
+}  // namespace
+
+Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
+                                                const Drawing::Font& font,
+                                                const Core::SmartPtr<FontFace>& primary,
+                                                double size,
+                                                float extent) {
+    const std::u16string& units = text.units16();
+    // Scratch space of this thread, kept between runs.
+    static thread_local std::vector<Character> chars;
+    static thread_local std::vector<Item> items;
+    const bool ascii = itemizeAscii(units, items);
+    if (!ascii) {
+        decode(units, chars);
+        assignScripts(chars);
+        itemize(chars, items);
+    }
+    // Most runs need no fallback: shaped with the font's face first, they are looked at
+    // character by character only when a glyph came out as .notdef.
+    std::vector<Core::SmartPtr<FontFace>> faces{primary};
+    Layout layout = layOut(units, items, faces, size);
+    if (layout.missing) {
+        if (ascii) {
+            decode(units, chars);
+            assignScripts(chars);
+        }
+        assignFaces(chars, font, *resolver, faces);
+        if (faces.size() > 1) {
+            itemize(chars, items);
+            layout = layOut(units, items, faces, size);
+        }
     }
 
     double horizontalScale = 1;
-    if (fits(extent) && penX > 0) {
-        horizontalScale = extent / penX;
-        for (ShapedGlyph& g : glyphs) {
+    if (fits(extent) && layout.width > 0) {
+        horizontalScale = extent / layout.width;
+        for (ShapedGlyph& g : layout.glyphs) {
             g.x = static_cast<float>(g.x * horizontalScale);
             g.xAdvance = static_cast<float>(g.xAdvance * horizontalScale);
             g.xOffset = static_cast<float>(g.xOffset * horizontalScale);
         }
     }
-    return Core::SmartPtr<ShapedRun>(
-        new ShapedRun(text, size, horizontalScale, std::move(glyphs), std::move(segments), std::move(faces)));
+    return Core::SmartPtr<ShapedRun>(new ShapedRun(text, size, horizontalScale,
+                                                   std::move(layout.glyphs),
+                                                   std::move(layout.segments), std::move(faces)));
 }
 
 }  // namespace Fonts
