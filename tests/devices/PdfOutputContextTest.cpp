@@ -607,4 +607,144 @@ TEST(PdfOutputContext, PagesStreamOutAsTheyEnd) {
     EXPECT_THROW(device->drawLine(0, 0, 1, 1), Core::Exception);
 }
 
+// Random call sequences in any order with ordinary and extreme values: whatever the device
+// accepts and whatever it refuses, what it leaves in the file must be a sound PDF.
+TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
+    using namespace Drawing;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t range) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % range;
+    };
+    const float kValues[] = {0, 1, -1, 10, 50, 99.5f, 200, -30, 1e6f, 1e38f,
+                             std::numeric_limits<float>::quiet_NaN(), 0.001f};
+    auto value = [&]() { return kValues[next(12) < 9 ? next(9) : next(12)]; };
+    auto brush = [&]() -> SmartPtr<Brush> {
+        switch (next(7)) {
+            case 0: return DeviceTests::solid(new RGBColor(200, 10, 10), 0.5f);
+            case 1: return DeviceTests::solid(new CMYKColor(0, 1, 0, 0));
+            case 2: return DeviceTests::solid(new SpotColor("Ink", 0.4f, inkFunction("rgb(0, 128, 255)")));
+            case 3: {
+                SmartPtr<RadialGradientBrush> g(new RadialGradientBrush(
+                    value(), value(), value(), value(), GradientUnitsObjectBoundingBox,
+                    static_cast<GradientSpreadMethod>(next(3))));
+                g->addStop(0, SmartPtr<Color>(new GrayScaleColor(0)), 1);
+                g->addStop(0.5f, SmartPtr<Color>(new RGBColor(0, 255, 0)), 0.5f);
+                return SmartPtr<Brush>(g.get());
+            }
+            case 4: {
+                SmartPtr<ImageBrush> b(new ImageBrush());
+                b->setImage(DeviceTests::makeQuadImage());
+                b->setTileMode(static_cast<Tilemode>(next(5)));
+                b->setViewPort(RectF(value(), value(), value(), value()));
+                return SmartPtr<Brush>(b.get());
+            }
+            case 5: return SmartPtr<Brush>(new SolidColorBrush());
+            default: return SmartPtr<Brush>();
+        }
+    };
+    int pages = 0;
+    const std::string folder = DeviceTests::freshFolder("pdf-sequences");
+    std::string written;
+    for (int sequence = 0; sequence < 40; ++sequence) {
+        SCOPED_TRACE(sequence);
+        const std::string path = folder + "/s" + std::to_string(sequence) + ".pdf";
+        {
+            SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+            std::vector<SmartPtr<IOutputContext>> fragments;
+            SmartPtr<IOutputContext> target(device.get());
+            auto call = [](const std::function<void()>& f) {
+                try {
+                    f();
+                } catch (const Core::Exception&) {
+                    // A refusal; the file must stay sound all the same.
+                }
+            };
+            call([&] { device->startDocument(); });
+            for (int i = 0; i < 60; ++i) {
+                const uint32_t op = next(19);
+                call([&] {
+                    switch (op) {
+                        case 0:
+                        case 17: device->startPage(SizeF(value() + 100, 100)); break;
+                        case 1: device->endPage(); break;
+                        case 2: target->setFill(brush()); break;
+                        case 3: {
+                            SmartPtr<Stroke> s(new Stroke(SmartPtr<Color>(new RGBColor(0, 0, 0)), value()));
+                            Core::Vector<float> dashes;
+                            dashes.push_back(value());
+                            dashes.push_back(2);
+                            s->setDashArray(dashes);
+                            target->setStroke(next(3) == 0 ? SmartPtr<Stroke>() : s);
+                            break;
+                        }
+                        case 4: {
+                            Core::Vector<SmartPtr<Path>> clip;
+                            if (next(2) == 0) {
+                                clip.push_back(PathCommand::rectangle(value(), value(), 80, 80, 0, 0));
+                            }
+                            target->setClip(clip);
+                            break;
+                        }
+                        case 5: target->setTransform(Matrix(1, 0, value() / 100, 1, value(), value())); break;
+                        case 6: target->drawRectangle(value(), value(), value(), value(), value(), 0); break;
+                        case 7: target->drawEllipse(value(), value(), value(), value()); break;
+                        case 8: target->drawLine(value(), value(), value(), value()); break;
+                        case 9:
+                            target->setFont(SmartPtr<Font>(new Font("DejaVu Sans", std::fabs(value()) + 1)));
+                            target->drawText("Sequence \xE2\x82\xAC", -1, value(), value(), value(), false);
+                            break;
+                        case 10: target->drawImage(DeviceTests::makeQuadImage(), value(), value(), value(), value(), 0); break;
+                        case 11:
+                            if (fragments.size() < 3) {
+                                fragments.push_back(device->createDocumentFragment(value(), value()));
+                            }
+                            break;
+                        case 12:
+                            target = fragments.empty() || next(2) == 0
+                                         ? SmartPtr<IOutputContext>(device.get())
+                                         : fragments[next(static_cast<uint32_t>(fragments.size()))];
+                            break;
+                        case 13:
+                            if (!fragments.empty()) {
+                                target->drawDocumentFragment(fragments[next(static_cast<uint32_t>(fragments.size()))]);
+                            }
+                            break;
+                        case 14:
+                            if (!fragments.empty()) {
+                                target->setFill(SmartPtr<Brush>(new PatternBrush(
+                                    fragments[next(static_cast<uint32_t>(fragments.size()))].get(), value(), 20)));
+                            }
+                            break;
+                        case 15: target->beginMarkedContent("Span"); break;
+                        case 16: target->endMarkedContent(); break;
+                        default: device->endDocument(); break;
+                    }
+                });
+            }
+        }
+        if (DeviceTests::readFile(path).empty()) {
+            continue;
+        }
+        bool ok = false;
+        const std::string report = DeviceTests::qpdfCheck(path, ok);
+        EXPECT_TRUE(ok) << report;
+        int status = 0;
+        const int count = std::atoi(
+            DeviceTests::runCommand("qpdf --show-npages '" + path + "'", status).c_str());
+        if (count > 0) {
+            written += " '" + path + "'";
+        }
+        pages += count;
+    }
+    // The sequences reach drawing on pages, not only refusals.
+    EXPECT_GT(pages, 20);
+    // Ghostscript reads all that have pages in one run, without a complaint.
+    int status = 0;
+    const std::string log = DeviceTests::runCommand(
+        "gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage" + written + " 2>&1", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(log, "");
+}
+
 }  // namespace
