@@ -5,23 +5,24 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/text/Font.h"
-#include "fonts/TextShaper.h"
 
 #include "bench/BenchSupport.h"
+#include "fonts/TextShaper.h"
 
 #if DRAWING_BENCH_LETTERS
-#include "devices/cairo/CairoOutputContext.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
+
+#include "devices/cairo/CairoOutputContext.h"
 #include "examples/demo/LetterForm.h"
 
 #include <filesystem>
 #endif
 
 #include <benchmark/benchmark.h>
-#include <hb.h>
 
+#include <hb.h>
 #include <string>
 #include <vector>
 
@@ -137,8 +138,8 @@ public:
                 bool withText,
                 std::vector<TextCall>* record)
         : Drawing::RenderContext(device, Drawing::ImageFilter()), draws(withText), calls(record) {}
-    void drawText(const Core::String& text, int length, float x, float y, float extent,
-                  bool flag) override {
+    void drawText(
+        const Core::String& text, int length, float x, float y, float extent, bool flag) override {
         if (!draws) {
             return;
         }
@@ -215,9 +216,10 @@ void registerLetters() {
             const double share = 1 - state.counters["of_direct"];
             state.counters["text_share"] = share;
             state.counters["shaping_share"] = shaping.count() / job;
-            std::printf("letters: text (shaping and the device's text output) takes %.1f%% of the "
-                        "job, shaping alone %.2f%% (goal: under 5%%)\n",
-                        share * 100, shaping.count() / job * 100);
+            std::printf(
+                "letters: text (shaping and the device's text output) takes %.1f%% of the "
+                "job, shaping alone %.2f%% (goal: under 5%%)\n",
+                share * 100, shaping.count() / job * 100);
         })
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);

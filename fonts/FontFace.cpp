@@ -9,7 +9,6 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
-
 #include <utility>
 
 namespace Fonts {
@@ -47,8 +46,7 @@ Core::SmartPtr<FontFace> FontFace::fromFile(const std::string& path, int index) 
     try {
         bytes = Core::ByteArray::loadFromUrl(Core::String(path));
     } catch (const Core::Exception& e) {
-        fail("FontFace::fromFile: cannot read font file " + path + ": " +
-             e.getMessage().toUTF8());
+        fail("FontFace::fromFile: cannot read font file " + path + ": " + e.getMessage().toUTF8());
     }
     return Core::SmartPtr<FontFace>(new FontFace(std::move(bytes), index, path));
 }
@@ -69,8 +67,7 @@ FontFace::FontFace(Core::ByteArray bytes, int faceIndex, std::string filePath)
       hbFont(nullptr) {
     const std::string what = describe(path);
     if (index < 0) {
-        fail("FontFace: face index " + std::to_string(index) + " of " + what +
-             " is negative");
+        fail("FontFace: face index " + std::to_string(index) + " of " + what + " is negative");
     }
     if (data.empty()) {
         fail("FontFace: " + what + " is empty");

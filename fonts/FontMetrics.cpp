@@ -3,10 +3,9 @@
 
 #include "fonts/FontFace.h"
 
+#include <cmath>
 #include <hb-ot.h>
 #include <hb.h>
-
-#include <cmath>
 
 namespace Fonts {
 

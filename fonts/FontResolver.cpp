@@ -5,10 +5,9 @@
 #include "core/Exception.h"
 #include "core/Log.h"
 
-#include <fontconfig/fontconfig.h>
-
 #include <algorithm>
 #include <cctype>
+#include <fontconfig/fontconfig.h>
 #include <vector>
 
 namespace Fonts {
@@ -18,9 +17,8 @@ namespace {
 const char* const kSource = "FontResolver";
 
 // Names fontconfig's own configuration maps to installed families.
-const char* const kGenericFamilies[] = {"serif",   "sans-serif", "sans",    "monospace",
-                                        "mono",    "cursive",    "fantasy", "system-ui",
-                                        "emoji",   "math"};
+const char* const kGenericFamilies[] = {"serif",   "sans-serif", "sans",      "monospace", "mono",
+                                        "cursive", "fantasy",    "system-ui", "emoji",     "math"};
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -54,8 +52,7 @@ int32_t weightOf(const Drawing::Font& font) {
 }
 
 int32_t slantOf(const Drawing::Font& font) {
-    return font.getFontStyle() == Drawing::Font::FontStyleItalic ? FC_SLANT_ITALIC
-                                                                 : FC_SLANT_ROMAN;
+    return font.getFontStyle() == Drawing::Font::FontStyleItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
 }
 
 FcConfig* fc(void* config) {
@@ -211,7 +208,8 @@ Core::SmartPtr<FontFace> FontResolver::resolve(const Drawing::Font& font) {
         }
     }
     const bool substituted = chosen.empty();
-    Core::SmartPtr<FontFace> face = matchLocked(substituted ? families[0] : chosen, weight, slant, 0);
+    Core::SmartPtr<FontFace> face =
+        matchLocked(substituted ? families[0] : chosen, weight, slant, 0);
     if (face.isNull()) {
         CORE_THROW(Core::Exception("FontResolver::resolve: fontconfig found no usable face for '" +
                                    familyText + "'"),

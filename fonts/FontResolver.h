@@ -7,6 +7,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/text/Font.h"
+
 #include "fonts/FontFace.h"
 
 #include <cstdint>
@@ -51,7 +52,9 @@ public:
 
 private:
     Core::SmartPtr<FontFace> openFaceLocked(const std::string& path, int index);
-    Core::SmartPtr<FontFace> matchLocked(const std::string& family, int32_t weight, int32_t style,
+    Core::SmartPtr<FontFace> matchLocked(const std::string& family,
+                                         int32_t weight,
+                                         int32_t style,
                                          char32_t codepoint);
     bool isInstalledLocked(const std::string& family);
 

@@ -63,8 +63,8 @@ FontSubset FontSubsetter::subset(bool retainGlyphIds) const {
         }
     }
     hb_buffer_destroy(decoder);
-    hb_subset_input_set_flags(input, retainGlyphIds ? HB_SUBSET_FLAGS_RETAIN_GIDS
-                                                    : HB_SUBSET_FLAGS_DEFAULT);
+    hb_subset_input_set_flags(
+        input, retainGlyphIds ? HB_SUBSET_FLAGS_RETAIN_GIDS : HB_SUBSET_FLAGS_DEFAULT);
     hb_subset_plan_t* plan = hb_subset_plan_create_or_fail(face->getHarfBuzzFace(), input);
     hb_subset_input_destroy(input);
     if (plan == nullptr) {
@@ -75,9 +75,9 @@ FontSubset FontSubsetter::subset(bool retainGlyphIds) const {
     hb_face_t* result = hb_subset_plan_execute_or_fail(plan);
     if (result == nullptr) {
         hb_subset_plan_destroy(plan);
-        CORE_THROW(Core::Exception("FontSubsetter::subset: HarfBuzz cannot subset " +
-                                   face->getKey()),
-                   kSource);
+        CORE_THROW(
+            Core::Exception("FontSubsetter::subset: HarfBuzz cannot subset " + face->getKey()),
+            kSource);
     }
     FontSubset out;
     const hb_map_t* mapping = hb_subset_plan_old_to_new_glyph_mapping(plan);

@@ -6,6 +6,7 @@
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
+
 #include "fonts/FontFace.h"
 #include "fonts/ShapedRun.h"
 
@@ -40,9 +41,9 @@ public:
     const std::map<uint32_t, Core::String>& getGlyphTexts() const { return glyphTexts; }
 
     /// The subset holding .notdef, the glyphs added, the glyphs of their texts' characters
-    /// (kept in its character map) and what composites and substitutions of those need. With `retainGlyphIds` the glyphs keep their ids, so a writer may
-    /// use the original ids directly. Throws `Core::Exception` when the face cannot be
-    /// subset.
+    /// (kept in its character map) and what composites and substitutions of those need. With
+    /// `retainGlyphIds` the glyphs keep their ids, so a writer may use the original ids directly.
+    /// Throws `Core::Exception` when the face cannot be subset.
     FontSubset subset(bool retainGlyphIds) const;
 
 private:

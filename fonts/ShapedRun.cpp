@@ -56,9 +56,9 @@ Drawing::RectF ShapedRun::getInkBounds() const {
 
 Core::String ShapedRun::getClusterText(std::size_t glyph) const {
     if (glyph >= glyphs.size()) {
-        CORE_THROW(Core::IndexOutOfBoundsException(
-                       "ShapedRun::getClusterText: glyph " + std::to_string(glyph) +
-                       " is not in a run of " + std::to_string(glyphs.size()) + " glyphs"),
+        CORE_THROW(Core::IndexOutOfBoundsException("ShapedRun::getClusterText: glyph " +
+                                                   std::to_string(glyph) + " is not in a run of " +
+                                                   std::to_string(glyphs.size()) + " glyphs"),
                    "ShapedRun");
     }
     const uint32_t start = glyphs[glyph].cluster;

@@ -7,6 +7,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/geometry/RectF.h"
+
 #include "fonts/FontFace.h"
 
 #include <cstddef>

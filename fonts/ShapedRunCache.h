@@ -4,6 +4,7 @@
 #define FONTS_SHAPEDRUNCACHE_H
 
 #include "core/SmartPtr.h"
+
 #include "fonts/ShapedRun.h"
 
 #include <cstddef>

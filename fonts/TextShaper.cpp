@@ -4,9 +4,8 @@
 
 #include "core/Exception.h"
 
-#include <hb.h>
-
 #include <cmath>
+#include <hb.h>
 #include <string>
 #include <vector>
 
@@ -91,7 +90,7 @@ void assignScripts(std::vector<Character>& chars) {
         const char32_t lower = c.codepoint | 0x20;
         const hb_script_t script = c.codepoint >= 0x80 ? hb_unicode_script(unicode, c.codepoint)
                                    : lower >= 'a' && lower <= 'z' ? HB_SCRIPT_LATIN
-                                                                   : HB_SCRIPT_COMMON;
+                                                                  : HB_SCRIPT_COMMON;
         if (!isNeutral(script)) {
             last = script;
         }

@@ -7,6 +7,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/text/Font.h"
+
 #include "fonts/FontMetrics.h"
 #include "fonts/FontResolver.h"
 #include "fonts/ShapedRun.h"

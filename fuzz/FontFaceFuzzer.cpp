@@ -5,14 +5,13 @@
 
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
+
+#include "FuzzSupport.h"
 #include "fonts/FontMetrics.h"
 #include "fonts/FontSubsetter.h"
 
-#include "FuzzSupport.h"
-
-#include <hb.h>
-
 #include <cmath>
+#include <hb.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::silenceLog();

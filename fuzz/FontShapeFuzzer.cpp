@@ -1,13 +1,12 @@
 // Shapes fuzzed UTF-16 text with fuzzed font parameters: a size the shaper accepts always
 // gives a run whose glyphs, segments and clusters are consistent with the text; any other size
 // is refused with the library's exception. Cached and uncached shaping must agree.
-#include "fonts/TextShaper.h"
-
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/text/Font.h"
 
 #include "FuzzSupport.h"
+#include "fonts/TextShaper.h"
 
 #include <cmath>
 
@@ -15,9 +14,18 @@ namespace {
 
 // Installed families, a missing one, generic names, lists and odd texts.
 const char* const kFamilies[] = {
-    "DejaVu Sans",        "DejaVu Serif", "DejaVu Sans Mono", "WenQuanYi Micro Hei",
-    "No Such Family",     "",             "monospace",        "sans-serif",
-    "x, DejaVu Serif",    ",,,",          "\"'\"",            "Nimbus Roman",
+    "DejaVu Sans",
+    "DejaVu Serif",
+    "DejaVu Sans Mono",
+    "WenQuanYi Micro Hei",
+    "No Such Family",
+    "",
+    "monospace",
+    "sans-serif",
+    "x, DejaVu Serif",
+    ",,,",
+    "\"'\"",
+    "Nimbus Roman",
 };
 
 Fonts::TextShaper& shaper() {

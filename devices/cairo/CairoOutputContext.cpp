@@ -193,7 +193,8 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
         const uint32_t from = it == bytes.begin() ? segment.textStart : it->first;
         const auto next = std::next(it);
         const uint32_t to = next == bytes.end() ? end : next->first;
-        const std::string piece = Core::String(text.substr(from, to > from ? to - from : 0)).toUTF8();
+        const std::string piece =
+            Core::String(text.substr(from, to > from ? to - from : 0)).toUTF8();
         it->second = static_cast<int>(piece.size());
         out.utf8 += piece;
     }

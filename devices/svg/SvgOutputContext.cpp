@@ -576,8 +576,8 @@ std::string SvgOutputContext::fontAttributes(const Core::SmartPtr<Fonts::FontFac
     std::string family = "'" + face->getFamilyName().replaceAll("'", "").toUTF8() + "'";
     if (shared->embedFonts) {
         subsetterOf(face);
-        family = "'drawing-font-" + std::to_string(shared->faceIndex[face->getKey()] + 1) +
-                 "', " + family;
+        family = "'drawing-font-" + std::to_string(shared->faceIndex[face->getKey()] + 1) + "', " +
+                 family;
     }
     std::string text = " font-family=\"" + escapeXml(family) + "\"";
     if (face->isBold()) {
@@ -655,7 +655,8 @@ void SvgOutputContext::drawText(
             if (!cluster.empty()) {
                 if (chunks.empty() || !chunks.back().open || !single ||
                     chunks.back().face != segment.face) {
-                    chunks.push_back(Chunk{Core::String(), std::string(), {}, segment.face, single});
+                    chunks.push_back(
+                        Chunk{Core::String(), std::string(), {}, segment.face, single});
                 }
                 Chunk& chunk = chunks.back();
                 chunk.text += cluster;
@@ -682,9 +683,10 @@ void SvgOutputContext::drawText(
         content = escapeXml(chunks[0].text);
     } else {
         for (const Chunk& chunk : chunks) {
-            content += "<tspan" + positions(chunk) +
-                       (chunk.face == 0 ? std::string() : fontAttributes(shaped->getFaces()[chunk.face])) +
-                       ">" + escapeXml(chunk.text) + "</tspan>";
+            content +=
+                "<tspan" + positions(chunk) +
+                (chunk.face == 0 ? std::string() : fontAttributes(shaped->getFaces()[chunk.face])) +
+                ">" + escapeXml(chunk.text) + "</tspan>";
         }
     }
     element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";

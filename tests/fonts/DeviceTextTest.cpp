@@ -1,10 +1,10 @@
 // Text drawn by the Cairo device lands where the shaper says: PDF word boxes read back with
 // pdftotext, and the last inked column of PNG pages, with the static layer reused and not.
-#include "devices/cairo/CairoOutputContext.h"
 #include "drawing/render/VDPContextScope.h"
-#include "fonts/TextShaper.h"
 
 #include "FontTestSupport.h"
+#include "devices/cairo/CairoOutputContext.h"
+#include "fonts/TextShaper.h"
 #include "tests/devices/DeviceTestSupport.h"
 #include "tests/devices/PngDecode.h"
 
@@ -94,8 +94,8 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
                 const std::string tag = " " + word.substr(0, word.find('>'));
                 const double bottom = std::stod(FontTest::attributeValues(tag, "yMax").at(0));
                 if (bottom > line.y && bottom < line.y + line.font.getFontSize()) {
-                    box.first =
-                        std::min(box.first, std::stod(FontTest::attributeValues(tag, "xMin").at(0)));
+                    box.first = std::min(box.first,
+                                         std::stod(FontTest::attributeValues(tag, "xMin").at(0)));
                     box.last =
                         std::max(box.last, std::stod(FontTest::attributeValues(tag, "xMax").at(0)));
                     box.text += (box.text.empty() ? "" : " ") + word.substr(word.find('>') + 1);

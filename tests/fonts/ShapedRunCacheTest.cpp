@@ -89,7 +89,8 @@ TEST(ShapedRunCache, RepeatedStaticTextIsShapedOnce) {
 }
 
 TEST(ShapedRunCacheConcurrency, ThreadsShareOneCache) {
-    SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper(Fonts::FontResolver::shared(), 64 << 10));
+    SmartPtr<Fonts::TextShaper> shaper(
+        new Fonts::TextShaper(Fonts::FontResolver::shared(), 64 << 10));
     const Drawing::Font font("DejaVu Sans", 10);
     const double expected = shaper->shapeUncached("line 7", font)->getWidth();
     std::vector<std::thread> threads;

@@ -1,9 +1,8 @@
 // The SVG device writes each cluster at the shaper's position in the face it was shaped with,
 // and can embed subsets of those faces.
+#include "FontTestSupport.h"
 #include "devices/svg/SvgOutputContext.h"
 #include "fonts/TextShaper.h"
-
-#include "FontTestSupport.h"
 #include "tests/devices/DeviceTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +107,8 @@ TEST(SvgText, EmbeddedSubsetsHoldTheGlyphsDrawn) {
         const std::string data = "src:url(data:font/ttf;base64,";
         ASSERT_NE(rule.find(data), std::string::npos);
         const std::vector<uint8_t> bytes = decodeBase64(rule.substr(rule.find(data) + data.size()));
-        subsets.push_back(Fonts::FontFace::fromBytes(Core::ByteArray(bytes.data(), bytes.size()), 0));
+        subsets.push_back(
+            Fonts::FontFace::fromBytes(Core::ByteArray(bytes.data(), bytes.size()), 0));
         EXPECT_NE(page.find("&apos;" + family + "&apos;, &apos;"), std::string::npos);
     }
     ASSERT_EQ(subsets.size(), 2u);

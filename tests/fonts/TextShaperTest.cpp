@@ -70,7 +70,8 @@ TEST(TextShaper, LatinAndJapaneseUseAFallbackFaceAndNoNotdef) {
 
 TEST(TextShaper, RightToLeftSubRunsComeOutInVisualOrder) {
     // "abc" then Hebrew "shalom": the Hebrew glyphs run from its last character to its first.
-    SmartPtr<ShapedRun> run = newShaper()->shape(u"abc \u05E9\u05DC\u05D5\u05DD", Font("DejaVu Sans", 10));
+    SmartPtr<ShapedRun> run =
+        newShaper()->shape(u"abc \u05E9\u05DC\u05D5\u05DD", Font("DejaVu Sans", 10));
     const std::vector<ShapedGlyph>& glyphs = run->getGlyphs();
     ASSERT_EQ(glyphs.size(), 8u);
     EXPECT_EQ(glyphs[0].cluster, 0u);
@@ -94,7 +95,8 @@ TEST(TextShaper, ExtentScalesTheRunToFit) {
     SmartPtr<ShapedRun> fitted = shaper->shape("amount", font, 100);
     EXPECT_NEAR(fitted->getWidth(), 100, 1e-4);
     EXPECT_NEAR(fitted->getHorizontalScale(), 100 / natural->getWidth(), 1e-9);
-    EXPECT_NEAR(fitted->getGlyphs()[3].x, natural->getGlyphs()[3].x * fitted->getHorizontalScale(), 1e-4);
+    EXPECT_NEAR(fitted->getGlyphs()[3].x, natural->getGlyphs()[3].x * fitted->getHorizontalScale(),
+                1e-4);
     // Zero, negative and non-finite extents leave the run as it is.
     for (float extent : {0.0f, -5.0f, std::numeric_limits<float>::infinity(),
                          std::numeric_limits<float>::quiet_NaN()}) {
@@ -164,9 +166,9 @@ TEST(TextShaper, InkBoundsCoverTheOutlines) {
     const Font font("DejaVu Sans", 10);
     const Drawing::RectF box = shaper->shape("Hxg", font)->getInkBounds();
     const Fonts::FontMetrics m = shaper->getMetrics(font);
-    EXPECT_NEAR(box.y, -m.capHeight, 0.05);           // H reaches the cap height
-    EXPECT_GT(box.y + box.height, 1.5);               // g descends
-    EXPECT_GT(box.x, 0);                              // H's left side bearing
+    EXPECT_NEAR(box.y, -m.capHeight, 0.05);  // H reaches the cap height
+    EXPECT_GT(box.y + box.height, 1.5);      // g descends
+    EXPECT_GT(box.x, 0);                     // H's left side bearing
     EXPECT_LT(box.x + box.width, shaper->shape("Hxg", font)->getWidth());
     const Drawing::RectF none = shaper->shape("  ", font)->getInkBounds();
     EXPECT_EQ(none.width, 0);
