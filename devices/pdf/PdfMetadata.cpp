@@ -186,7 +186,7 @@ std::string PdfMetadata::xmp() const {
 
 std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
                                              const std::vector<int>& pages,
-                                             const std::vector<double>& pageHeights) {
+                                             const std::vector<float>& pageHeights) {
     // XMP must stay readable without decoding, so it is not compressed.
     const int metadata = writer.addStream("/Type/Metadata/Subtype/XML", xmp(), false);
     std::string entries = "/Metadata " + PdfSyntax::reference(metadata);

@@ -31,7 +31,7 @@ public:
     /// `pages` are the page objects in order, `pageHeights` their heights for destinations.
     std::string writeCatalogEntries(PdfWriter& writer,
                                     const std::vector<int>& pages,
-                                    const std::vector<double>& pageHeights);
+                                    const std::vector<float>& pageHeights);
     /// Writes the information dictionary; returns its object number.
     int writeInfo(PdfWriter& writer);
     /// The file identifier: hexadecimal MD5 of the metadata, the creation time and `size`.

@@ -49,6 +49,8 @@ namespace {
 const char* const kSource = "PdfOutputContext";
 // The range every call's page-space values are checked against, as the other devices do.
 const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
+// Pages per node of the page tree, so that no node of a long document is large.
+const int kPagesPerNode = 64;
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
@@ -152,7 +154,12 @@ struct PdfOutputContext::Shared : public Core::Object {
     int catalog = 0;
     int pages = 0;
     std::vector<int> pageObjects;
-    std::vector<double> pageHeights;
+    std::vector<float> pageHeights;
+    // The page tree: nodes of up to kPagesPerNode pages, each written once it is full.
+    std::vector<int> pageNodes;
+    int openNode = 0;
+    std::string openKids;
+    int openCount = 0;
     // Graphics-state dictionaries by their entries.
     std::map<std::string, int> graphicsStates;
     // Annotations waiting for the page they go on.
@@ -271,9 +278,10 @@ void PdfOutputContext::finishDocument() {
     PdfWriter& writer = *shared->writer;
     shared->documentOpen = false;
     shared->fonts->finish();
+    closePageNode();
     std::string kids;
-    for (int page : shared->pageObjects) {
-        kids += PdfSyntax::reference(page) + " ";
+    for (int node : shared->pageNodes) {
+        kids += PdfSyntax::reference(node) + " ";
     }
     writer.writeObject(shared->pages, "<</Type/Pages/Kids[" + kids + "]/Count " +
                                           std::to_string(shared->pageObjects.size()) + ">>");
@@ -299,6 +307,20 @@ void PdfOutputContext::finishDocument() {
             DEVICES_FAIL("endDocument: closing " + shared->path + " failed", kSource);
         }
     }
+}
+
+void PdfOutputContext::closePageNode() {
+    if (shared->openNode == 0) {
+        return;
+    }
+    shared->writer->writeObject(shared->openNode,
+                                "<</Type/Pages/Parent " + PdfSyntax::reference(shared->pages) +
+                                    "/Kids[" + shared->openKids + "]/Count " +
+                                    std::to_string(shared->openCount) + ">>");
+    shared->pageNodes.push_back(shared->openNode);
+    shared->openNode = 0;
+    shared->openKids.clear();
+    shared->openCount = 0;
 }
 
 void PdfOutputContext::endDocument() {
@@ -350,7 +372,10 @@ void PdfOutputContext::endPage() {
     closeMarkedContent();
     PdfWriter& writer = *shared->writer;
     const int contents = writer.addStream("", content, true);
-    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->pages) +
+    if (shared->openNode == 0) {
+        shared->openNode = writer.reserve();
+    }
+    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) +
                        "/MediaBox" + boxText(0, 0, pageWidth, pageHeight) + "/TrimBox" +
                        boxText(0, 0, pageWidth, pageHeight) + "/Resources" +
                        resources.dictionary() + "/Contents " + PdfSyntax::reference(contents);
@@ -364,7 +389,11 @@ void PdfOutputContext::endPage() {
     }
     const int object = writer.addObject(page + ">>");
     shared->pageObjects.push_back(object);
-    shared->pageHeights.push_back(pageHeight);
+    shared->pageHeights.push_back(static_cast<float>(pageHeight));
+    shared->openKids += PdfSyntax::reference(object) + " ";
+    if (++shared->openCount == kPagesPerNode) {
+        closePageNode();
+    }
     content.clear();
     content.shrink_to_fit();
     resources.clear();

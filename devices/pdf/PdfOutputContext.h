@@ -201,6 +201,7 @@ private:
     bool dependsOn(const PdfOutputContext* other) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
+    void closePageNode();
     void finishDocument();
 
     Core::SmartPtr<Shared> shared;

@@ -8,7 +8,6 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 
 namespace Devices {
 
@@ -23,13 +22,13 @@ const int kCompressionLevel = 6;
 PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName)
     : out(newOut), outputName(newOutputName), offset(0), failed(false), finished(false) {
     // Object 0 is the head of the free list.
-    locations.push_back(Location());
+    locations.push_back(0);
     put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 
 int PdfWriter::reserve() {
-    locations.push_back(Location());
+    locations.push_back(0);
     return static_cast<int>(locations.size() - 1);
 }
 
@@ -54,8 +53,7 @@ void PdfWriter::begin(int object, const char* operation) {
                      kSource);
     }
     if (object <= 0 || static_cast<std::size_t>(object) >= locations.size() ||
-        locations[static_cast<std::size_t>(object)].offset != 0 ||
-        locations[static_cast<std::size_t>(object)].stream != 0) {
+        locations[static_cast<std::size_t>(object)] != 0) {
         DEVICES_FAIL(std::string(operation) + ": object " + std::to_string(object) +
                          " is not reserved or already written",
                      kSource);
@@ -64,6 +62,7 @@ void PdfWriter::begin(int object, const char* operation) {
 
 void PdfWriter::writeObject(int object, const std::string& body) {
     begin(object, "writing an object");
+    locations[static_cast<std::size_t>(object)] = kPacked;
     pending.emplace_back(object, packed.size());
     packed += body;
     packed += '\n';
@@ -79,9 +78,8 @@ void PdfWriter::writePacked() {
     const int stream = reserve();
     std::string header;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        Location& location = locations[static_cast<std::size_t>(pending[i].first)];
-        location.stream = static_cast<uint32_t>(stream);
-        location.index = static_cast<uint32_t>(i);
+        locations[static_cast<std::size_t>(pending[i].first)] =
+            kPacked | (static_cast<uint64_t>(stream) << 8) | i;
         header += std::to_string(pending[i].first) + " " + std::to_string(pending[i].second) + " ";
     }
     header += '\n';
@@ -141,7 +139,7 @@ void PdfWriter::writeStream(int object,
     }
     dictionary += "/Length " + std::to_string(body.size()) + ">>\nstream\n";
     begin(object, "writing a stream");
-    locations[static_cast<std::size_t>(object)].offset = offset;
+    locations[static_cast<std::size_t>(object)] = offset;
     put(std::to_string(object) + " 0 obj\n");
     put(dictionary);
     put(body);
@@ -169,43 +167,57 @@ void PdfWriter::flush(const char* operation) {
 
 void PdfWriter::finish(int root, int info, const std::string& fileId) {
     for (std::size_t i = 1; i < locations.size(); ++i) {
-        if (locations[i].offset == 0 && locations[i].stream == 0 &&
-            std::find_if(pending.begin(), pending.end(), [i](const std::pair<int, std::size_t>& p) {
-                return static_cast<std::size_t>(p.first) == i;
-            }) == pending.end()) {
+        if (locations[i] == 0) {
             writeObject(static_cast<int>(i), "null");
         }
     }
     writePacked();
-    // Each entry: type (0 free, 1 at an offset, 2 in an object stream), then five bytes of
-    // offset or stream number, then two of generation or index.
     const int xref = reserve();
     const uint64_t xrefOffset = offset;
-    locations[static_cast<std::size_t>(xref)].offset = xrefOffset;
-    std::string table;
-    table.reserve(locations.size() * 8);
-    auto field = [&table](uint64_t value, int bytes) {
-        for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8) {
-            table += static_cast<char>((value >> shift) & 0xFF);
-        }
-    };
-    for (std::size_t i = 0; i < locations.size(); ++i) {
-        const Location& location = locations[i];
-        if (i == 0) {
-            field(0, 1);
-            field(0, 5);
-            field(0xFFFF, 2);
-        } else if (location.stream != 0) {
-            field(2, 1);
-            field(location.stream, 5);
-            field(location.index, 2);
-        } else {
-            field(1, 1);
-            field(location.offset, 5);
-            field(0, 2);
-        }
+    locations[static_cast<std::size_t>(xref)] = xrefOffset;
+    // Each entry: type (0 free, 1 at an offset, 2 in an object stream), then five bytes of
+    // offset or stream number, then two of generation or index. Deflated a slice at a time,
+    // so that the table of a long document is never held whole.
+    z_stream zip{};
+    if (deflateInit(&zip, kCompressionLevel) != Z_OK) {
+        DEVICES_FAIL("endDocument: zlib could not start deflating", kSource);
     }
-    const std::string data = deflate(table);
+    std::string data;
+    std::string slice;
+    unsigned char buffer[16384];
+    for (std::size_t i = 0; i < locations.size(); ++i) {
+        const uint64_t location = locations[i];
+        uint64_t fields[3] = {1, location, 0};
+        if (i == 0) {
+            fields[0] = 0;
+            fields[1] = 0;
+            fields[2] = 0xFFFF;
+        } else if ((location & kPacked) != 0) {
+            fields[0] = 2;
+            fields[1] = (location & ~kPacked) >> 8;
+            fields[2] = location & 0xFF;
+        }
+        slice += static_cast<char>(fields[0]);
+        for (int shift = 32; shift >= 0; shift -= 8) {
+            slice += static_cast<char>((fields[1] >> shift) & 0xFF);
+        }
+        slice += static_cast<char>((fields[2] >> 8) & 0xFF);
+        slice += static_cast<char>(fields[2] & 0xFF);
+        const bool last = i + 1 == locations.size();
+        if (slice.size() < sizeof buffer && !last) {
+            continue;
+        }
+        zip.next_in = reinterpret_cast<Bytef*>(&slice[0]);
+        zip.avail_in = static_cast<uInt>(slice.size());
+        do {
+            zip.next_out = buffer;
+            zip.avail_out = sizeof buffer;
+            ::deflate(&zip, last ? Z_FINISH : Z_NO_FLUSH);
+            data.append(reinterpret_cast<const char*>(buffer), sizeof buffer - zip.avail_out);
+        } while (zip.avail_out == 0);
+        slice.clear();
+    }
+    deflateEnd(&zip);
     put(std::to_string(xref) + " 0 obj\n<</Type/XRef/Size " + std::to_string(locations.size()) +
         "/W[1 5 2]/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
         " 0 R/ID[<" + fileId + "><" + fileId + ">]/Filter/FlateDecode/Length " +

@@ -61,17 +61,14 @@ public:
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
 
-    /// Objects packed into one object stream.
+    /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
 
 private:
-    // Where an object is: at a byte offset of the file (`stream` 0) or at `index` in the
-    // object stream numbered `stream`. `offset` 0 with `stream` 0: not written yet.
-    struct Location {
-        uint64_t offset = 0;
-        uint32_t stream = 0;
-        uint32_t index = 0;
-    };
+    // Where each object is, in one word: its byte offset in the file, or `kPacked` with the
+    // number of its object stream shifted up by 8 and its index in the low byte; 0 while it is
+    // not written, `kPacked` alone while it waits in the object stream being filled.
+    static const uint64_t kPacked = static_cast<uint64_t>(1) << 63;
 
     void begin(int object, const char* operation);
     void writePacked();
@@ -82,7 +79,7 @@ private:
     std::ostream& out;
     std::string outputName;
     uint64_t offset;
-    std::vector<Location> locations;
+    std::vector<uint64_t> locations;
     // The object stream being filled: object numbers and their bodies' offsets in `packed`.
     std::vector<std::pair<int, std::size_t>> pending;
     std::string packed;
