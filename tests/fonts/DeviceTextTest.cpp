@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using Core::SmartPtr;
@@ -34,6 +36,11 @@ std::vector<Line> lines() {
         {"AVATAR office", Font("DejaVu Sans", 14), 20, 64},
         {"Mixed 合計 text", Font("DejaVu Sans", 10), 40, 84},
     };
+}
+
+// A folder of this process only: test programs of several builds may run at once.
+std::string processFolder(const std::string& name) {
+    return DeviceTests::freshFolder(name + "-" + std::to_string(getpid()));
 }
 
 // Draws every line once per page, as static content when `vdp` is set, so later pages place
@@ -75,7 +82,7 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
     };
     std::vector<Box> boxes[2];
     for (bool vdp : {false, true}) {
-        const std::string folder = DeviceTests::freshFolder(vdp ? "text-pdf-vdp" : "text-pdf");
+        const std::string folder = processFolder(vdp ? "text-pdf-vdp" : "text-pdf");
         const std::string path = folder + "/text.pdf";
         SmartPtr<CairoOutputContext> device(
             new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
@@ -84,6 +91,7 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
         // The second page: with reuse on, it only places the layer recorded on the first.
         const std::string html =
             DeviceTests::runCommand("pdftotext -f 2 -l 2 -bbox '" + path + "' -", status);
+        std::filesystem::remove_all(folder);
         ASSERT_EQ(status, 0);
         for (const Line& line : lines()) {
             Box box;
@@ -130,7 +138,7 @@ TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
     const double expected = line.x + ink.x + ink.width;
     for (bool vdp : {false, true}) {
         SCOPED_TRACE(vdp ? "static layer reused" : "drawn directly");
-        const std::string folder = DeviceTests::freshFolder(vdp ? "text-png-vdp" : "text-png");
+        const std::string folder = processFolder(vdp ? "text-png-vdp" : "text-png");
         SmartPtr<CairoOutputContext> device(
             new CairoOutputContext(CairoOutputContext::OutputFormatPNG, folder, 720));
         SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
@@ -150,7 +158,9 @@ TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
         }
         ASSERT_EQ(device->getWrittenFiles().size(), 2u);
         DeviceTests::DecodedPng png;
-        ASSERT_TRUE(DeviceTests::decodePng(device->getWrittenFiles()[1], png));
+        const bool decoded = DeviceTests::decodePng(device->getWrittenFiles()[1], png);
+        std::filesystem::remove_all(folder);
+        ASSERT_TRUE(decoded);
         int lastColumn = -1;
         double coverage = 0;
         for (int x = 0; x < png.width; ++x) {
