@@ -48,6 +48,7 @@ struct Baseline {
 };
 inline const std::vector<Baseline>& baselines() {
     static const std::vector<Baseline> list = {{"reference", "x_ref"},
+                                               {"plain", "x_plain"},
                                                {"memcpy", "of_memcpy"},
                                                {"openssl", "of_openssl"},
                                                {"direct", "of_direct"}};
@@ -105,16 +106,21 @@ private:
     std::vector<uint8_t> target;
 };
 
-/// One kernel measured three ways. `setUp` builds the input the first time a form runs and
-/// returns the two forms over it; memcpy copies `work.bytes`.
+/// One kernel measured three or four ways. `setUp` builds the input the first time a form runs
+/// and returns the forms over it; memcpy copies `work.bytes`. `plain`, when given, is the
+/// algorithm written out straightforwardly over raw bytes, without the library's accessors: the
+/// yardstick of the performance goals.
 struct KernelForms {
     std::function<void()> reference;
     std::function<void()> fast;
+    std::function<void()> plain;
 };
 
+/// `withPlain`: the forms `setUp` returns include `plain`.
 inline void registerKernel(const std::string& group,
                            const Work& work,
-                           std::function<KernelForms()> setUp) {
+                           std::function<KernelForms()> setUp,
+                           bool withPlain = false) {
     auto forms = std::make_shared<std::unique_ptr<KernelForms>>();
     auto prepared = [forms, setUp]() -> KernelForms& {
         if (!*forms) {
@@ -131,6 +137,13 @@ inline void registerKernel(const std::string& group,
         KernelForms& f = prepared();
         measure(s, group, "reference", work, f.reference);
     })->Unit(benchmark::kMillisecond);
+    if (withPlain) {
+        benchmark::RegisterBenchmark((group + "/plain").c_str(), [group, work,
+                                                                  prepared](benchmark::State& s) {
+            KernelForms& f = prepared();
+            measure(s, group, "plain", work, f.plain);
+        })->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark((group + "/fast").c_str(), [group, work, prepared,
                                                              forms](benchmark::State& s) {
         KernelForms& f = prepared();

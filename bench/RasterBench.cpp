@@ -18,10 +18,12 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -68,6 +70,124 @@ std::string sizeName(int width, int height) {
 
 using Conversion = std::function<SmartPtr<Bitmap>(const SmartPtr<Bitmap>&)>;
 
+// Plain forms
+// ===========
+// The algorithms written out straightforwardly over raw bytes, each result in a new zeroed
+// buffer: what a careful first implementation without the library's accessors would do. The
+// goals of the performance issue are ratios to these.
+
+using PlainForm = std::function<std::vector<uint8_t>(const uint8_t* source, std::size_t pixels)>;
+
+std::vector<uint8_t> plainCMYKToRGB(const uint8_t* source, std::size_t pixels) {
+    std::vector<uint8_t> out(pixels * 3);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = source + i * 4;
+        Drawing::Color::CMYKtoRGB(p[0], p[1], p[2], p[3], out[i * 3], out[i * 3 + 1],
+                                  out[i * 3 + 2]);
+    }
+    return out;
+}
+
+std::vector<uint8_t> plainRGBToCMYK(const uint8_t* source, std::size_t pixels) {
+    std::vector<uint8_t> out(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = source + i * 3;
+        double ink[4];
+        Drawing::Color::RGBtoCMYK(p[0], p[1], p[2], ink[0], ink[1], ink[2], ink[3]);
+        for (int c = 0; c < 4; ++c) {
+            out[i * 4 + c] = static_cast<uint8_t>(static_cast<int>(ink[c] * 255.0));
+        }
+    }
+    return out;
+}
+
+std::vector<uint8_t> plainRGBToGray(const uint8_t* source, std::size_t pixels) {
+    std::vector<uint8_t> out(pixels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = source + i * 3;
+        const double luminance = ((0.587 * p[1] + 0.299 * p[0]) + 0.114 * p[2]) / 255.0;
+        out[i] = static_cast<uint8_t>(luminance * 255.0);
+    }
+    return out;
+}
+
+// Serpentine Floyd-Steinberg in float over a copy of the gray bytes, every neighbour update
+// truncated and clamped to a byte.
+std::vector<uint8_t> plainFloydSteinberg(const uint8_t* source, int width, int height) {
+    std::vector<uint8_t> work(source, source + static_cast<std::size_t>(width) * height);
+    const std::size_t rowBytes = static_cast<std::size_t>((width + 7) / 8);
+    std::vector<uint8_t> bits(rowBytes * height);
+    auto spread = [&](int x, int y, float error, float weight) {
+        uint8_t& pixel = work[static_cast<std::size_t>(y) * width + x];
+        const int level = static_cast<int>(static_cast<float>(pixel) + error * weight);
+        pixel = static_cast<uint8_t>(std::min(std::max(level, 0), 255));
+    };
+    for (int y = 0; y < height; ++y) {
+        const int d = y % 2 == 0 ? 1 : -1;
+        for (int i = 0; i < width; ++i) {
+            const int x = d == 1 ? i : width - 1 - i;
+            const float v = work[static_cast<std::size_t>(y) * width + x];
+            float error = v - 255.0f;
+            if (v < 127.0f) {
+                bits[y * rowBytes + x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
+                error = v;
+            }
+            if (i != width - 1) {
+                spread(x + d, y, error, 7.0f / 16.0f);
+            }
+            if (y != height - 1) {
+                if (i != 0) {
+                    spread(x - d, y + 1, error, 3.0f / 16.0f);
+                }
+                spread(x, y + 1, error, 5.0f / 16.0f);
+                if (i != width - 1) {
+                    spread(x + d, y + 1, error, 1.0f / 16.0f);
+                }
+            }
+        }
+    }
+    return bits;
+}
+
+// B-spline scaling: for each target pixel, the 4 x 4 source pixels around its position, each
+// weighted by the kernel of its distance in x times that in y, at clamped coordinates.
+std::vector<uint8_t> plainBSpline(
+    const uint8_t* source, int sourceWidth, int sourceHeight, int channels, int width, int height) {
+    std::vector<uint8_t> out(static_cast<std::size_t>(width) * height * channels);
+    const float sx = static_cast<float>(sourceWidth) / static_cast<float>(width);
+    const float sy = static_cast<float>(sourceHeight) / static_cast<float>(height);
+    auto clampTo = [](int v, int size) { return std::min(std::max(v, 0), size - 1); };
+    for (int y = 0; y < height; ++y) {
+        const float fy = static_cast<float>(y) * sy - 0.5f;
+        const float floorY = std::floor(fy);
+        const float dy = fy - floorY;
+        for (int x = 0; x < width; ++x) {
+            const float fx = static_cast<float>(x) * sx - 0.5f;
+            const float floorX = std::floor(fx);
+            const float dx = fx - floorX;
+            float sums[5] = {0, 0, 0, 0, 0};
+            for (int m = -1; m <= 2; ++m) {
+                const float wy = reference::kernelBSpline(static_cast<float>(m) - dy);
+                const int row = clampTo(static_cast<int>(floorY) + m, sourceHeight);
+                for (int n = -1; n <= 2; ++n) {
+                    const float w = reference::kernelBSpline(dx - static_cast<float>(n)) * wy;
+                    const int col = clampTo(static_cast<int>(floorX) + n, sourceWidth);
+                    const uint8_t* p =
+                        source + (static_cast<std::size_t>(row) * sourceWidth + col) * channels;
+                    for (int c = 0; c < channels; ++c) {
+                        sums[c] += w * static_cast<float>(p[c]);
+                    }
+                }
+            }
+            uint8_t* target = out.data() + (static_cast<std::size_t>(y) * width + x) * channels;
+            for (int c = 0; c < channels; ++c) {
+                target[c] = static_cast<uint8_t>(static_cast<int>(sums[c]));
+            }
+        }
+    }
+    return out;
+}
+
 // A conversion of a width x height bitmap with `channels` bytes a pixel into `outChannels`
 // bytes a pixel; the memcpy baseline copies the larger of the two buffers.
 void registerConversion(const std::string& name,
@@ -76,17 +196,29 @@ void registerConversion(const std::string& name,
                         double outChannels,
                         Conversion referenceForm,
                         Conversion fastForm,
+                        PlainForm plainForm = nullptr,
                         int width = 3000,
                         int height = 2000) {
     const double pixels = static_cast<double>(width) * height;
     const Bench::Work work{pixels / 1e6,
                            static_cast<int64_t>(pixels * std::max<double>(channels, outChannels))};
     Bench::registerKernel(
-        "convert/" + name + "/" + sizeName(width, height), work, [=]() -> Bench::KernelForms {
+        "convert/" + name + "/" + sizeName(width, height), work,
+        [=]() -> Bench::KernelForms {
             const SmartPtr<Bitmap> source = bitmap(width, height, channels, model);
-            return {[=] { benchmark::DoNotOptimize(referenceForm(source).get()); },
-                    [=] { benchmark::DoNotOptimize(fastForm(source).get()); }};
-        });
+            Bench::KernelForms forms{[=] { benchmark::DoNotOptimize(referenceForm(source).get()); },
+                                     [=] { benchmark::DoNotOptimize(fastForm(source).get()); },
+                                     nullptr};
+            if (plainForm) {
+                forms.plain = [=] {
+                    const std::vector<uint8_t> out =
+                        plainForm(source->getBuffer().getPtr(0), static_cast<std::size_t>(pixels));
+                    benchmark::DoNotOptimize(out.data());
+                };
+            }
+            return forms;
+        },
+        plainForm != nullptr);
 }
 
 void registerConversions() {
@@ -95,14 +227,15 @@ void registerConversions() {
     registerConversion(
         "cmyk-to-rgb", "cmyk", 4, 3,
         [](const SmartPtr<Bitmap>& s) { return r::convertToRGB(s, false); },
-        [](const SmartPtr<Bitmap>& s) { return A::convertToRGB(s, false); });
+        [](const SmartPtr<Bitmap>& s) { return A::convertToRGB(s, false); }, plainCMYKToRGB);
     registerConversion("cmyk-to-rgba", "cmyk", 4, 4, r::convertToRGBA, A::convertToRGBA);
     registerConversion(
         "cmyk-to-gray8", "cmyk", 4, 1,
         [](const SmartPtr<Bitmap>& s) { return r::convertToGrayscale(s, Drawing::BPPDepth8); },
         [](const SmartPtr<Bitmap>& s) { return A::convertToGrayscale(s, Drawing::BPPDepth8); });
     registerConversion("cmyk-to-cmyka", "cmyk", 4, 5, r::convertToCMYKA, A::convertToCMYKA);
-    registerConversion("rgb-to-cmyk", "rgb", 3, 4, r::convertToCMYK, A::convertToCMYK);
+    registerConversion("rgb-to-cmyk", "rgb", 3, 4, r::convertToCMYK, A::convertToCMYK,
+                       plainRGBToCMYK);
     registerConversion("rgb-to-cmyka", "rgb", 3, 5, r::convertToCMYKA, A::convertToCMYKA);
     registerConversion("rgb-to-rgba", "rgb", 3, 4, r::convertToRGBA, A::convertToRGBA);
     registerConversion(
@@ -116,7 +249,8 @@ void registerConversions() {
     registerConversion(
         "rgb-to-gray8", "rgb", 3, 1,
         [](const SmartPtr<Bitmap>& s) { return r::convertToGrayscale(s, Drawing::BPPDepth8); },
-        [](const SmartPtr<Bitmap>& s) { return A::convertToGrayscale(s, Drawing::BPPDepth8); });
+        [](const SmartPtr<Bitmap>& s) { return A::convertToGrayscale(s, Drawing::BPPDepth8); },
+        plainRGBToGray);
     registerConversion(
         "rgb-to-gray24", "rgb", 3, 3,
         [](const SmartPtr<Bitmap>& s) { return r::convertToGrayscale(s, Drawing::BPPDepth24); },
@@ -181,13 +315,15 @@ void registerDithering() {
         },
         [](const SmartPtr<Bitmap>& s) {
             return A::convertToMonochrome(s, Drawing::DitheringFloydSteinberg);
-        });
+        },
+        [](const uint8_t* source, std::size_t) { return plainFloydSteinberg(source, 3000, 2000); });
     const int width = 3000;
     const int height = 2000;
     const double pixels = static_cast<double>(width) * height;
     Bench::registerKernel(
         "convert/floyd-steinberg-ramp/" + sizeName(width, height),
-        Bench::Work{pixels / 1e6, static_cast<int64_t>(pixels)}, [=]() -> Bench::KernelForms {
+        Bench::Work{pixels / 1e6, static_cast<int64_t>(pixels)},
+        [=]() -> Bench::KernelForms {
             const SmartPtr<Bitmap> source = grayRamp(width, height);
             return {[=] {
                         benchmark::DoNotOptimize(
@@ -196,8 +332,14 @@ void registerDithering() {
                     [=] {
                         benchmark::DoNotOptimize(
                             A::convertToMonochrome(source, Drawing::DitheringFloydSteinberg).get());
+                    },
+                    [=] {
+                        const std::vector<uint8_t> bits =
+                            plainFloydSteinberg(source->getBuffer().getPtr(0), width, height);
+                        benchmark::DoNotOptimize(bits.data());
                     }};
-        });
+        },
+        true);
 }
 
 struct Layout {
@@ -241,8 +383,15 @@ void registerResampling() {
                                 BitmapConversionAlgorithms::resample(source, s.width, s.height,
                                                                      Drawing::ResamplingBSpline)
                                     .get());
+                        },
+                        [=] {
+                            const std::vector<uint8_t> out =
+                                plainBSpline(source->getBuffer().getPtr(0), s.sourceWidth,
+                                             s.sourceHeight, channels, s.width, s.height);
+                            benchmark::DoNotOptimize(out.data());
                         }};
-                });
+                },
+                true);
         }
         // The image cache scales raw 4-byte pixels with the same filter.
         const double sourcePixels = static_cast<double>(s.sourceWidth) * s.sourceHeight;
@@ -272,7 +421,8 @@ void registerResampling() {
                         const ByteArray& out = cache->storeBGRA(
                             "photo", s.sourceWidth, s.sourceHeight, s.width, s.height, data);
                         benchmark::DoNotOptimize(out.ptr());
-                    }};
+                    },
+                    nullptr};
         });
     }
 }
@@ -301,7 +451,8 @@ void registerBGRAImage() {
                         [=] {
                             ByteArray out = image->getBGRAImage();
                             benchmark::DoNotOptimize(out.ptr());
-                        }};
+                        },
+                        nullptr};
             });
     }
 }
@@ -319,15 +470,15 @@ void registerAll() {
 
     // The goals of the performance issue, each beside its ratio in the summary.
     const std::string size = "/3000x2000";
-    Bench::setGoal("convert/floyd-steinberg-gray" + size, "reference", 2);
-    Bench::setGoal("convert/floyd-steinberg-ramp" + size, "reference", 2);
-    Bench::setGoal("convert/rgb-to-cmyk" + size, "reference", 6);
-    Bench::setGoal("convert/cmyk-to-rgb" + size, "reference", 8);
+    Bench::setGoal("convert/floyd-steinberg-gray" + size, "plain", 2);
+    Bench::setGoal("convert/floyd-steinberg-ramp" + size, "plain", 2);
+    Bench::setGoal("convert/rgb-to-cmyk" + size, "plain", 6);
+    Bench::setGoal("convert/cmyk-to-rgb" + size, "plain", 8);
     Bench::setGoal("convert/rgb-to-gray8" + size, "memcpy", 0.5);
     for (const Layout& layout : kLayouts) {
-        Bench::setGoal(std::string("bspline/") + layout.name + "/3000x2000-to-1500x1000",
-                       "reference", 15);
-        Bench::setGoal(std::string("bspline/") + layout.name + "/500x500-to-1500x1500", "reference",
+        Bench::setGoal(std::string("bspline/") + layout.name + "/3000x2000-to-1500x1000", "plain",
+                       15);
+        Bench::setGoal(std::string("bspline/") + layout.name + "/500x500-to-1500x1500", "plain",
                        20);
     }
 }

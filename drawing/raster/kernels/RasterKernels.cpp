@@ -730,24 +730,44 @@ const InkTable& inkTable() {
 
 }  // namespace
 
-void rgbToCMYK(const uint8_t* source,
-               unsigned int sourceStep,
-               uint8_t* target,
-               unsigned int targetStep,
-               std::size_t count) {
+namespace {
+
+// The strides known at compile time for the common layouts, and the four bytes of each pixel
+// written in one store.
+template <unsigned int SourceStep, unsigned int TargetStep>
+void rgbToCMYKRows(const uint8_t* source,
+                   unsigned int sourceStep,
+                   uint8_t* target,
+                   unsigned int targetStep,
+                   std::size_t count) {
     const InkTable& table = inkTable();
+    const unsigned int from = SourceStep != 0 ? SourceStep : sourceStep;
+    const unsigned int to = TargetStep != 0 ? TargetStep : targetStep;
     for (std::size_t i = 0; i < count; ++i) {
-        const uint8_t* p = source + i * sourceStep;
+        const uint8_t* p = source + i * from;
         const uint8_t r = p[0];
         const uint8_t g = p[1];
         const uint8_t b = p[2];
         const uint8_t largest = std::max(r, std::max(g, b));
         const uint8_t* row = table.ink[largest];
-        uint8_t* out = target + i * targetStep;
-        out[0] = row[r];
-        out[1] = row[g];
-        out[2] = row[b];
-        out[3] = table.black[largest];
+        const uint8_t cmyk[4] = {row[r], row[g], row[b], table.black[largest]};
+        std::memcpy(target + i * to, cmyk, 4);
+    }
+}
+
+}  // namespace
+
+void rgbToCMYK(const uint8_t* source,
+               unsigned int sourceStep,
+               uint8_t* target,
+               unsigned int targetStep,
+               std::size_t count) {
+    if (sourceStep == 3 && targetStep == 4) {
+        rgbToCMYKRows<3, 4>(source, sourceStep, target, targetStep, count);
+    } else if (sourceStep == 4 && targetStep == 4) {
+        rgbToCMYKRows<4, 4>(source, sourceStep, target, targetStep, count);
+    } else {
+        rgbToCMYKRows<0, 0>(source, sourceStep, target, targetStep, count);
     }
 }
 
