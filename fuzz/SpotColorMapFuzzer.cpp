@@ -91,23 +91,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }();
     (void)builtinRead;
 
+    // What a table without any entry gives way to: the built-in one, checked once against the
+    // process-wide table, which was read from the built-in copy.
+    static const SpotColorMap::Functions builtin = [] {
+        writeResource(std::string());
+        SmartPtr<SpotColorMap> empty(new SpotColorMap());
+        empty->cache();
+        std::map<String, String> keys;
+        for (const auto& entry : Drawing::SpotColorMapper::getMap()->getFunctions()) {
+            keys[entry.first] = entry.second->getHashKey();
+        }
+        checkTable(*empty, keys);
+        return empty->getFunctions();
+    }();
+
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     writeResource(bytes);
     const std::map<String, String> expected =
         expectedKeys(Core::Encoder::convertUTF8ToString(bytes));
 
-    // A table without any entry gives way to the built-in one.
-    static const std::map<String, String> builtin = [] {
-        std::map<String, String> keys;
-        for (const auto& entry : Drawing::SpotColorMapper::getMap()->getFunctions()) {
-            keys[entry.first] = entry.second->getHashKey();
-        }
-        return keys;
-    }();
     SmartPtr<SpotColorMap> fromResource(new SpotColorMap());
     Fuzz::mustNotThrow("SpotColorMap::cache", [&] { fromResource->cache(); });
     FUZZ_CHECK(fromResource->getCacheCount() == 1);
-    checkTable(*fromResource, expected.empty() ? builtin : expected);
+    if (expected.empty()) {
+        FUZZ_CHECK(fromResource->getFunctions() == builtin);
+    } else {
+        checkTable(*fromResource, expected);
+    }
 
     SmartPtr<SpotColorMap> direct(new SpotColorMap());
     Fuzz::mustNotThrow("SpotColorMap::loadFromBytes",

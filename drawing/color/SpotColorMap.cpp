@@ -45,13 +45,23 @@ void SpotColorMap::cache() {
 }
 
 void SpotColorMap::loadBuiltinTable() {
-    try {
-        SmartPtr<Core::InputStream> stream = Core::Application::loadBuiltinResource(kResourceName);
-        loadFromBytes(Core::ByteArray::loadFromStream(*stream));
-    } catch (const std::exception& e) {
-        // Without any table the library still draws; every lookup finds nothing.
-        Core::Log::warning(String("SpotColorMap::cache: no built-in ") + kResourceName + " (" +
-                           e.what() + "); spot colours have no table");
+    // Read once per process: the built-in text never changes and its functions are immutable,
+    // so every map that falls back shares them.
+    static const Functions builtin = [] {
+        SmartPtr<SpotColorMap> map(new SpotColorMap());
+        try {
+            SmartPtr<Core::InputStream> stream =
+                Core::Application::loadBuiltinResource(kResourceName);
+            map->loadFromBytes(Core::ByteArray::loadFromStream(*stream));
+        } catch (const std::exception& e) {
+            // Without any table the library still draws; every lookup finds nothing.
+            Core::Log::warning(String("SpotColorMap::cache: no built-in ") + kResourceName +
+                               " (" + e.what() + "); spot colours have no table");
+        }
+        return map->functions;
+    }();
+    for (const auto& entry : builtin) {
+        functions[entry.first] = entry.second;
     }
 }
 
