@@ -127,7 +127,9 @@ FontFace::~FontFace() {
 
 uint32_t FontFace::getGlyph(char32_t codepoint) const {
     hb_codepoint_t glyph = 0;
-    if (!hb_font_get_nominal_glyph(hbFont, codepoint, &glyph)) {
+    // A damaged character map may name glyphs the face does not have.
+    if (!hb_font_get_nominal_glyph(hbFont, codepoint, &glyph) ||
+        glyph >= static_cast<hb_codepoint_t>(glyphCount)) {
         return 0;
     }
     return glyph;

@@ -56,7 +56,8 @@ public:
     /// The whole font file (every face of a collection), as the face was opened from it.
     const Core::ByteArray& getData() const { return data; }
 
-    /// The face's glyph for `codepoint`, or 0 (.notdef) when it has none.
+    /// The face's glyph for `codepoint`, or 0 (.notdef) when it has none or its character map
+    /// names a glyph past the face's last.
     uint32_t getGlyph(char32_t codepoint) const;
     /// Horizontal advance of `glyph` in font units.
     int32_t getAdvance(uint32_t glyph) const;

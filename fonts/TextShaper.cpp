@@ -265,7 +265,10 @@ Layout layOut(const std::u16string& units,
         out.glyphs.resize(base + count);
         for (unsigned int g = 0; g < count; ++g) {
             ShapedGlyph& glyph = out.glyphs[base + g];
-            glyph.glyphId = infos[g].codepoint;
+            // Devices draw only glyphs the face has; a damaged face may map past its last.
+            glyph.glyphId = infos[g].codepoint < static_cast<uint32_t>(face.getGlyphCount())
+                                ? infos[g].codepoint
+                                : 0;
             glyph.face = item.face;
             glyph.cluster = infos[g].cluster;
             glyph.xAdvance = static_cast<float>(positions[g].x_advance * scale);
