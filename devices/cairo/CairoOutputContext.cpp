@@ -886,9 +886,11 @@ void CairoOutputContext::drawText(
     SavedState saved(cr);
     cairo_transform(cr, &m);
     // Unhinted metrics everywhere, recording surfaces included, so that Cairo's own glyph
-    // widths (the PDF's /Widths) agree with the shaper's advances.
+    // widths (the PDF's /Widths) agree with the shaper's advances; outlines hinted only
+    // vertically, so that no stem moves sideways from where the shaper put its glyph.
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_SLIGHT);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
     cairo_matrix_t fontMatrix;
