@@ -34,6 +34,12 @@ int onRead(GifFileType* gif, GifByteType* target, int count) {
     return static_cast<int>(n);
 }
 
+// giflib's text for an error code; it has none for some codes.
+std::string gifError(int code) {
+    const char* text = GifErrorString(code);
+    return text != nullptr ? text : "giflib error " + std::to_string(code);
+}
+
 void closeGif(GifFileType* gif) {
     int error = 0;
     DGifCloseFile(gif, &error);
@@ -166,12 +172,10 @@ SmartPtr<Bitmap> GifImage::decodeFrame(int frame) {
             int error = 0;
             fresh->gif.reset(DGifOpen(&fresh->reader, onRead, &error));
             if (fresh->gif == nullptr) {
-                Internal::fail(std::string("corrupt GIF file: ") + GifErrorString(error), getName(),
-                               kSource);
+                Internal::fail("corrupt GIF file: " + gifError(error), getName(), kSource);
             }
             if (DGifSlurp(fresh->gif.get()) != GIF_OK) {
-                Internal::fail(std::string("corrupt GIF file: ") + GifErrorString(fresh->gif->Error),
-                               getName(), kSource);
+                Internal::fail("corrupt GIF file: " + gifError(fresh->gif->Error), getName(), kSource);
             }
         }
         fresh->gif->UserData = &fresh->reader;

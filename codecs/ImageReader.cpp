@@ -86,7 +86,7 @@ SmartPtr<DecodedImage> decode(const ByteArray& bytes,
 }  // namespace
 
 SmartPtr<DecodedImage> ImageReader::open(const String& path, const ReadOptions& options) {
-    const ByteArray bytes = ByteArray::loadFromUrl(path);
+    const ByteArray bytes = ByteArray::loadFromUrl(path, Core::FileKindImage);
     return decode(bytes, Drawing::ImageSourceData(path), path, options);
 }
 

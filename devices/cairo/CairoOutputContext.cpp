@@ -988,9 +988,11 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
             row[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
+    cairo_surface_mark_dirty(pixels);
     if (decoded != nullptr && !shared->raster && decoded->getFormat() == Drawing::ImageFormatJPEG &&
-        decoded->getColorSpace()->getType() != Drawing::ColorSpaceTypeCMYK) {
-        // The PDF stores the JPEG file itself instead of recompressing the pixels.
+        decoded->getFrameInfo().space->getType() != Drawing::ColorSpaceTypeCMYK) {
+        // The PDF stores the JPEG file itself instead of recompressing the pixels; set once
+        // the pixels are final, as Cairo drops mime data of a surface marked dirty.
         const Core::ByteArray& jpeg = decoded->getSourceBytes();
         auto* copy = static_cast<unsigned char*>(std::malloc(jpeg.size()));
         if (copy != nullptr) {
@@ -1001,7 +1003,6 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
             }
         }
     }
-    cairo_surface_mark_dirty(pixels);
     if (!key.empty()) {
         if (shared->images.size() >= kImageCacheSize) {
             cairo_surface_destroy(shared->images.front().second);

@@ -56,6 +56,14 @@ struct PixelCMYKA {
 /// Pixels in one of the layouts of its colour space: CMYK (4, or 5 with alpha), RGB (3, or 4),
 /// GrayScale (1, or 2), Indexed (1, or 2) bytes per pixel, rows without padding; Monochrome one
 /// bit per pixel, most significant bit first, rows of ceil(width / 8) bytes.
+///
+/// A Monochrome bitmap does not record which bit value is dark. The library's convention is a
+/// set bit for dark: `convertToMonochrome` makes it (except the threshold of 4-channel RGB, which
+/// sets light pixels), `convertToRGBA` reads it, and the image decoders and encoders of the
+/// codecs module follow it (`getMinIsWhite()` true: a clear bit is white). Two conversions read
+/// the other way, as they always have: `convertToRGB` and `convertToCMYK` take a set bit as
+/// white, so convert a dithered bitmap with `convertToRGBA` to keep its dark pixels dark. A
+/// `RAWImage` states its bitmap's meaning with its `minIsWhite` flag.
 class DRAWING_API Bitmap : public Core::Object {
 public:
     /// 0 x 0, no bytes, no colour space, empty palette.
