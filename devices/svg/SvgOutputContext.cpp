@@ -10,7 +10,9 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
@@ -261,6 +263,7 @@ void SvgOutputContext::startPage(const Drawing::SizeF& size) {
     writtenClip = Core::Vector<SmartPtr<Drawing::Path>>();
     writtenClipIds.clear();
     writtenGradients.clear();
+    writtenPatterns.clear();
     symbolsInFile.clear();
     openGroups = 0;
 }
@@ -427,6 +430,92 @@ std::string SvgOutputContext::gradientReference(const Drawing::GradientBrush& gr
     return gradientId;
 }
 
+std::string SvgOutputContext::tileReference(const Brush& brush) {
+    std::string content;
+    std::string tile;
+    Matrix matrix;
+    if (brush.getBrushType() == Drawing::BrushTypePattern) {
+        const auto& pattern = static_cast<const Drawing::PatternBrush&>(brush);
+        const double width = pattern.getWidth();
+        const double height = pattern.getHeight();
+        Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
+        if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
+            !std::isfinite(height)) {
+            return std::string();
+        }
+        auto* fragment = dynamic_cast<SvgOutputContext*>(cell);
+        if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
+            DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
+                         kSource);
+        }
+        if (fragment->dependsOn(this)) {
+            DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
+        }
+        // The cell's symbol goes into the file before the pattern that uses it.
+        if (root) {
+            writeSymbol(*fragment);
+        } else if (std::find_if(placed.begin(), placed.end(),
+                                [fragment](const SmartPtr<SvgOutputContext>& inner) {
+                                    return inner.get() == fragment;
+                                }) == placed.end()) {
+            placed.push_back(SmartPtr<SvgOutputContext>(fragment));
+        }
+        tile = " x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) + "\"";
+        content = "<use xlink:href=\"#f" + std::to_string(fragment->id) + "\" width=\"" +
+                  num(fragment->fragmentWidth) + "\" height=\"" + num(fragment->fragmentHeight) +
+                  "\"/>";
+        matrix = pattern.getMatrix();
+    } else {
+        const auto& images = static_cast<const Drawing::ImageBrush&>(brush);
+        if (images.getImage().isNull()) {
+            return std::string();
+        }
+        const std::string uri = imageReference(images.getImage());
+        const Drawing::Size pixels = images.getImage()->getSize();
+        Internal::ImageTiling t;
+        if (uri.empty() ||
+            !Internal::imageTiling(images, pixels.width, pixels.height, shapeBox[0], shapeBox[1],
+                                   shapeBox[2] - shapeBox[0], shapeBox[3] - shapeBox[1], t)) {
+            return std::string();
+        }
+        tile = " x=\"" + num(t.portX) + "\" y=\"" + num(t.portY) + "\" width=\"" + num(t.stepX) +
+               "\" height=\"" + num(t.stepY) + "\"";
+        // Each copy shows the view box alone, mirrored in place for the flip modes.
+        const std::string shown =
+            "<svg width=\"" + num(t.portWidth) + "\" height=\"" + num(t.portHeight) +
+            "\" viewBox=\"" + num(t.viewBoxX) + " " + num(t.viewBoxY) + " " +
+            num(t.viewBoxWidth) + " " + num(t.viewBoxHeight) +
+            "\" preserveAspectRatio=\"none\"><image width=\"" + std::to_string(pixels.width) +
+            "\" height=\"" + std::to_string(pixels.height) +
+            "\" preserveAspectRatio=\"none\" xlink:href=\"" + uri + "\"/></svg>";
+        for (int j = 0; j < (t.flipY ? 2 : 1); ++j) {
+            for (int i = 0; i < (t.flipX ? 2 : 1); ++i) {
+                const Matrix mirror(i == 1 ? -1.0f : 1.0f, 0, 0, j == 1 ? -1.0f : 1.0f,
+                                    i == 1 ? static_cast<float>(2 * t.portWidth) : 0,
+                                    j == 1 ? static_cast<float>(2 * t.portHeight) : 0);
+                content += isExactIdentity(mirror)
+                               ? shown
+                               : "<g transform=\"" + matrixText(mirror) + "\">" + shown + "</g>";
+            }
+        }
+        matrix = images.getMatrix();
+    }
+    std::string def = "patternUnits=\"userSpaceOnUse\"" + tile;
+    if (!isExactIdentity(matrix)) {
+        def += " patternTransform=\"" + matrixText(matrix) + "\"";
+    }
+    def += ">" + content + "</pattern>";
+    for (const auto& written : writtenPatterns) {
+        if (written.first == def) {
+            return "url(#" + written.second + ")";
+        }
+    }
+    const std::string patternId = "p" + std::to_string(shared->nextId++);
+    body += "<defs><pattern id=\"" + patternId + "\" " + def + "</defs>\n";
+    writtenPatterns.emplace_back(def, patternId);
+    return "url(#" + patternId + ")";
+}
+
 std::string SvgOutputContext::fillAttributes() {
     if (state.fill.isNull()) {
         return " fill=\"none\"";
@@ -440,6 +529,14 @@ std::string SvgOutputContext::fillAttributes() {
             gradientReference(static_cast<const Drawing::GradientBrush&>(brush));
         return " fill=\"url(#" + gradientId + ")\" fill-opacity=\"" + opacity + "\" fill-rule=\"" +
                rule + "\"";
+    }
+    if (type == Drawing::BrushTypeImage || type == Drawing::BrushTypePattern) {
+        const std::string paint = tileReference(brush);
+        if (paint.empty()) {
+            return " fill=\"none\"";
+        }
+        return " fill=\"" + paint + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" + rule +
+               "\"";
     }
     Internal::Rgb rgb;
     if (!Internal::solidColor(brush, rgb)) {
@@ -460,6 +557,11 @@ std::string SvgOutputContext::strokeAttributes() {
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         paint =
             "url(#" + gradientReference(static_cast<const Drawing::GradientBrush&>(brush)) + ")";
+    } else if (type == Drawing::BrushTypeImage || type == Drawing::BrushTypePattern) {
+        paint = tileReference(brush);
+        if (paint.empty()) {
+            return " stroke=\"none\"";
+        }
     } else {
         Internal::Rgb rgb;
         if (!Internal::solidColor(brush, rgb)) {
@@ -504,10 +606,20 @@ void SvgOutputContext::writeShape(const std::string& element,
     writeClipClose(out);
     body += out;
     body += "\n";
+    // Text and other elements that set no box paint image brushes over an empty one.
+    setShapeBox(0, 0, 0, 0);
+}
+
+void SvgOutputContext::setShapeBox(double x1, double y1, double x2, double y2) {
+    shapeBox[0] = std::min(x1, x2);
+    shapeBox[1] = std::min(y1, y2);
+    shapeBox[2] = std::max(x1, x2);
+    shapeBox[3] = std::max(y1, y2);
 }
 
 void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
     shared->limits.checkCall("drawLine", state, {x1, y1, x2, y2});
+    setShapeBox(x1, y1, x2, y2);
     writeShape("<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
                    num(y2) + "\"",
                false, true, "/>");
@@ -529,6 +641,7 @@ void SvgOutputContext::drawRectangle(
         y += height;
         height = -height;
     }
+    setShapeBox(x, y, static_cast<double>(x) + width, static_cast<double>(y) + height);
     writeShape("<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
                    "\" height=\"" + num(height) + "\"",
                true, true, "/>");
@@ -537,6 +650,7 @@ void SvgOutputContext::drawRectangle(
 void SvgOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
     shared->limits.checkBox("drawEllipse", state, x1, y1, static_cast<double>(x2) - x1,
                             static_cast<double>(y2) - y1);
+    setShapeBox(x1, y1, x2, y2);
     writeShape("<ellipse cx=\"" + num((static_cast<double>(x1) + x2) / 2) + "\" cy=\"" +
                    num((static_cast<double>(y1) + y2) / 2) + "\" rx=\"" +
                    num(std::fabs(static_cast<double>(x2) - x1) / 2) + "\" ry=\"" +
@@ -553,6 +667,26 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     const std::string d = pathData(*path);
     if (d.empty()) {
         return;
+    }
+    bool first = true;
+    for (unsigned int i = 0; i < path->getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = path->getCommandAt(i);
+        if (c.type == Drawing::PathCommandUndefined || c.type == Drawing::PathCommandClosePath) {
+            continue;
+        }
+        const double xs[3] = {c.x, c.x1, c.x2};
+        const double ys[3] = {c.y, c.y1, c.y2};
+        const int points = c.type == Drawing::PathCommandCurveTo ? 3 : 1;
+        for (int k = 0; k < points; ++k) {
+            if (first) {
+                setShapeBox(xs[k], ys[k], xs[k], ys[k]);
+                first = false;
+            }
+            shapeBox[0] = std::min(shapeBox[0], xs[k]);
+            shapeBox[1] = std::min(shapeBox[1], ys[k]);
+            shapeBox[2] = std::max(shapeBox[2], xs[k]);
+            shapeBox[3] = std::max(shapeBox[3], ys[k]);
+        }
     }
     writeShape("<path d=\"" + d + "\"", true, true, "/>");
 }
@@ -736,28 +870,32 @@ std::string SvgOutputContext::embeddedFonts() const {
 
 #endif
 
-void SvgOutputContext::writeImage(
-    const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
+std::string SvgOutputContext::imageReference(const SmartPtr<Drawing::Image>& image) {
     const std::string key = image->getHashKey().toUTF8();
-    std::string uri;
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
-            uri = shared->images[i].second;
-            break;
+            return shared->images[i].second;
         }
     }
+    const Drawing::Size size = image->getSize();
+    if (size.width <= 0 || size.height <= 0) {
+        return std::string();
+    }
+    std::string uri = imageUri(*image);
+    if (!key.empty()) {
+        if (shared->images.size() >= kImageCacheSize) {
+            shared->images.erase(shared->images.begin());
+        }
+        shared->images.emplace_back(key, uri);
+    }
+    return uri;
+}
+
+void SvgOutputContext::writeImage(
+    const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
+    const std::string uri = imageReference(image);
     if (uri.empty()) {
-        const Drawing::Size size = image->getSize();
-        if (size.width <= 0 || size.height <= 0) {
-            return;
-        }
-        uri = imageUri(*image);
-        if (!key.empty()) {
-            if (shared->images.size() >= kImageCacheSize) {
-                shared->images.erase(shared->images.begin());
-            }
-            shared->images.emplace_back(key, uri);
-        }
+        return;
     }
     if (width < 0) {
         x += width;

@@ -33,9 +33,10 @@ namespace Devices {
 /// `drawEllipse` receives the corners (x1, y1) and (x2, y2) of the ellipse's bounding box;
 /// `drawText` draws the first `length` characters (all for a negative length) with their
 /// baseline starting at (x, y), fitted to the width `extent` when it is positive; `flag` is
-/// not used. Clip paths of the list intersect. Solid and gradient paints are drawn; other
-/// brush kinds, and solid brushes without a colour, paint nothing. 3D and media objects show
-/// their preview image. One thread at a time.
+/// not used. Clip paths of the list intersect. Solid, gradient, image and pattern paints are
+/// drawn as fills and strokes (a pattern's cell must be a fragment of this device, or the call
+/// throws; image brushes over text, which has no box here, paint nothing); solid brushes without
+/// a colour paint nothing. 3D and media objects show their preview image. One thread at a time.
 class SvgOutputContext : public Drawing::IOutputContext {
 public:
     /// A device over `folder` (created if missing when the first page is written); an empty
@@ -141,6 +142,10 @@ private:
     std::string fillAttributes();
     std::string strokeAttributes();
     std::string gradientReference(const Drawing::GradientBrush& gradient);
+    // "url(#...)" of a <pattern> for an image or pattern brush; empty when it paints nothing.
+    std::string tileReference(const Drawing::Brush& brush);
+    std::string imageReference(const Core::SmartPtr<Drawing::Image>& image);
+    void setShapeBox(double x1, double y1, double x2, double y2);
     std::string transformAttribute() const;
     void writeImage(
         const Core::SmartPtr<Drawing::Image>& image, float x, float y, float width, float height);
@@ -170,6 +175,10 @@ private:
     std::vector<std::string> writtenClipIds;
     // Gradients written into this content, by key.
     std::vector<std::pair<std::string, std::string>> writtenGradients;
+    // Patterns written into this content, by definition.
+    std::vector<std::pair<std::string, std::string>> writtenPatterns;
+    // The user-space box of the shape being drawn, for image brushes in relative units.
+    double shapeBox[4] = {0, 0, 0, 0};
     int openGroups;
 
     // Root only: the page being written.
