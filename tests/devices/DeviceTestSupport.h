@@ -27,14 +27,18 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 namespace DeviceTests {
 
 using Core::SmartPtr;
 
-/// A fresh, empty folder under the test temporary folder.
+/// A fresh, empty folder under the test temporary folder, named after this process too, so that
+/// test runs of several builds at once never share one.
 inline std::string freshFolder(const std::string& name) {
     const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) / ("drawing-devices-" + name);
+        std::filesystem::path(testing::TempDir()) /
+        ("drawing-devices-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     return path.string();
