@@ -1088,18 +1088,16 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     if (other.isNull() || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    // A recording surface painted into itself, directly or through others, never ends.
-    std::vector<const CairoOutputContext*> pending = {other.get()};
-    while (!pending.empty()) {
-        const CairoOutputContext* next = pending.back();
-        pending.pop_back();
-        if (next == this) {
-            DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-        }
-        for (const SmartPtr<CairoOutputContext>& inner : next->placed) {
-            pending.push_back(inner.get());
-        }
+    // A recording surface painted into itself, directly or through others, never ends; one
+    // that replays others a great many times takes as long to render.
+    const auto placedOf = [](const CairoOutputContext* f) -> const auto& { return f->placed; };
+    const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
+    if (replays.reaches) {
+        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
     }
+    shared->limits.checkReplays(
+        "drawDocumentFragment",
+        replays.count + (root ? 0 : Internal::countReplays(this, this, placedOf).count));
     cairo_rectangle_t extents = {0, 0, 0, 0};
     cairo_recording_surface_get_extents(other->surface, &extents);
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);

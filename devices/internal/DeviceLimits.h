@@ -12,10 +12,14 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/render/GraphicsState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Devices {
 namespace Internal {
@@ -26,6 +30,53 @@ namespace Internal {
 constexpr double kMaxCoordinate = 1e6;
 /// The PDF format's limit for each side of a page, in units.
 constexpr double kMaxPdfPageSide = 14400;
+/// The most fragment contents one placement may replay, nested placements included: fragments
+/// that each place the one before twice would otherwise double the work at every level.
+constexpr double kMaxFragmentReplays = 100000;
+
+/// What one placement of a fragment brings along: how many fragment contents it replays (its
+/// own, and for each placement inside it, what that one replays), and whether a given fragment
+/// is among them.
+struct FragmentReplays {
+    double count = 0;
+    bool reaches = false;
+};
+
+/// Counts the replays of `fragment`, noting whether `target` is reached; `placedOf(f)` lists
+/// the fragments placed into f, once per placement. Each fragment is visited once, so the count
+/// takes time linear in the placements however deeply they nest.
+template <class Fragment, class PlacedOf>
+FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, PlacedOf placedOf) {
+    FragmentReplays result;
+    std::map<const Fragment*, double> counted;
+    std::vector<std::pair<const Fragment*, bool>> pending = {{fragment, false}};
+    while (!pending.empty()) {
+        const std::pair<const Fragment*, bool> next = pending.back();
+        pending.pop_back();
+        const Fragment* f = next.first;
+        if (!next.second) {
+            result.reaches = result.reaches || f == target;
+            if (counted.count(f) != 0) {
+                continue;
+            }
+            // Placements never form a cycle (each device refuses one), so a fragment seen
+            // again is one counted already.
+            counted[f] = 0;
+            pending.push_back({f, true});
+            for (const auto& inner : placedOf(f)) {
+                pending.push_back({inner.get(), false});
+            }
+            continue;
+        }
+        double total = 1;
+        for (const auto& inner : placedOf(f)) {
+            total = std::min(total + counted[inner.get()], kMaxFragmentReplays * 2);
+        }
+        counted[f] = total;
+    }
+    result.count = counted[fragment];
+    return result;
+}
 
 /// Checks of one device, throwing `Core::Exception` (source "DeviceLimits") with a message
 /// "Device::operation: what and why".
@@ -85,6 +136,18 @@ public:
         }
         if (extent > 0) {
             checkLength(operation, state.transform, extent, "text extent");
+        }
+    }
+
+    /// At most `kMaxFragmentReplays` fragment contents replayed by one placement.
+    void checkReplays(const char* operation, double count) const {
+        if (!(count <= kMaxFragmentReplays)) {
+            fail(operation,
+                 "the placement would replay " + text(count) +
+                     " fragment contents or more through nested placements, beyond the limit "
+                     "of " +
+                     text(kMaxFragmentReplays),
+                 __LINE__);
         }
     }
 

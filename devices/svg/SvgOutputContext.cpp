@@ -951,15 +951,11 @@ SmartPtr<Drawing::IOutputContext> SvgOutputContext::createDocumentFragment(float
 }
 
 bool SvgOutputContext::dependsOn(const SvgOutputContext* other) const {
-    if (this == other) {
-        return true;
-    }
-    for (const SmartPtr<SvgOutputContext>& inner : placed) {
-        if (inner->dependsOn(other)) {
-            return true;
-        }
-    }
-    return false;
+    // Each fragment is visited once: a walk of every path through fragments placed in several
+    // others grows exponentially with the nesting.
+    return Internal::countReplays(this, other, [](const SvgOutputContext* f) -> const auto& {
+               return f->placed;
+           }).reaches;
 }
 
 void SvgOutputContext::writeSymbol(SvgOutputContext& fragment) {
@@ -989,6 +985,12 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (svg->dependsOn(this)) {
         DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
     }
+    // Viewers expand every <use>: nesting that doubles at each level is refused.
+    const auto placedOf = [](const SvgOutputContext* f) -> const auto& { return f->placed; };
+    shared->limits.checkReplays(
+        "drawDocumentFragment",
+        Internal::countReplays(svg.get(), this, placedOf).count +
+            (root ? 0 : Internal::countReplays(this, this, placedOf).count));
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, svg->fragmentWidth,
                             svg->fragmentHeight);
     ++shared->placementCount;

@@ -164,4 +164,42 @@ TEST(DeviceLimits, DrawingCallsOutsideTheRangeAreRefusedQuicklyAndTheDeviceStays
     }
 }
 
+// Fragments that each place both of the level below double the work at every level; the walk
+// over them and the replay both once grew exponentially with the nesting.
+TEST(DeviceLimits, NestedPlacementsThatDoubleAreRefusedQuickly) {
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        const std::string folder = DeviceTests::freshFolder("limits-nesting");
+        SmartPtr<IOutputContext> output = device.make(folder);
+        output->startPage(Drawing::SizeF(100, 100));
+        const auto started = std::chrono::steady_clock::now();
+        SmartPtr<IOutputContext> x = output->createDocumentFragment(10, 10);
+        SmartPtr<IOutputContext> y = output->createDocumentFragment(10, 10);
+        x->drawRectangle(0, 0, 1, 1, 0, 0);
+        y->drawRectangle(1, 1, 1, 1, 0, 0);
+        int levels = 0;
+        try {
+            for (; levels < 60; ++levels) {
+                SmartPtr<IOutputContext> nextX = output->createDocumentFragment(10, 10);
+                SmartPtr<IOutputContext> nextY = output->createDocumentFragment(10, 10);
+                for (const SmartPtr<IOutputContext>& next : {nextX, nextY}) {
+                    next->drawDocumentFragment(x);
+                    next->drawDocumentFragment(y);
+                }
+                x = nextX;
+                y = nextY;
+            }
+            ADD_FAILURE() << "60 doubling levels were accepted";
+        } catch (const Core::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("fragment contents"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_GT(levels, 10);  // ordinary nesting passes
+        output->drawDocumentFragment(x);
+        EXPECT_NO_THROW(output->endPage());
+        output->endDocument();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+}
+
 }  // namespace
