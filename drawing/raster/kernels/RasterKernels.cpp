@@ -283,19 +283,48 @@ DRAWING_TARGET_AVX2 void splineRowGatherAVX2(const uint8_t* const rows[4],
             splineRowPortable<C>(rows, rowWeights, columns, out, x, x + 8);
             continue;
         }
+        // No clamped tap in the block: the four taps of a pixel are 4 x C consecutive bytes,
+        // read as C words per row, tap n at byte n x C. Gathers are slow on processors that
+        // microcode them, so they serve only the blocks at the clamped edges.
+        alignas(32) int32_t firstTap[8];
+        const __m256i first =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(transposedIndex + x));
+        const __m256i last =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(transposedIndex + 3 * width + x));
+        const bool consecutive =
+            _mm256_movemask_epi8(
+                _mm256_cmpeq_epi32(_mm256_sub_epi32(last, first), _mm256_set1_epi32(3 * C))) == -1;
+        _mm256_store_si256(reinterpret_cast<__m256i*>(firstTap), first);
         __m256 sum0 = _mm256_setzero_ps();
         __m256 sum1 = _mm256_setzero_ps();
         for (int m = 0; m < 4; ++m) {
             const __m256 rowWeight = _mm256_set1_ps(rowWeights[m]);
             const int* row = reinterpret_cast<const int*>(rows[m]);
+            __m256i rowWords[C] = {};
+            if (consecutive) {
+                for (unsigned int word = 0; word < C; ++word) {
+                    int32_t w[8];
+                    for (int i = 0; i < 8; ++i) {
+                        std::memcpy(&w[i], rows[m] + firstTap[i] + 4 * word, 4);
+                    }
+                    rowWords[word] =
+                        _mm256_setr_epi32(w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]);
+                }
+            }
             for (int n = 0; n < 4; ++n) {
                 const std::size_t at =
                     static_cast<std::size_t>(n) * static_cast<std::size_t>(width) + x;
                 const __m256 weight =
                     _mm256_mul_ps(_mm256_loadu_ps(transposedWeight + at), rowWeight);
-                const __m256i offsets =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(transposedIndex + at));
-                const __m256i words = _mm256_i32gather_epi32(row, offsets, 1);
+                const int byteOfTap = n * static_cast<int>(C);
+                const __m256i words =
+                    consecutive ? _mm256_srl_epi32(rowWords[byteOfTap / 4],
+                                                   _mm_cvtsi32_si128(8 * (byteOfTap % 4)))
+                                : _mm256_i32gather_epi32(
+                                      row,
+                                      _mm256_loadu_si256(
+                                          reinterpret_cast<const __m256i*>(transposedIndex + at)),
+                                      1);
                 const __m256 first = _mm256_cvtepi32_ps(_mm256_and_si256(words, byteMask));
                 sum0 = _mm256_add_ps(sum0, _mm256_mul_ps(weight, first));
                 if (C == 2) {
