@@ -18,8 +18,8 @@
 
 namespace Bench {
 
-/// Seconds per iteration of the last finished run of each benchmark, keyed "group/form". Forms
-/// registered after a baseline read its time from here, so every ratio comes from one run.
+/// Seconds per iteration of each benchmark, keyed "group/form": the median of its repetitions.
+/// Forms registered after a baseline read its time from here, so every ratio comes from one run.
 inline std::map<std::string, double>& timings() {
     static std::map<std::string, double> table;
     return table;
@@ -74,7 +74,13 @@ void measure(benchmark::State& state,
     if (std::find(order.begin(), order.end(), group) == order.end()) {
         order.push_back(group);
     }
-    table[group + "/" + form] = seconds;
+    // With --benchmark_repetitions, the table keeps the median of the runs so far.
+    static std::map<std::string, std::vector<double>> runs;
+    std::vector<double>& all = runs[group + "/" + form];
+    all.push_back(seconds);
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    table[group + "/" + form] = sorted[sorted.size() / 2];
     if (work.megapixels > 0) {
         state.counters["MP/s"] = benchmark::Counter(
             work.megapixels * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
