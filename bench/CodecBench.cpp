@@ -1,23 +1,23 @@
 // Image files: decoding a 3000 x 2000 PNG and JPEG through the codecs into a Bitmap against
 // libpng and libjpeg decoding straight into a buffer of their own, and writing a page as PNG
 // with the Cairo device's page settings against Cairo's own PNG writer, in one run.
-#include "codecs/ImageReader.h"
-#include "codecs/JpegEncoder.h"
-#include "codecs/PngEncoder.h"
 #include "core/ByteArray.h"
 #include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
 
 #include "bench/BenchSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/JpegEncoder.h"
+#include "codecs/PngEncoder.h"
 
 #include <benchmark/benchmark.h>
+
 #include <cairo.h>
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
+#include <cstring>
 #include <jpeglib.h>
 #include <png.h>
-
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -72,7 +72,8 @@ void jpegDirect(const Core::ByteArray& file, std::vector<uint8_t>& out) {
     jpeg_mem_src(&cinfo, file.ptr(), file.size());
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
-    const std::size_t rowBytes = static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(cinfo.output_width) * cinfo.output_components;
     out.resize(rowBytes * cinfo.output_height);
     while (cinfo.output_scanline < cinfo.output_height) {
         JSAMPROW row = out.data() + cinfo.output_scanline * rowBytes;
@@ -152,7 +153,8 @@ Page page(int number) {
     std::vector<uint8_t> bytes(static_cast<std::size_t>(width) * height * 3);
     const unsigned char* data = cairo_image_surface_get_data(surface);
     for (int y = 0; y < height; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + y * cairo_image_surface_get_stride(surface));
         for (int x = 0; x < width; ++x) {
             uint8_t* p = &bytes[(static_cast<std::size_t>(y) * width + x) * 3];
             p[0] = static_cast<uint8_t>(row[x] >> 16);
@@ -182,18 +184,20 @@ void registerPages() {
     const Bench::Work work{794 * 1123 / 1e6, int64_t(794) * 1123 * 4};
     for (const char* group : {"page-png/one page", "page-png/series of pages"}) {
         const bool series = std::strstr(group, "series") != nullptr;
-        benchmark::RegisterBenchmark((std::string(group) + "/reference").c_str(),
-                                     [=](benchmark::State& s) {
-                                         Page p = page(1);
-                                         std::size_t bytes = 0;
-                                         Bench::measure(s, group, "reference", work, [&] {
-                                             cairo_surface_write_to_png_stream(p.surface, discard, &bytes);
-                                         });
-                                         s.counters["KB"] = static_cast<double>(bytes) / s.iterations() / 1024;
-                                         cairo_surface_destroy(p.surface);
-                                     })
+        benchmark::RegisterBenchmark(
+            (std::string(group) + "/reference").c_str(),
+            [=](benchmark::State& s) {
+                Page p = page(1);
+                std::size_t bytes = 0;
+                Bench::measure(s, group, "reference", work, [&] {
+                    cairo_surface_write_to_png_stream(p.surface, discard, &bytes);
+                });
+                s.counters["KB"] = static_cast<double>(bytes) / s.iterations() / 1024;
+                cairo_surface_destroy(p.surface);
+            })
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string(group) + "/fast").c_str(), [=](benchmark::State& s) {
+        benchmark::RegisterBenchmark((std::string(group) + "/fast").c_str(), [=](benchmark::State&
+                                                                                     s) {
             // A series alternates two readers' pages, as a variable-data job does.
             Page pages[2] = {page(1), page(2)};
             Codecs::PngEncoder encoder;

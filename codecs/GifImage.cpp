@@ -1,13 +1,13 @@
 #include "codecs/GifImage.h"
 
-#include "codecs/ImageReader.h"
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
 
-#include <gif_lib.h>
+#include "codecs/ImageReader.h"
+#include "codecs/internal/CodecSupport.h"
 
 #include <algorithm>
 #include <cstring>
+#include <gif_lib.h>
 #include <vector>
 
 namespace Codecs {
@@ -28,7 +28,8 @@ struct Reader {
 
 int onRead(GifFileType* gif, GifByteType* target, int count) {
     auto* r = static_cast<Reader*>(gif->UserData);
-    const std::size_t n = std::min(static_cast<std::size_t>(count < 0 ? 0 : count), r->size - r->position);
+    const std::size_t n =
+        std::min(static_cast<std::size_t>(count < 0 ? 0 : count), r->size - r->position);
     std::memcpy(target, r->data + r->position, n);
     r->position += n;
     return static_cast<int>(n);
@@ -160,7 +161,8 @@ GifImage::~GifImage() = default;
 
 SmartPtr<Bitmap> GifImage::decodeFrame(int frame) {
     const Drawing::Size size = getFrameInfo().size;
-    const std::size_t screenBytes = Internal::checkedFrameBytes(size.width, size.height, 4, "GIF", getName());
+    const std::size_t screenBytes =
+        Internal::checkedFrameBytes(size.width, size.height, 4, "GIF", getName());
     if (pictures == nullptr || pictures->composed > frame) {
         // Composition only runs forward: a frame before the last composed one starts over.
         auto fresh = std::make_unique<Decoded>();
@@ -175,7 +177,8 @@ SmartPtr<Bitmap> GifImage::decodeFrame(int frame) {
                 Internal::fail("corrupt GIF file: " + gifError(error), getName(), kSource);
             }
             if (DGifSlurp(fresh->gif.get()) != GIF_OK) {
-                Internal::fail("corrupt GIF file: " + gifError(fresh->gif->Error), getName(), kSource);
+                Internal::fail("corrupt GIF file: " + gifError(fresh->gif->Error), getName(),
+                               kSource);
             }
         }
         fresh->gif->UserData = &fresh->reader;
@@ -184,7 +187,8 @@ SmartPtr<Bitmap> GifImage::decodeFrame(int frame) {
     }
     GifFileType* gif = pictures->gif.get();
     if (frame >= gif->ImageCount) {
-        Internal::fail("GIF picture " + std::to_string(frame + 1) + " is missing", getName(), kSource);
+        Internal::fail("GIF picture " + std::to_string(frame + 1) + " is missing", getName(),
+                       kSource);
     }
     std::vector<uint8_t>& screen = pictures->screen;
     while (pictures->composed <= frame) {
@@ -200,8 +204,10 @@ SmartPtr<Bitmap> GifImage::decodeFrame(int frame) {
             if (last.DisposalMode == DISPOSE_BACKGROUND) {
                 const GifImageDesc& b = before.ImageDesc;
                 for (int y = std::max(0, b.Top); y < std::min(size.height, b.Top + b.Height); ++y) {
-                    for (int x = std::max(0, b.Left); x < std::min(size.width, b.Left + b.Width); ++x) {
-                        std::memset(&screen[(static_cast<std::size_t>(y) * size.width + x) * 4], 0, 4);
+                    for (int x = std::max(0, b.Left); x < std::min(size.width, b.Left + b.Width);
+                         ++x) {
+                        std::memset(&screen[(static_cast<std::size_t>(y) * size.width + x) * 4], 0,
+                                    4);
                     }
                 }
             } else if (last.DisposalMode == DISPOSE_PREVIOUS && !pictures->previous.empty()) {

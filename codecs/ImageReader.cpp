@@ -1,8 +1,9 @@
 #include "codecs/ImageReader.h"
 
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
 #include "drawing/raster/ImageSourceData.h"
+
+#include "codecs/internal/CodecSupport.h"
 
 #ifdef CODECS_HAVE_PNG
 #include "codecs/PngImage.h"
@@ -55,7 +56,8 @@ SmartPtr<DecodedImage> decode(const ByteArray& bytes,
                               const Drawing::ImageSourceData& source,
                               const String& name,
                               const ReadOptions& options) {
-    const unsigned int window = static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1028));
+    const unsigned int window =
+        static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 1028));
     const Drawing::ImageFormat format = Drawing::Image::getFormat(bytes.ptr(), window);
     switch (format) {
 #ifdef CODECS_HAVE_PNG

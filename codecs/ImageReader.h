@@ -3,12 +3,13 @@
 #ifndef CODECS_IMAGEREADER_H
 #define CODECS_IMAGEREADER_H
 
-#include "codecs/DecodedImage.h"
 #include "core/ByteArray.h"
 #include "core/InputStream.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/raster/ImageFormat.h"
+
+#include "codecs/DecodedImage.h"
 
 #include <cstdint>
 

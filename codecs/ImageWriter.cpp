@@ -76,7 +76,8 @@ void ImageWriter::save(const Drawing::Bitmap& bitmap,
     }
     const Core::ByteArray bytes = encode(bitmap, format, options);
     std::ofstream out(path.toUTF8(), std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.ptr()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.ptr()),
+              static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) {
         Internal::fail("cannot write the image file", path, kSource);

@@ -3,11 +3,12 @@
 #ifndef CODECS_IMAGEWRITER_H
 #define CODECS_IMAGEWRITER_H
 
-#include "codecs/EncodeOptions.h"
 #include "core/ByteArray.h"
 #include "core/String.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/ImageFormat.h"
+
+#include "codecs/EncodeOptions.h"
 
 namespace Codecs {
 

@@ -1,8 +1,9 @@
 #include "codecs/JpegEncoder.h"
 
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
+
+#include "codecs/internal/CodecSupport.h"
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
@@ -103,30 +104,35 @@ ByteArray JpegEncoder::encode(const Bitmap& source, const EncodeOptions& options
     if (options.quality < 1 || options.quality > 100) {
         refuse("quality " + std::to_string(options.quality) + " is outside 1 to 100");
     }
-    if (source.getColorSpace().isNull()) {
-        refuse("the bitmap has no colour space");
-    }
+    Internal::encodableRowBytes(source, "JPEG", kSource);
     Core::SmartPtr<Bitmap> indexed;
     const Bitmap* bitmap = &source;
-    if (source.getColorSpaceType() == Drawing::ColorSpaceTypeIndexed && source.getChannelCount() == 1) {
+    if (source.getColorSpaceType() == Drawing::ColorSpaceTypeIndexed &&
+        source.getChannelCount() == 1) {
         indexed = Drawing::BitmapConversionAlgorithms::convertToRGB(new Bitmap(source), false);
         bitmap = indexed.get();
     }
     const int width = bitmap->getSize().width;
     const int height = bitmap->getSize().height;
-    if (width <= 0 || height <= 0 || width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
+    if (width > JPEG_MAX_DIMENSION || height > JPEG_MAX_DIMENSION) {
         refuse("a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels does not fit a JPEG file");
     }
     Settings settings{width, height, 0, JCS_UNKNOWN, options.quality, 0};
     const unsigned int channels = bitmap->getChannelCount();
     switch (bitmap->getColorSpaceType()) {
-        case Drawing::ColorSpaceTypeRGB: settings.space = JCS_RGB; settings.components = 3; break;
+        case Drawing::ColorSpaceTypeRGB:
+            settings.space = JCS_RGB;
+            settings.components = 3;
+            break;
         case Drawing::ColorSpaceTypeGrayScale:
             settings.space = JCS_GRAYSCALE;
             settings.components = 1;
             break;
-        case Drawing::ColorSpaceTypeCMYK: settings.space = JCS_CMYK; settings.components = 4; break;
+        case Drawing::ColorSpaceTypeCMYK:
+            settings.space = JCS_CMYK;
+            settings.components = 4;
+            break;
         default: refuse("the bitmap's colour space has no JPEG form; convert it to RGB or gray");
     }
     if (channels != static_cast<unsigned int>(settings.components)) {
@@ -134,10 +140,6 @@ ByteArray JpegEncoder::encode(const Bitmap& source, const EncodeOptions& options
     }
     const std::size_t needed =
         static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * channels;
-    if (bitmap->getBuffer().getByteCount() < needed) {
-        refuse("the bitmap holds " + std::to_string(bitmap->getBuffer().getByteCount()) +
-               " bytes, its size needs " + std::to_string(needed));
-    }
     if (options.resolution > 0 && options.resolution < 65535.5f) {
         settings.density = static_cast<unsigned>(options.resolution + 0.5f);
     }

@@ -2,9 +2,10 @@
 #ifndef CODECS_JPEGENCODER_H
 #define CODECS_JPEGENCODER_H
 
-#include "codecs/EncodeOptions.h"
 #include "core/ByteArray.h"
 #include "drawing/raster/Bitmap.h"
+
+#include "codecs/EncodeOptions.h"
 
 namespace Codecs {
 

@@ -1,7 +1,8 @@
 #include "codecs/JpegImage.h"
 
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
+
+#include "codecs/internal/CodecSupport.h"
 
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
@@ -189,7 +190,8 @@ struct ExifReader {
 
 // EXIF XResolution, YResolution and ResolutionUnit of IFD0; false when absent or unusable.
 bool exifResolution(const uint8_t* data, std::size_t size, float& x, float& y) {
-    if (data == nullptr || size < 8 || (std::memcmp(data, "II", 2) != 0 && std::memcmp(data, "MM", 2) != 0)) {
+    if (data == nullptr || size < 8 ||
+        (std::memcmp(data, "II", 2) != 0 && std::memcmp(data, "MM", 2) != 0)) {
         return false;
     }
     const ExifReader r{data, size, data[0] == 'I'};
@@ -297,7 +299,8 @@ SmartPtr<Bitmap> JpegImage::decodeFrame(int) {
     const Layout layout = layoutOf(h, getName());
     const int width = info.size.width;
     const int height = info.size.height;
-    ByteArray pixels(Internal::checkedFrameBytes(width, height, layout.channels, "JPEG", getName()));
+    ByteArray pixels(
+        Internal::checkedFrameBytes(width, height, layout.channels, "JPEG", getName()));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * layout.channels;
     if (!runDecode(s, layout.out, pixels.ptr(), rowBytes)) {
         failSession(s, getName());

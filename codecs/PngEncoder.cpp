@@ -1,16 +1,16 @@
 #include "codecs/PngEncoder.h"
 
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 
-#include <zlib.h>
+#include "codecs/internal/CodecSupport.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
+#include <zlib.h>
 
 namespace Codecs {
 
@@ -211,8 +211,9 @@ private:
     void literal(uint8_t value) { putSymbol(0x30u + value, 8); }  // fixed codes of 0 to 143
     // A run of `length` (3 to 258) copies of the byte before, at distance 1 (code 0).
     void match(std::size_t length) {
-        static const uint16_t kBase[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+        static const uint16_t kBase[29] = {3,  4,  5,  6,   7,   8,   9,   10,  11, 13,
+                                           15, 17, 19, 23,  27,  31,  35,  43,  51, 59,
+                                           67, 83, 99, 115, 131, 163, 195, 227, 258};
         static const uint8_t kExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
         int code = 28;
@@ -249,7 +250,8 @@ public:
     void blankRow(uint8_t type, std::size_t zeros) {
         const uint32_t kModulus = 65521;
         a = (a + type) % kModulus;
-        b = static_cast<uint32_t>((b + static_cast<uint64_t>(a) * ((zeros + 1) % kModulus)) % kModulus);
+        b = static_cast<uint32_t>((b + static_cast<uint64_t>(a) * ((zeros + 1) % kModulus)) %
+                                  kModulus);
     }
     uint32_t value() const { return (b << 16) | a; }
     /// Appends the checksum `other` of `count` bytes that follow.
@@ -440,29 +442,13 @@ ByteArray PngEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options,
     if (options.filter < PngFilterAdaptive || options.filter > PngFilterPaeth) {
         refuse("unknown filter " + std::to_string(options.filter));
     }
-    if (bitmap.getColorSpace().isNull()) {
-        refuse("the bitmap has no colour space");
-    }
+    const std::size_t sourceRow = Internal::encodableRowBytes(bitmap, "PNG", kSource);
     const int width = bitmap.getSize().width;
     const int height = bitmap.getSize().height;
-    if (width <= 0 || height <= 0) {
-        refuse("a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels has no pixels");
-    }
     const unsigned int channels = bitmap.getChannelCount();
     const Drawing::ColorSpaceType type = bitmap.getColorSpaceType();
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    const std::size_t needed = type == Drawing::ColorSpaceTypeMonochrome
-                                   ? Internal::monochromeRowBytes(width) * height
-                                   : pixels * channels;
-    if (bitmap.getBuffer().getByteCount() < needed) {
-        refuse("the bitmap holds " + std::to_string(bitmap.getBuffer().getByteCount()) +
-               " bytes, its size needs " + std::to_string(needed));
-    }
     const uint8_t* source = bitmap.getBuffer().getPtr(0);
-    const std::size_t sourceRow = type == Drawing::ColorSpaceTypeMonochrome
-                                      ? Internal::monochromeRowBytes(width)
-                                      : static_cast<std::size_t>(width) * channels;
     auto copyRow = [&](int y, uint8_t* row) {
         std::memcpy(row, source + static_cast<std::size_t>(y) * sourceRow, sourceRow);
     };
@@ -571,7 +557,8 @@ ByteArray PngEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options,
     putChunk(png, "IHDR", header.ptr(), header.size());
     if (options.resolution > 0 && std::isfinite(options.resolution)) {
         const double perMetre = std::floor(static_cast<double>(options.resolution) / 0.0254 + 0.5);
-        const uint32_t ppm = perMetre > 2147483647.0 ? 2147483647u : static_cast<uint32_t>(perMetre);
+        const uint32_t ppm =
+            perMetre > 2147483647.0 ? 2147483647u : static_cast<uint32_t>(perMetre);
         ByteArray phys;
         putU32(phys, ppm);
         putU32(phys, ppm);

@@ -3,19 +3,21 @@
 #ifndef CODECS_PNGENCODER_H
 #define CODECS_PNGENCODER_H
 
-#include "codecs/EncodeOptions.h"
 #include "core/ByteArray.h"
 #include "drawing/raster/Bitmap.h"
+
+#include "codecs/EncodeOptions.h"
 
 #include <memory>
 
 namespace Codecs {
 
 /// PNG writing, of single bitmaps (`encode`) or of a series of similar ones, such as the pages
-/// of a document (`encodeNext` on one encoder object). Layouts: RGB (3 or 4 channels), GrayScale (1 or 2), Indexed (a
-/// palette of at most 256 colours; with 2 channels as tRNS when each index has one alpha,
-/// otherwise as RGBA) and Monochrome (1-bit gray, bits read as `EncodeOptions::minIsWhite`
-/// says). Reading the file back with `ImageReader` gives the same bitmap.
+/// of a document (`encodeNext` on one encoder object). Layouts: RGB (3 or 4 channels), GrayScale (1
+/// or 2), Indexed (a palette of at most 256 colours; with 2 channels as tRNS when each index has
+/// one alpha, otherwise as RGBA) and Monochrome (1-bit gray, bits read as
+/// `EncodeOptions::minIsWhite` says). Reading the file back with `ImageReader` gives the same
+/// bitmap.
 class PngEncoder {
 public:
     /// The PNG of `bitmap`. Throws `Core::Exception` for CMYK (PNG has no CMYK: convert to RGB,

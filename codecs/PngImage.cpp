@@ -1,13 +1,13 @@
 #include "codecs/PngImage.h"
 
-#include "codecs/internal/CodecSupport.h"
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 
-#include <png.h>
+#include "codecs/internal/CodecSupport.h"
 
 #include <csetjmp>
 #include <cstring>
+#include <png.h>
 
 namespace Codecs {
 
@@ -80,13 +80,14 @@ bool runHeader(PngSession& s, PngHeader& h) {
     }
     png_read_info(s.png, s.info);
     int interlace = 0;
-    png_get_IHDR(s.png, s.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &interlace,
-                 nullptr, nullptr);
+    png_get_IHDR(s.png, s.info, &h.width, &h.height, &h.bitDepth, &h.colorType, &interlace, nullptr,
+                 nullptr);
     h.hasPhys = png_get_pHYs(s.png, s.info, &h.xPerMetre, &h.yPerMetre, &h.physUnit) != 0;
     png_colorp palette = nullptr;
     if (png_get_PLTE(s.png, s.info, &palette, &h.paletteCount) != 0) {
         h.paletteCount = h.paletteCount > 256 ? 256 : h.paletteCount;
-        std::memcpy(h.palette, palette, sizeof(png_color) * static_cast<std::size_t>(h.paletteCount));
+        std::memcpy(h.palette, palette,
+                    sizeof(png_color) * static_cast<std::size_t>(h.paletteCount));
     }
     png_bytep trans = nullptr;
     if (png_get_tRNS(s.png, s.info, &trans, &h.transCount, nullptr) != 0) {
@@ -181,7 +182,8 @@ Layout layoutOf(const PngHeader& h) {
             }
             return {Drawing::ColorSpaceTypeGrayScale, h.hasTrans ? 2 : 1, h.hasTrans};
         case PNG_COLOR_TYPE_GRAY_ALPHA: return {Drawing::ColorSpaceTypeGrayScale, 2, true};
-        case PNG_COLOR_TYPE_RGB: return {Drawing::ColorSpaceTypeRGB, h.hasTrans ? 4 : 3, h.hasTrans};
+        case PNG_COLOR_TYPE_RGB:
+            return {Drawing::ColorSpaceTypeRGB, h.hasTrans ? 4 : 3, h.hasTrans};
         case PNG_COLOR_TYPE_RGB_ALPHA: return {Drawing::ColorSpaceTypeRGB, 4, true};
         default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
@@ -260,7 +262,8 @@ SmartPtr<Bitmap> PngImage::decodeFrame(int) {
         }
     }
     if (layout.type == Drawing::ColorSpaceTypeIndexed && layout.alpha) {
-        const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        const std::size_t count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         ByteArray withAlpha(Internal::checkedFrameBytes(width, height, 2, "PNG", getName()));
         const uint8_t* s2 = pixels.ptr();
         uint8_t* t = withAlpha.ptr();

@@ -1,8 +1,9 @@
 #include "codecs/TiffEncoder.h"
 
+#include "drawing/color/Color.h"
+
 #include "codecs/internal/CodecSupport.h"
 #include "codecs/internal/TiffFile.h"
-#include "drawing/color/Color.h"
 
 #include <cmath>
 #include <vector>
@@ -22,7 +23,8 @@ const char* const kSource = "TiffEncoder";
 
 uint16_t compressionOf(TiffCompression compression, bool monochrome) {
     switch (compression) {
-        case TiffCompressionAuto: return monochrome ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE;
+        case TiffCompressionAuto:
+            return monochrome ? COMPRESSION_CCITTFAX4 : COMPRESSION_ADOBE_DEFLATE;
         case TiffCompressionNone: return COMPRESSION_NONE;
         case TiffCompressionLZW: return COMPRESSION_LZW;
         case TiffCompressionDeflate: return COMPRESSION_ADOBE_DEFLATE;
@@ -39,15 +41,9 @@ uint16_t compressionOf(TiffCompression compression, bool monochrome) {
 }  // namespace
 
 ByteArray TiffEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options) {
-    if (bitmap.getColorSpace().isNull()) {
-        refuse("the bitmap has no colour space");
-    }
+    const std::size_t rowBytes = Internal::encodableRowBytes(bitmap, "TIFF", kSource);
     const int width = bitmap.getSize().width;
     const int height = bitmap.getSize().height;
-    if (width <= 0 || height <= 0) {
-        refuse("a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
-               " pixels has no pixels");
-    }
     const Drawing::ColorSpaceType type = bitmap.getColorSpaceType();
     const unsigned int channels = bitmap.getChannelCount();
     const bool monochrome = type == Drawing::ColorSpaceTypeMonochrome;
@@ -80,12 +76,6 @@ ByteArray TiffEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options
         refuse(std::to_string(channels) + " channels for " + std::to_string(colour) +
                " colour components");
     }
-    const std::size_t rowBytes = monochrome ? Internal::monochromeRowBytes(width)
-                                            : static_cast<std::size_t>(width) * channels;
-    if (bitmap.getBuffer().getByteCount() < rowBytes * static_cast<std::size_t>(height)) {
-        refuse("the bitmap holds " + std::to_string(bitmap.getBuffer().getByteCount()) +
-               " bytes, its size needs " + std::to_string(rowBytes * height));
-    }
     const uint16_t compression = compressionOf(options.tiffCompression, monochrome);
 
     Internal::TiffFile file{Core::String("TIFF in memory")};
@@ -108,7 +98,8 @@ ByteArray TiffEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options
         const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
     }
-    if (!monochrome && (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_LZW)) {
+    if (!monochrome &&
+        (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_LZW)) {
         TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }
     if (options.resolution > 0 && std::isfinite(options.resolution)) {

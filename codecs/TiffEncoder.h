@@ -3,9 +3,10 @@
 #ifndef CODECS_TIFFENCODER_H
 #define CODECS_TIFFENCODER_H
 
-#include "codecs/EncodeOptions.h"
 #include "core/ByteArray.h"
 #include "drawing/raster/Bitmap.h"
+
+#include "codecs/EncodeOptions.h"
 
 namespace Codecs {
 

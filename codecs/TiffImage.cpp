@@ -1,9 +1,10 @@
 #include "codecs/TiffImage.h"
 
-#include "codecs/internal/CodecSupport.h"
-#include "codecs/internal/TiffFile.h"
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
+
+#include "codecs/internal/CodecSupport.h"
+#include "codecs/internal/TiffFile.h"
 
 #include <cstring>
 #include <vector>
@@ -102,7 +103,8 @@ void describe(TIFF* tiff, Page& p) {
             break;
         case PHOTOMETRIC_YCBCR:
             // libjpeg converts JPEG-compressed YCbCr to RGB on the way out.
-            if (strips && p.compression == COMPRESSION_JPEG && p.samplesPerPixel == 3 && bits == 8) {
+            if (strips && p.compression == COMPRESSION_JPEG && p.samplesPerPixel == 3 &&
+                bits == 8) {
                 p.type = Drawing::ColorSpaceTypeRGB;
                 p.channels = 3;
                 p.alpha = false;

@@ -5,13 +5,13 @@
 #ifndef FUZZ_DECODERFUZZING_H
 #define FUZZ_DECODERFUZZING_H
 
-#include "codecs/ImageReader.h"
-#include "codecs/PngEncoder.h"
 #include "core/ByteArray.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFrameScope.h"
 
 #include "FuzzSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/PngEncoder.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,9 @@
 #include "codecs/internal/CodecSupport.h"
 
-#include "codecs/ImageReader.h"
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
+
+#include "codecs/ImageReader.h"
 
 #include <limits>
 
@@ -33,10 +34,10 @@ std::size_t checkedFrameBytes(std::int64_t width,
     const std::string size = std::to_string(width) + " x " + std::to_string(height);
     if (width <= 0 || height <= 0 || width > std::numeric_limits<int32_t>::max() ||
         height > std::numeric_limits<int32_t>::max()) {
-        fail(std::string(format) + " image of " + size + " pixels has no valid size", name,
-             format);
+        fail(std::string(format) + " image of " + size + " pixels has no valid size", name, format);
     }
-    const std::uint64_t pixels = static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
+    const std::uint64_t pixels =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height);
     const std::uint64_t budget = ImageReader::getPixelBudget();
     if (pixels > budget) {
         fail(std::string(format) + " image of " + size + " pixels exceeds the pixel budget of " +
@@ -44,9 +45,9 @@ std::size_t checkedFrameBytes(std::int64_t width,
              name, format);
     }
     // Both factors fit in 31 bits, so the products below cannot wrap in 64 bits.
-    const std::uint64_t bytes =
-        channels == 0 ? static_cast<std::uint64_t>(height) * ((static_cast<std::uint64_t>(width) + 7) / 8)
-                      : pixels * static_cast<std::uint64_t>(channels);
+    const std::uint64_t bytes = channels == 0 ? static_cast<std::uint64_t>(height) *
+                                                    ((static_cast<std::uint64_t>(width) + 7) / 8)
+                                              : pixels * static_cast<std::uint64_t>(channels);
     if (bytes > std::numeric_limits<std::size_t>::max() / 2) {
         fail(std::string(format) + " image of " + size + " pixels is too large to address", name,
              format);
@@ -69,6 +70,32 @@ Core::SmartPtr<Drawing::ICCColorSpace> fittingProfile(const std::uint8_t* bytes,
         return Core::SmartPtr<Drawing::ICCColorSpace>();
     }
     return Drawing::ICCColorSpace::loadFormBuffer(Core::ByteArray(bytes, count));
+}
+
+std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
+                              const char* format,
+                              const char* source) {
+    const std::string refusal = std::string("cannot write ") + format + ": ";
+    if (bitmap.getColorSpace().isNull()) {
+        fail(refusal + "the bitmap has no colour space", Core::String(), source);
+    }
+    const int width = bitmap.getSize().width;
+    const int height = bitmap.getSize().height;
+    if (width <= 0 || height <= 0) {
+        fail(refusal + "a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
+                 " pixels has no pixels",
+             Core::String(), source);
+    }
+    const std::size_t rowBytes = bitmap.getColorSpaceType() == Drawing::ColorSpaceTypeMonochrome
+                                     ? monochromeRowBytes(width)
+                                     : static_cast<std::size_t>(width) * bitmap.getChannelCount();
+    const std::size_t needed = rowBytes * static_cast<std::size_t>(height);
+    if (bitmap.getBuffer().getByteCount() < needed) {
+        fail(refusal + "the bitmap holds " + std::to_string(bitmap.getBuffer().getByteCount()) +
+                 " bytes, its size needs " + std::to_string(needed),
+             Core::String(), source);
+    }
+    return rowBytes;
 }
 
 Core::SmartPtr<Drawing::ColorSpace> sharedSpace(Drawing::ColorSpaceType type) {

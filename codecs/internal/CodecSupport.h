@@ -9,6 +9,7 @@
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ColorSpaceType.h"
 #include "drawing/color/ICCColorSpace.h"
+#include "drawing/raster/Bitmap.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +40,12 @@ std::size_t checkedFrameBytes(std::int64_t width,
 Core::SmartPtr<Drawing::ICCColorSpace> fittingProfile(const std::uint8_t* bytes,
                                                       std::size_t count,
                                                       int channels);
+
+/// The bytes of one row of `bitmap` (one bit per pixel for Monochrome) once it has a colour
+/// space, pixels, and bytes for all its rows; otherwise throws "cannot write <format>: ...".
+std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
+                              const char* format,
+                              const char* source);
 
 /// The library's shared colour space of a device type (RGB, CMYK, GrayScale, Monochrome).
 Core::SmartPtr<Drawing::ColorSpace> sharedSpace(Drawing::ColorSpaceType type);

@@ -5,11 +5,10 @@
 
 #include "core/String.h"
 
-#include <tiffio.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tiffio.h>
 #include <vector>
 
 namespace Codecs {

@@ -5,6 +5,7 @@
 #include "devices/cairo/CairoOutputContext.h"
 
 #include "core/ByteArray.h"
+#include "drawing/color/Color.h"
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
@@ -15,7 +16,6 @@
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
-#include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
@@ -222,7 +222,8 @@ void writePagePng(cairo_surface_t* page,
     const unsigned char* data = cairo_image_surface_get_data(page);
     bool opaque = true;
     for (int y = 0; y < height && opaque; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < width; ++x) {
             if ((row[x] >> 24) != 255) {
                 opaque = false;
@@ -235,7 +236,8 @@ void writePagePng(cairo_surface_t* page,
     uint8_t* out = pixels.ptr();
     for (int y = 0; y < height; ++y) {
         // ARGB32 is a native-endian 32-bit word with premultiplied colour.
-        const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+        const auto* row =
+            reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
         for (int x = 0; x < width; ++x, out += channels) {
             const uint32_t word = row[x];
             const uint32_t a = word >> 24;
@@ -997,8 +999,8 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
         auto* copy = static_cast<unsigned char*>(std::malloc(jpeg.size()));
         if (copy != nullptr) {
             std::memcpy(copy, jpeg.ptr(), jpeg.size());
-            if (cairo_surface_set_mime_data(pixels, CAIRO_MIME_TYPE_JPEG, copy, jpeg.size(), std::free,
-                                            copy) != CAIRO_STATUS_SUCCESS) {
+            if (cairo_surface_set_mime_data(pixels, CAIRO_MIME_TYPE_JPEG, copy, jpeg.size(),
+                                            std::free, copy) != CAIRO_STATUS_SUCCESS) {
                 std::free(copy);
             }
         }

@@ -6,6 +6,7 @@
 #include "core/ByteArray.h"
 #include "core/Encoder.h"
 #include "core/MD5MessageDigest.h"
+#include "drawing/color/Color.h"
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
@@ -16,7 +17,6 @@
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
-#include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
@@ -73,8 +73,8 @@ std::string imageUri(Drawing::Image& image) {
         for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
             std::swap(rgba.ptr()[i], rgba.ptr()[i + 2]);
         }
-        bitmap = new Drawing::Bitmap(size.width, size.height, 4, Drawing::RGBColor().getColorSpace(),
-                                     std::move(rgba));
+        bitmap = new Drawing::Bitmap(size.width, size.height, 4,
+                                     Drawing::RGBColor().getColorSpace(), std::move(rgba));
     }
     const Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
     return "data:image/png;base64," + Core::Encoder::encodeBase64(png.ptr(), png.size()).toUTF8();

@@ -3,16 +3,19 @@
 #ifndef DRAWING_TESTS_CODECTESTSUPPORT_H
 #define DRAWING_TESTS_CODECTESTSUPPORT_H
 
-#include "codecs/DecodedImage.h"
-#include "codecs/ImageReader.h"
 #include "core/ByteArray.h"
+#include "core/Exception.h"
 #include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
+
+#include "codecs/DecodedImage.h"
+#include "codecs/ImageReader.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -44,11 +47,10 @@ struct Reference {
 
 inline Reference reference(const std::string& name) {
     Reference r;
-    std::istringstream text(std::string(
-        [&] {
-            const std::vector<uint8_t> t = readFile(fixture(name + ".txt"));
-            return std::string(t.begin(), t.end());
-        }()));
+    std::istringstream text(std::string([&] {
+        const std::vector<uint8_t> t = readFile(fixture(name + ".txt"));
+        return std::string(t.begin(), t.end());
+    }()));
     text >> r.width >> r.height >> r.frames;
     r.rgba = readFile(fixture(name + ".rgba"));
     return r;
@@ -76,10 +78,10 @@ inline int maxDifference(const Core::ByteArray& bgra, const std::vector<uint8_t>
 
 /// A bitmap over `bytes` of the shared space of `type`.
 inline Core::SmartPtr<Drawing::Bitmap> makeBitmap(int width,
-                                                 int height,
-                                                 int channels,
-                                                 Drawing::ColorSpaceType type,
-                                                 const std::vector<uint8_t>& bytes) {
+                                                  int height,
+                                                  int channels,
+                                                  Drawing::ColorSpaceType type,
+                                                  const std::vector<uint8_t>& bytes) {
     Core::SmartPtr<Drawing::ColorSpace> space;
     switch (type) {
         case Drawing::ColorSpaceTypeRGB: space = Drawing::RGBColor().getColorSpace(); break;
@@ -101,6 +103,28 @@ inline std::vector<uint8_t> noise(std::size_t count, uint32_t seed = 1) {
         b = static_cast<uint8_t>(seed >> 24);
     }
     return bytes;
+}
+
+/// The message of the `Core::Exception` that `action` throws; "no exception" when none.
+inline std::string messageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Core::Exception& e) {
+        return e.getMessage().toUTF8();
+    }
+    return "no exception";
+}
+
+/// The CRC-32 of PNG chunks, written out here so the tests do not check zlib with zlib.
+inline uint32_t crc32(const uint8_t* bytes, std::size_t count) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < count; ++i) {
+        c ^= bytes[i];
+        for (int k = 0; k < 8; ++k) {
+            c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+        }
+    }
+    return ~c;
 }
 
 }  // namespace CodecTests

@@ -2,11 +2,11 @@
 // them, frames selected in any order, and refusal of bad files before giflib allocates.
 #include "codecs/GifImage.h"
 
-#include "codecs/ImageReader.h"
 #include "core/Exception.h"
 #include "drawing/raster/ImageFrameScope.h"
 
 #include "CodecTestSupport.h"
+#include "codecs/ImageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +54,8 @@ TEST(GifImage, RefusesBadFilesBeforeDecoding) {
         const char* message;
     };
     const Case kCases[] = {
-        {"signature", Core::ByteArray({'G', 'I', 'F', '8', '8', 'a'}), "not a GIF file: bad signature"},
+        {"signature", Core::ByteArray({'G', 'I', 'F', '8', '8', 'a'}),
+         "not a GIF file: bad signature"},
         {"cut", Core::ByteArray(good.data(), good.size() / 2), "truncated GIF file after"},
         {"65535 x 65535", Core::ByteArray(huge.data(), huge.size()), "exceeds the pixel budget"},
         {"unknown block", Core::ByteArray(badBlock.data(), badBlock.size()), "unknown block 153"},

@@ -3,11 +3,11 @@
 // refusal of bad files, and the encoder's output read back by both decoders.
 #include "codecs/JpegImage.h"
 
-#include "codecs/ImageReader.h"
-#include "codecs/JpegEncoder.h"
 #include "core/Exception.h"
 
 #include "CodecTestSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/JpegEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -30,25 +30,14 @@ int maxRawDifference(const Core::ByteArray& decoded, const std::vector<uint8_t>&
     return worst;
 }
 
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Core::Exception& e) {
-        return e.getMessage().toUTF8();
-    }
-    return "no exception";
-}
-
 TEST(JpegImage, DecodesAsPillowDoes) {
     struct Case {
         const char* name;
         Drawing::ColorSpaceType type;
     };
     const Case kCases[] = {
-        {"gray.jpg", Drawing::ColorSpaceTypeGrayScale},
-        {"rgb.jpg", Drawing::ColorSpaceTypeRGB},
-        {"progressive.jpg", Drawing::ColorSpaceTypeRGB},
-        {"cmyk.jpg", Drawing::ColorSpaceTypeCMYK},
+        {"gray.jpg", Drawing::ColorSpaceTypeGrayScale},   {"rgb.jpg", Drawing::ColorSpaceTypeRGB},
+        {"progressive.jpg", Drawing::ColorSpaceTypeRGB},  {"cmyk.jpg", Drawing::ColorSpaceTypeCMYK},
         {"cmyk-magick.jpg", Drawing::ColorSpaceTypeCMYK},
     };
     for (const Case& c : kCases) {
@@ -166,16 +155,18 @@ TEST(JpegEncoder, WritesWhatBothDecodersReadBack) {
         const std::string path = fixture(std::string("encoded-") + c.name + ".jpg");
         const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*bitmap, options);
         std::ofstream(path, std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.ptr()), static_cast<std::streamsize>(jpeg.size()));
+            .write(reinterpret_cast<const char*>(jpeg.ptr()),
+                   static_cast<std::streamsize>(jpeg.size()));
         SmartPtr<Codecs::DecodedImage> image = ImageReader::read(jpeg);
         EXPECT_EQ(image->getColorSpace()->getType(), c.type);
         EXPECT_FLOAT_EQ(image->getHorizontalResolution(), 150);
         EXPECT_LE(maxRawDifference(image->getFrameBitmap()->getData(), bytes), 12);
         // Pillow sees the same samples, so the CMYK convention matches other programs'.
-        const std::string command = std::string(CODECS_PYTHON) +
-                                    " -c \"import sys; from PIL import Image; "
-                                    "open(sys.argv[1] + '.raw', 'wb').write(Image.open(sys.argv[1]).tobytes())\" " +
-                                    path;
+        const std::string command =
+            std::string(CODECS_PYTHON) +
+            " -c \"import sys; from PIL import Image; "
+            "open(sys.argv[1] + '.raw', 'wb').write(Image.open(sys.argv[1]).tobytes())\" " +
+            path;
         ASSERT_EQ(std::system(command.c_str()), 0);
         EXPECT_LE(maxRawDifference(image->getFrameBitmap()->getData(), readFile(path + ".raw")), 1);
     }
@@ -185,14 +176,14 @@ TEST(JpegEncoder, RefusesWhatJpegCannotHold) {
     const std::vector<uint8_t> bytes(8 * 8 * 4, 100);
     Codecs::EncodeOptions badQuality;
     badQuality.quality = 0;
-    EXPECT_THROW(Codecs::JpegEncoder::encode(
-                     *makeBitmap(8, 8, 4, Drawing::ColorSpaceTypeRGB, bytes)),
+    EXPECT_THROW(
+        Codecs::JpegEncoder::encode(*makeBitmap(8, 8, 4, Drawing::ColorSpaceTypeRGB, bytes)),
+        Core::Exception);
+    EXPECT_THROW(Codecs::JpegEncoder::encode(*makeBitmap(8, 8, 1, Drawing::ColorSpaceTypeMonochrome,
+                                                         std::vector<uint8_t>(8))),
                  Core::Exception);
     EXPECT_THROW(Codecs::JpegEncoder::encode(
-                     *makeBitmap(8, 8, 1, Drawing::ColorSpaceTypeMonochrome, std::vector<uint8_t>(8))),
-                 Core::Exception);
-    EXPECT_THROW(Codecs::JpegEncoder::encode(*makeBitmap(8, 8, 3, Drawing::ColorSpaceTypeRGB, bytes),
-                                             badQuality),
+                     *makeBitmap(8, 8, 3, Drawing::ColorSpaceTypeRGB, bytes), badQuality),
                  Core::Exception);
 }
 

@@ -2,14 +2,14 @@
 // filter, files are readable by Pillow with the same pixels, and the one-bit convention holds.
 #include "codecs/PngEncoder.h"
 
-#include "codecs/ImageReader.h"
-#include "codecs/ImageWriter.h"
 #include "core/Exception.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/RAWImage.h"
 
 #include "CodecTestSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/ImageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -28,16 +28,6 @@ using namespace CodecTests;
 
 const int kWidth = 13;
 
-uint32_t crc32(const uint8_t* bytes, std::size_t count) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-    }
-    return ~c;
-}
 const int kHeight = 5;
 
 SmartPtr<Bitmap> indexed(unsigned int channels, bool alphaPerIndex) {
@@ -70,10 +60,10 @@ std::vector<Layout> everyLayout() {
         {"gray", makeBitmap(kWidth, kHeight, 1, Drawing::ColorSpaceTypeGrayScale, noise(pixels))},
         {"gray alpha",
          makeBitmap(kWidth, kHeight, 2, Drawing::ColorSpaceTypeGrayScale, noise(pixels * 2))},
-        {"monochrome", Drawing::BitmapConversionAlgorithms::convertToMonochrome(
-                           makeBitmap(kWidth, kHeight, 1, Drawing::ColorSpaceTypeGrayScale,
-                                      noise(pixels)),
-                           Drawing::DitheringFloydSteinberg)},
+        {"monochrome",
+         Drawing::BitmapConversionAlgorithms::convertToMonochrome(
+             makeBitmap(kWidth, kHeight, 1, Drawing::ColorSpaceTypeGrayScale, noise(pixels)),
+             Drawing::DitheringFloydSteinberg)},
         {"indexed", indexed(1, false)},
         {"indexed alpha per index", indexed(2, true)},
     };
@@ -134,7 +124,8 @@ TEST(PngEncoder, PillowReadsTheSamePixels) {
         "    im = Image.open(p)\n    assert abs(im.info['dpi'][0] - 200) < 0.1, im.info\n"
         "    open(p + '.rgba', 'wb').write(im.convert('RGBA').tobytes())\n";
     std::ofstream(folder + "/check.py") << script;
-    ASSERT_EQ(std::system((std::string(CODECS_PYTHON) + " " + folder + "/check.py" + names).c_str()), 0);
+    ASSERT_EQ(
+        std::system((std::string(CODECS_PYTHON) + " " + folder + "/check.py" + names).c_str()), 0);
     for (const auto& e : expected) {
         SCOPED_TRACE(e.first);
         EXPECT_EQ(maxDifference(e.second, readFile(e.first + ".rgba")), 0);
@@ -172,7 +163,8 @@ TEST(PngEncoder, SeriesReuseBandsAndWriteBlankRowsDirectly) {
     for (int filter : {Codecs::PngFilterUp, Codecs::PngFilterAdaptive, Codecs::PngFilterSub}) {
         for (std::size_t i = 0; i < series.size(); ++i) {
             SCOPED_TRACE("filter " + std::to_string(filter) + ", page " + std::to_string(i));
-            SmartPtr<Bitmap> bitmap = makeBitmap(width, height, 3, Drawing::ColorSpaceTypeRGB, series[i]);
+            SmartPtr<Bitmap> bitmap =
+                makeBitmap(width, height, 3, Drawing::ColorSpaceTypeRGB, series[i]);
             EncodeOptions options;
             options.filter = static_cast<Codecs::PngFilter>(filter);
             options.compressionLevel = 1;

@@ -2,11 +2,11 @@
 // the header facts (resolution, profile, frames) and refusal of bad files.
 #include "codecs/PngImage.h"
 
-#include "codecs/ImageReader.h"
 #include "core/Exception.h"
 #include "drawing/raster/ImageFrameScope.h"
 
 #include "CodecTestSupport.h"
+#include "codecs/ImageReader.h"
 
 #include <gtest/gtest.h>
 
@@ -15,17 +15,6 @@ namespace {
 using Codecs::ImageReader;
 using Core::SmartPtr;
 using namespace CodecTests;
-
-uint32_t crc32(const uint8_t* bytes, std::size_t count) {
-    uint32_t c = 0xFFFFFFFFu;
-    for (std::size_t i = 0; i < count; ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) {
-            c = (c & 1u) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        }
-    }
-    return ~c;
-}
 
 void putU32(std::vector<uint8_t>& bytes, std::size_t at, uint32_t value) {
     for (int i = 0; i < 4; ++i) {
@@ -40,15 +29,6 @@ Core::ByteArray withSize(uint32_t width, uint32_t height) {
     putU32(png, 20, height);
     putU32(png, 29, crc32(png.data() + 12, 17));
     return Core::ByteArray(png.data(), png.size());
-}
-
-std::string messageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Core::Exception& e) {
-        return e.getMessage().toUTF8();
-    }
-    return "no exception";
 }
 
 TEST(PngImage, DecodesEveryColourTypeAndDepthAsPillowDoes) {
@@ -104,7 +84,8 @@ TEST(PngImage, OneBitGrayIsMonochromeWithTheDarkBitsSet) {
     SmartPtr<Drawing::Bitmap> bitmap = image->getFrameBitmap();
     for (int y = 0; y < expected.height; ++y) {
         for (int x = 0; x < expected.width; ++x) {
-            const bool black = expected.rgba[(static_cast<std::size_t>(y) * expected.width + x) * 4] == 0;
+            const bool black =
+                expected.rgba[(static_cast<std::size_t>(y) * expected.width + x) * 4] == 0;
             ASSERT_EQ(bitmap->getMonochromeBit(x, y), black) << x << ", " << y;
         }
         // Padding bits past the last pixel stay clear.
@@ -159,7 +140,8 @@ TEST(PngImage, RefusesBadFilesWithTheReason) {
     const Case kCases[] = {
         {"signature", Core::ByteArray(badSignature.data(), badSignature.size()),
          "not a PNG file: bad signature (in.png)"},
-        {"header cut", Core::ByteArray(good.data(), 20), "truncated PNG file after 20 bytes (in.png)"},
+        {"header cut", Core::ByteArray(good.data(), 20),
+         "truncated PNG file after 20 bytes (in.png)"},
         {"100000 x 100000", withSize(100000, 100000),
          "PNG image of 100000 x 100000 pixels exceeds the pixel budget of 268,435,456 (in.png)"},
         {"zero width", withSize(0, 10), "corrupt PNG file"},

@@ -3,15 +3,15 @@
 // identical through the encoder under each compression.
 #include "codecs/TiffImage.h"
 
-#include "codecs/ImageReader.h"
-#include "codecs/ImageWriter.h"
-#include "codecs/TiffEncoder.h"
 #include "core/Exception.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/ImageFrameScope.h"
 
 #include "CodecTestSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/ImageWriter.h"
+#include "codecs/TiffEncoder.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,8 @@ TEST(TiffImage, DecodesEveryCompressionAndInterpretationAsPillowDoes) {
 TEST(TiffImage, EveryPageIsAFrame) {
     SmartPtr<Codecs::DecodedImage> image = ImageReader::open(fixture("pages.tif"));
     ASSERT_EQ(image->getFrameCount(), 3);
-    const Drawing::ColorSpaceType kTypes[] = {Drawing::ColorSpaceTypeRGB,
-                                              Drawing::ColorSpaceTypeGrayScale,
-                                              Drawing::ColorSpaceTypeCMYK};
+    const Drawing::ColorSpaceType kTypes[] = {
+        Drawing::ColorSpaceTypeRGB, Drawing::ColorSpaceTypeGrayScale, Drawing::ColorSpaceTypeCMYK};
     SmartPtr<Drawing::Image> asImage(image.get());
     for (int frame = 0; frame < 3; ++frame) {
         SCOPED_TRACE(frame);
@@ -149,14 +148,17 @@ TEST(TiffEncoder, EveryLayoutComesBackIdenticalUnderEachCompression) {
         {"rgb", makeBitmap(width, height, 3, Drawing::ColorSpaceTypeRGB, noise(pixels * 3))},
         {"rgba", makeBitmap(width, height, 4, Drawing::ColorSpaceTypeRGB, noise(pixels * 4))},
         {"gray", makeBitmap(width, height, 1, Drawing::ColorSpaceTypeGrayScale, noise(pixels))},
-        {"gray alpha", makeBitmap(width, height, 2, Drawing::ColorSpaceTypeGrayScale, noise(pixels * 2))},
+        {"gray alpha",
+         makeBitmap(width, height, 2, Drawing::ColorSpaceTypeGrayScale, noise(pixels * 2))},
         {"cmyk", makeBitmap(width, height, 4, Drawing::ColorSpaceTypeCMYK, noise(pixels * 4))},
-        {"cmyk alpha", makeBitmap(width, height, 5, Drawing::ColorSpaceTypeCMYK, noise(pixels * 5))},
+        {"cmyk alpha",
+         makeBitmap(width, height, 5, Drawing::ColorSpaceTypeCMYK, noise(pixels * 5))},
         {"indexed", new Drawing::Bitmap(width, height, 1, new Drawing::IndexedColorSpace(palette),
                                         Core::ByteArray(indices.data(), indices.size()))},
-        {"monochrome", Drawing::BitmapConversionAlgorithms::convertToMonochrome(
-                           makeBitmap(width, height, 1, Drawing::ColorSpaceTypeGrayScale, noise(pixels)),
-                           Drawing::DitheringFloydSteinberg)},
+        {"monochrome",
+         Drawing::BitmapConversionAlgorithms::convertToMonochrome(
+             makeBitmap(width, height, 1, Drawing::ColorSpaceTypeGrayScale, noise(pixels)),
+             Drawing::DitheringFloydSteinberg)},
     };
     const Codecs::TiffCompression kCompressions[] = {
         Codecs::TiffCompressionAuto, Codecs::TiffCompressionNone, Codecs::TiffCompressionLZW,
@@ -169,7 +171,8 @@ TEST(TiffEncoder, EveryLayoutComesBackIdenticalUnderEachCompression) {
             options.resolution = 600;
             SmartPtr<Codecs::DecodedImage> image =
                 ImageReader::read(Codecs::TiffEncoder::encode(*layout.bitmap, options));
-            EXPECT_EQ(image->getFrameBitmap()->getColorSpaceType(), layout.bitmap->getColorSpaceType());
+            EXPECT_EQ(image->getFrameBitmap()->getColorSpaceType(),
+                      layout.bitmap->getColorSpaceType());
             EXPECT_EQ(image->getFrameBitmap()->getData(), layout.bitmap->getData());
             EXPECT_FLOAT_EQ(image->getHorizontalResolution(), 600);
         }
@@ -190,7 +193,8 @@ TEST(TiffEncoder, OneBitProofsAreG4AndReadTheSameElsewhere) {
             std::string(CODECS_PYTHON) +
             " -c \"import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
             "assert im.info['compression'] == 'group4', im.info; "
-            "open(sys.argv[1] + '.rgba', 'wb').write(im.convert('RGBA').tobytes())\" " + path;
+            "open(sys.argv[1] + '.rgba', 'wb').write(im.convert('RGBA').tobytes())\" " +
+            path;
         ASSERT_EQ(std::system(command.c_str()), 0);
         const std::vector<uint8_t> rgba = readFile(path + ".rgba");
         ASSERT_EQ(rgba.size(), 10u * 2 * 4);
@@ -204,9 +208,10 @@ TEST(TiffEncoder, OneBitProofsAreG4AndReadTheSameElsewhere) {
 TEST(TiffEncoder, RefusesWhatItCannotWrite) {
     Codecs::EncodeOptions g4;
     g4.tiffCompression = Codecs::TiffCompressionG4;
-    EXPECT_THROW(Codecs::TiffEncoder::encode(
-                     *makeBitmap(4, 4, 3, Drawing::ColorSpaceTypeRGB, std::vector<uint8_t>(48)), g4),
-                 Core::Exception);
+    EXPECT_THROW(
+        Codecs::TiffEncoder::encode(
+            *makeBitmap(4, 4, 3, Drawing::ColorSpaceTypeRGB, std::vector<uint8_t>(48)), g4),
+        Core::Exception);
     EXPECT_THROW(Codecs::TiffEncoder::encode(Drawing::Bitmap()), Core::Exception);
 }
 

@@ -1,13 +1,13 @@
 // The devices and image files: the SVG device embeds a JPEG file's bytes as they are and other
 // images as compressed PNG; the Cairo device stores a JPEG file in its PDF unchanged.
-#include "codecs/ImageReader.h"
-#include "codecs/JpegEncoder.h"
 #include "core/Encoder.h"
-#include "devices/svg/SvgOutputContext.h"
 #include "drawing/color/Color.h"
 #include "drawing/raster/RAWImage.h"
 
 #include "DeviceTestSupport.h"
+#include "codecs/ImageReader.h"
+#include "codecs/JpegEncoder.h"
+#include "devices/svg/SvgOutputContext.h"
 
 #ifdef DRAWING_TESTS_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
@@ -51,8 +51,9 @@ TEST(DeviceImageFiles, SvgEmbedsJpegFilesAsTheyAreAndTheRestAsPng) {
 
     // Pixels in memory go in as PNG, much smaller than their raw bytes when they are flat.
     std::vector<uint8_t> flat(300 * 200 * 3, 90);
-    SmartPtr<Drawing::Bitmap> bitmap(new Drawing::Bitmap(
-        300, 200, 3, Drawing::RGBColor().getColorSpace(), Core::ByteArray(flat.data(), flat.size())));
+    SmartPtr<Drawing::Bitmap> bitmap(
+        new Drawing::Bitmap(300, 200, 3, Drawing::RGBColor().getColorSpace(),
+                            Core::ByteArray(flat.data(), flat.size())));
     SmartPtr<Devices::SvgOutputContext> second(new Devices::SvgOutputContext(folder, "flat"));
     drawOnePage(*second, new Drawing::RAWImage(bitmap, false, false, 72, 72));
     const std::string flatSvg = DeviceTests::readFile(second->getWrittenFiles().at(0));
@@ -70,7 +71,8 @@ TEST(DeviceImageFiles, CairoPdfStoresJpegFilesAsTheyAre) {
         Devices::CairoOutputContext::OutputFormatPDF, folder + "/out.pdf"));
     drawOnePage(*device, SmartPtr<Drawing::Image>(Codecs::ImageReader::read(jpegFile()).get()));
     int status = 0;
-    const std::string list = DeviceTests::runCommand("pdfimages -list " + folder + "/out.pdf", status);
+    const std::string list =
+        DeviceTests::runCommand("pdfimages -list " + folder + "/out.pdf", status);
     ASSERT_EQ(status, 0);
     EXPECT_NE(list.find(" jpeg "), std::string::npos) << list;
 }
