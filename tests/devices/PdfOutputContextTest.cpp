@@ -16,6 +16,9 @@
 #include "drawing/render/VDPContextScope.h"
 
 #include "PdfTestSupport.h"
+#ifdef DRAWING_TESTS_HAVE_CODECS
+#include "codecs/ImageReader.h"
+#endif
 
 #include <gtest/gtest.h>
 
@@ -746,5 +749,44 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(log, "");
 }
+
+#ifdef DRAWING_TESTS_HAVE_CODECS
+// Image files as the codecs read them: a JPEG goes into the file as it is, and a one-bit image
+// keeps its bit and its polarity (dark bits print black).
+TEST(PdfOutputContext, JpegPassesThroughAndOneBitImagesKeepPolarity) {
+    using namespace Drawing;
+    if (!DeviceTests::haveTool("convert")) {
+        GTEST_SKIP() << "needs ImageMagick to make the image files";
+    }
+    const std::string folder = DeviceTests::freshFolder("pdf-codecs");
+    int status = 0;
+    DeviceTests::runCommand("convert -size 32x16 gradient:red-blue '" + folder +
+                                "/photo.jpg' && convert -size 16x16 xc:white -fill black "
+                                "-draw 'rectangle 0,0 7,15' -monochrome '" +
+                                folder + "/mono.png'",
+                            status);
+    ASSERT_EQ(status, 0);
+    OpenPage page("codecs-page");
+    const SmartPtr<Image> photo = Codecs::ImageReader::open((folder + "/photo.jpg").c_str());
+    const SmartPtr<Image> mono = Codecs::ImageReader::open((folder + "/mono.png").c_str());
+    for (int i = 0; i < 2; ++i) {
+        page.context->drawImage(photo, 10.0f + 60 * i, 10, 40, 20, 0);
+    }
+    page.context->drawImage(mono, 130, 10, 60, 60, 0);
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string list = DeviceTests::runCommand("pdfimages -list '" + page.path + "'", status);
+    EXPECT_EQ(DeviceTests::countOf(list, " jpeg "), 2) << list;
+    EXPECT_EQ(DeviceTests::countOf(list, "gray    1   1"), 1) << list;
+    // The embedded stream is the file itself.
+    const std::string jpeg = DeviceTests::readFile(folder + "/photo.jpg");
+    EXPECT_NE(DeviceTests::readFile(page.path).find(jpeg), std::string::npos);
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    EXPECT_LT(raster.at(140, 40)[0], 40);   // the dark half
+    EXPECT_GT(raster.at(180, 40)[0], 215);  // the light half
+    EXPECT_GT(raster.at(30, 11)[0], 200);   // the red top of the photo
+    EXPECT_GT(raster.at(30, 28)[2], 200);   // its blue bottom
+}
+#endif
 
 }  // namespace
