@@ -21,7 +21,6 @@
 #include <fstream>
 #include <map>
 #include <string>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,8 +51,8 @@ void runJob(Device device, int pages, const std::string& path) {
     if (device == DevicePdf) {
         output = new Devices::PdfOutputContext(path);
     } else {
-        output = new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
-                                                 path);
+        output =
+            new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF, path);
     }
     Demo::LetterForm form;
     SmartPtr<Drawing::RenderContext> context(

@@ -642,9 +642,9 @@ bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double
                         tiling.portHeight / tiling.viewBoxHeight);
             // The view box alone, its edge pixels repeated outward, so that smoothing never
             // reaches the pixels around it.
-            cairo_surface_t* shown = cairo_surface_create_for_rectangle(
-                pixels, tiling.viewBoxX, tiling.viewBoxY, tiling.viewBoxWidth,
-                tiling.viewBoxHeight);
+            cairo_surface_t* shown =
+                cairo_surface_create_for_rectangle(pixels, tiling.viewBoxX, tiling.viewBoxY,
+                                                   tiling.viewBoxWidth, tiling.viewBoxHeight);
             cairo_set_source_surface(cellCr, shown, 0, 0);
             cairo_pattern_set_extend(cairo_get_source(cellCr), CAIRO_EXTEND_PAD);
             cairo_paint_with_alpha(cellCr, opacity);
@@ -679,8 +679,7 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     Drawing::IOutputContext* content = brush.getPatternRenderContext();
     const double width = brush.getWidth();
     const double height = brush.getHeight();
-    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) ||
-        !finite(height)) {
+    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) || !finite(height)) {
         return false;
     }
     auto* other = dynamic_cast<CairoOutputContext*>(content);

@@ -36,7 +36,8 @@ namespace Devices {
 /// negative length) with their baseline starting at (x, y), fitted to the width `extent` when
 /// it is positive, `flag` unused; clip paths intersect; solid, gradient, image and pattern
 /// paints are drawn (a pattern's cell must be a fragment of this device, or the call throws),
-/// solid brushes without a colour paint nothing; 3D and media objects show their preview image. Cairo failures throw `Core::Exception`. One thread at a time.
+/// solid brushes without a colour paint nothing; 3D and media objects show their preview image.
+/// Cairo failures throw `Core::Exception`. One thread at a time.
 class CairoOutputContext : public Drawing::IOutputContext {
 public:
     enum OutputFormat : int32_t {

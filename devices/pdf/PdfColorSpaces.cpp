@@ -153,8 +153,7 @@ std::string PdfColorSpaces::setColor(const PdfColor& color,
         }
         return out + (stroking ? "G\n" : "g\n");
     }
-    const std::string& name =
-        resources.name(PdfResources::CategoryColorSpace, color.spaceObject);
+    const std::string& name = resources.name(PdfResources::CategoryColorSpace, color.spaceObject);
     return name + (stroking ? " CS " : " cs ") + out + (stroking ? "SCN\n" : "scn\n");
 }
 
@@ -208,8 +207,8 @@ std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::st
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const Core::Vector<float>& values = samples[i].values;
         if (values.size() != static_cast<std::size_t>(components)) {
-            DEVICES_FAIL("spot colour '" + inkName + "': sample " + std::to_string(i) +
-                             " holds " + std::to_string(values.size()) + " values, not " +
+            DEVICES_FAIL("spot colour '" + inkName + "': sample " + std::to_string(i) + " holds " +
+                             std::to_string(values.size()) + " values, not " +
                              std::to_string(components),
                          kSource);
         }
@@ -225,8 +224,7 @@ std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::st
     }
     range += "]";
     const int stream = writer.addStream("/FunctionType 0/Domain[0 1]/Range" + range + "/Size[" +
-                                            std::to_string(samples.size()) +
-                                            "]/BitsPerSample 16",
+                                            std::to_string(samples.size()) + "]/BitsPerSample 16",
                                         data, true);
     return PdfSyntax::reference(stream);
 }
@@ -245,9 +243,9 @@ int PdfColorSpaces::separationSpace(const Drawing::SpotColor& spot) {
     std::string alternate;
     const std::string function = tintFunction(spot, alternate);
     const std::string inkName = spot.getColorName().toUTF8();
-    const int object = writer.addObject("[/Separation " +
-                                        PdfSyntax::name(inkName.empty() ? "Unnamed" : inkName) +
-                                        " " + alternate + " " + function + "]");
+    const int object =
+        writer.addObject("[/Separation " + PdfSyntax::name(inkName.empty() ? "Unnamed" : inkName) +
+                         " " + alternate + " " + function + "]");
     separations.emplace(key, object);
     return object;
 }
@@ -279,9 +277,9 @@ int PdfColorSpaces::iccSpace(const Drawing::ICCColorSpace& space) {
     int object = 0;
     if (components == 1 || components == 3 || components == 4) {
         const std::string bytes(reinterpret_cast<const char*>(p), declared);
-        const int stream = writer.addStream("/N " + std::to_string(components) + "/Alternate " +
-                                                deviceSpace(components),
-                                            bytes, true);
+        const int stream = writer.addStream(
+            "/N " + std::to_string(components) + "/Alternate " + deviceSpace(components), bytes,
+            true);
         object = writer.addObject("[/ICCBased " + PdfSyntax::reference(stream) + "]");
     }
     profiles[key] = std::make_pair(object, components);
@@ -309,7 +307,8 @@ int PdfColorSpaces::indexedSpace(const Core::Vector<SmartPtr<Drawing::Color>>& p
                 lookup += static_cast<char>(std::lround(unit(v) * 255));
             }
         } else if (allGray) {
-            lookup += static_cast<char>(static_cast<const Drawing::GrayScaleColor&>(*palette[i]).getG());
+            lookup +=
+                static_cast<char>(static_cast<const Drawing::GrayScaleColor&>(*palette[i]).getG());
         } else {
             Internal::Rgb rgb;
             Internal::toRgb(palette[i], rgb);

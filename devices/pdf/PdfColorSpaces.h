@@ -8,8 +8,8 @@
 #include "core/Vector.h"
 
 #include <map>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Drawing {

@@ -75,11 +75,8 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     return *entries.emplace(face->getKey(), std::move(made)).first->second;
 }
 
-std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
-                              double x,
-                              double y,
-                              int renderMode,
-                              PdfResources& resources) {
+std::string PdfFonts::showRun(
+    const Fonts::ShapedRun& run, double x, double y, int renderMode, PdfResources& resources) {
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
     if (glyphs.empty()) {
         return std::string();
@@ -156,12 +153,12 @@ void PdfFonts::writeFont(Entry& font) {
     const Fonts::FontFace& face = *font.subsetter.getFace();
     const Fonts::FontSubset subset = font.subsetter.subset(true);
     const Core::ByteArray& data = subset.data;
-    const bool cff = data.size() >= 4 && data[0] == 'O' && data[1] == 'T' && data[2] == 'T' &&
-                     data[3] == 'O';
+    const bool cff =
+        data.size() >= 4 && data[0] == 'O' && data[1] == 'T' && data[2] == 'T' && data[3] == 'O';
     const std::string program(reinterpret_cast<const char*>(data.ptr()), data.size());
     const int file = writer.addStream(
-        cff ? std::string("/Subtype/OpenType") : "/Length1 " + std::to_string(data.size()),
-        program, true);
+        cff ? std::string("/Subtype/OpenType") : "/Length1 " + std::to_string(data.size()), program,
+        true);
 
     // A subset is named by a tag of six capitals that tells its glyph set apart.
     Core::MD5MessageDigest digest;
@@ -199,9 +196,9 @@ void PdfFonts::writeFont(Entry& font) {
     }
     box += "]";
     const int descriptor = writer.addObject(
-        "<</Type/FontDescriptor/FontName " + PdfSyntax::name(name) +
-        "/Flags 4/FontBBox" + box + "/ItalicAngle " + (face.isItalic() ? "-12" : "0") +
-        "/Ascent " + PdfSyntax::number(std::round(yMax), 0) + "/Descent " +
+        "<</Type/FontDescriptor/FontName " + PdfSyntax::name(name) + "/Flags 4/FontBBox" + box +
+        "/ItalicAngle " + (face.isItalic() ? "-12" : "0") + "/Ascent " +
+        PdfSyntax::number(std::round(yMax), 0) + "/Descent " +
         PdfSyntax::number(std::round(yMin), 0) + "/CapHeight " +
         PdfSyntax::number(std::round(yMax), 0) + "/StemV " + (face.isBold() ? "120" : "80") +
         (cff ? "/FontFile3 " : "/FontFile2 ") + PdfSyntax::reference(file) + ">>");
@@ -256,8 +253,7 @@ void PdfFonts::writeFont(Entry& font) {
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
     const int toUnicode = writer.addStream("", cmap, true);
 
-    writer.writeObject(font.object, "<</Type/Font/Subtype/Type0/BaseFont " +
-                                        PdfSyntax::name(name) +
+    writer.writeObject(font.object, "<</Type/Font/Subtype/Type0/BaseFont " + PdfSyntax::name(name) +
                                         "/Encoding/Identity-H/DescendantFonts[" +
                                         PdfSyntax::reference(descendant) + "]/ToUnicode " +
                                         PdfSyntax::reference(toUnicode) + ">>");

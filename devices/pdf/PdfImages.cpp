@@ -108,8 +108,8 @@ int PdfImages::writePixels(const std::string& entries,
     const std::size_t rowBytes =
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(colors * bits) + 7) / 8;
     const std::size_t pixelBytes = bits >= 8 ? static_cast<std::size_t>(colors * bits / 8) : 1;
-    const std::string filtered = pngFilter(reinterpret_cast<const uint8_t*>(data.data()),
-                                           rowBytes, static_cast<std::size_t>(height), pixelBytes);
+    const std::string filtered = pngFilter(reinterpret_cast<const uint8_t*>(data.data()), rowBytes,
+                                           static_cast<std::size_t>(height), pixelBytes);
     return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
                                 "/Height " + std::to_string(height) + entries,
                             filtered, true, std::string(),
@@ -170,8 +170,14 @@ int PdfImages::image(Drawing::Image& image) {
     std::string decode;
     int bits = 8;
     switch (type) {
-        case Drawing::ColorSpaceTypeRGB: colors = 3; spaceText = "/DeviceRGB"; break;
-        case Drawing::ColorSpaceTypeCMYK: colors = 4; spaceText = "/DeviceCMYK"; break;
+        case Drawing::ColorSpaceTypeRGB:
+            colors = 3;
+            spaceText = "/DeviceRGB";
+            break;
+        case Drawing::ColorSpaceTypeCMYK:
+            colors = 4;
+            spaceText = "/DeviceCMYK";
+            break;
         case Drawing::ColorSpaceTypeGrayScale:
         case Drawing::ColorSpaceTypeMonochrome:
             colors = 1;
@@ -220,23 +226,22 @@ int PdfImages::image(Drawing::Image& image) {
                 opaque = alphaBytes.ptr()[i] == 255;
             }
             if (!opaque) {
-                smask = "/SMask " +
-                        PdfSyntax::reference(writePixels(
-                            "/ColorSpace/DeviceGray/BitsPerComponent 8",
-                            std::string(reinterpret_cast<const char*>(alphaBytes.ptr()),
-                                        width * height),
-                            1, 8, size.width, size.height));
+                smask = "/SMask " + PdfSyntax::reference(writePixels(
+                                        "/ColorSpace/DeviceGray/BitsPerComponent 8",
+                                        std::string(reinterpret_cast<const char*>(alphaBytes.ptr()),
+                                                    width * height),
+                                        1, 8, size.width, size.height));
             }
         }
         if (object == 0) {
             const Core::ByteArray pixels = image.getColorBitmap();
             const std::size_t rowBytes = (width * static_cast<std::size_t>(colors * bits) + 7) / 8;
             requireBytes(pixels, rowBytes * height, "colour bytes");
-            object = writePixels("/ColorSpace " + spaceText + "/BitsPerComponent " +
-                                     std::to_string(bits) + decode + smask,
-                                 std::string(reinterpret_cast<const char*>(pixels.ptr()),
-                                             rowBytes * height),
-                                 colors, bits, size.width, size.height);
+            object = writePixels(
+                "/ColorSpace " + spaceText + "/BitsPerComponent " + std::to_string(bits) + decode +
+                    smask,
+                std::string(reinterpret_cast<const char*>(pixels.ptr()), rowBytes * height), colors,
+                bits, size.width, size.height);
         }
     } else if (object == 0) {
         const Core::ByteArray bgra = image.getBGRAImage();
@@ -253,9 +258,9 @@ int PdfImages::image(Drawing::Image& image) {
             opaque = opaque && p[3] == 255;
         }
         if (!opaque) {
-            smask = "/SMask " + PdfSyntax::reference(writePixels(
-                                    "/ColorSpace/DeviceGray/BitsPerComponent 8", alphaBytes, 1, 8,
-                                    size.width, size.height));
+            smask = "/SMask " +
+                    PdfSyntax::reference(writePixels("/ColorSpace/DeviceGray/BitsPerComponent 8",
+                                                     alphaBytes, 1, 8, size.width, size.height));
         }
         object = writePixels("/ColorSpace/DeviceRGB/BitsPerComponent 8" + smask, rgb, 3, 8,
                              size.width, size.height);

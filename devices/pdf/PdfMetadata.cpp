@@ -247,8 +247,8 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
     }
     std::string outline = "<</Type/Outlines";
     if (first != 0) {
-        outline += "/First " + PdfSyntax::reference(first) + "/Last " +
-                   PdfSyntax::reference(last) + "/Count " + std::to_string(visible);
+        outline += "/First " + PdfSyntax::reference(first) + "/Last " + PdfSyntax::reference(last) +
+                   "/Count " + std::to_string(visible);
     }
     writer.writeObject(outlines, outline + ">>");
     return entries + "/Outlines " + PdfSyntax::reference(outlines) + "/PageMode/UseOutlines";

@@ -20,9 +20,6 @@
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/RenderContext.h"
 
-#include "fonts/ShapedRun.h"
-#include "fonts/TextShaper.h"
-
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
@@ -33,6 +30,8 @@
 #include "devices/pdf/PdfShading.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,8 +53,8 @@ const int kPagesPerNode = 64;
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
-bool appendPath(std::string& out, const Drawing::Path& path, PdfBox& box, bool& any,
-                const char* operation) {
+bool appendPath(
+    std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
     bool drawable = false;
     auto point = [&](double x, double y) {
         PdfSyntax::checkCoordinate(x, operation);
@@ -215,8 +214,7 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       writtenSize(0) {}
 
 PdfOutputContext::~PdfOutputContext() {
-    if (!root || !shared->documentOpen || shared->writer == nullptr ||
-        shared->writer->isClosed()) {
+    if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
     // A document abandoned half-way (an exception on the way) still ends as a valid file with
@@ -234,8 +232,7 @@ int PdfOutputContext::getOutputType() {
 
 void PdfOutputContext::requireRoot(const char* operation) const {
     if (!root) {
-        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment",
-                     kSource);
+        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment", kSource);
     }
 }
 
@@ -286,17 +283,17 @@ void PdfOutputContext::finishDocument() {
     writer.writeObject(shared->pages, "<</Type/Pages/Kids[" + kids + "]/Count " +
                                           std::to_string(shared->pageObjects.size()) + ">>");
     std::string catalog = "<</Type/Catalog/Pages " + PdfSyntax::reference(shared->pages);
-    catalog += shared->metadata.writeCatalogEntries(writer, shared->pageObjects,
-                                                    shared->pageHeights);
+    catalog +=
+        shared->metadata.writeCatalogEntries(writer, shared->pageObjects, shared->pageHeights);
     if (shared->outputIntentProfile.size() > 0) {
         const Core::ByteArray& profile = shared->outputIntentProfile;
         const int stream = writer.addStream(
             "/N " + std::to_string(shared->outputIntentComponents),
             std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()), true);
         catalog += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFX/OutputConditionIdentifier " +
-                   PdfSyntax::text(shared->outputIntentCondition) +
-                   "/Info " + PdfSyntax::text(shared->outputIntentCondition) +
-                   "/DestOutputProfile " + PdfSyntax::reference(stream) + ">>]";
+                   PdfSyntax::text(shared->outputIntentCondition) + "/Info " +
+                   PdfSyntax::text(shared->outputIntentCondition) + "/DestOutputProfile " +
+                   PdfSyntax::reference(stream) + ">>]";
     }
     writer.writeObject(shared->catalog, catalog + ">>");
     const int info = shared->metadata.writeInfo(writer);
@@ -313,10 +310,10 @@ void PdfOutputContext::closePageNode() {
     if (shared->openNode == 0) {
         return;
     }
-    shared->writer->writeObject(shared->openNode,
-                                "<</Type/Pages/Parent " + PdfSyntax::reference(shared->pages) +
-                                    "/Kids[" + shared->openKids + "]/Count " +
-                                    std::to_string(shared->openCount) + ">>");
+    shared->writer->writeObject(shared->openNode, "<</Type/Pages/Parent " +
+                                                      PdfSyntax::reference(shared->pages) +
+                                                      "/Kids[" + shared->openKids + "]/Count " +
+                                                      std::to_string(shared->openCount) + ">>");
     shared->pageNodes.push_back(shared->openNode);
     shared->openNode = 0;
     shared->openKids.clear();
@@ -523,9 +520,9 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     // The mask is a form in user space (the graphics state is set after the transform), which
     // paints the stop opacities as gray over the shape's box.
     PdfResources formResources;
-    const int pattern = shared->writer->addObject(
-        "<</Type/Pattern/PatternType 2/Shading " + PdfSyntax::reference(shading) + "/Matrix[" +
-        matrixText(toUser) + "]>>");
+    const int pattern = shared->writer->addObject("<</Type/Pattern/PatternType 2/Shading " +
+                                                  PdfSyntax::reference(shading) + "/Matrix[" +
+                                                  matrixText(toUser) + "]>>");
     const std::string name = formResources.name(PdfResources::CategoryPattern, pattern);
     std::string stream = "/Pattern cs " + name + " scn\n";
     PdfSyntax::appendNumberSpace(stream, box.x0);
@@ -537,9 +534,8 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
         "/Type/XObject/Subtype/Form/BBox" + boxText(box.x0, box.y0, box.x1, box.y1) +
             "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
         stream, true);
-    const int gs = shared->writer->addObject(
-        "<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " + PdfSyntax::reference(form) +
-        ">>>>");
+    const int gs = shared->writer->addObject("<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " +
+                                             PdfSyntax::reference(form) + ">>>>");
     return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
 }
 
@@ -564,11 +560,10 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     if (!usable(toPage)) {
         return std::string();
     }
-    const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
-                                boxText(0, 0, width, height) + "/XStep " +
-                                PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) +
-                                "/Matrix[" + matrixText(toPage) + "]/Resources<</XObject<</X0 " +
-                                PdfSyntax::reference(form) + ">>>>";
+    const std::string entries =
+        "/PatternType 1/PaintType 1/TilingType 1/BBox" + boxText(0, 0, width, height) + "/XStep " +
+        PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
+        matrixText(toPage) + "]/Resources<</XObject<</X0 " + PdfSyntax::reference(form) + ">>>>";
     auto found = patterns.find(entries);
     int object = 0;
     if (found != patterns.end()) {
@@ -591,8 +586,8 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
     const int xobject = shared->images->image(*image);
     const Drawing::Size pixels = image->getSize();
     Internal::ImageTiling tiling;
-    if (!Internal::imageTiling(brush, pixels.width, pixels.height, box.x0, box.y0,
-                               box.x1 - box.x0, box.y1 - box.y0, tiling)) {
+    if (!Internal::imageTiling(brush, pixels.width, pixels.height, box.x0, box.y0, box.x1 - box.x0,
+                               box.y1 - box.y0, tiling)) {
         return std::string();
     }
     for (double v : {tiling.portX, tiling.portY, tiling.portWidth, tiling.portHeight}) {
@@ -630,8 +625,8 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
     const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
                                 boxText(0, 0, tiling.cellWidth, tiling.cellHeight) + "/XStep " +
                                 PdfSyntax::number(tiling.stepX) + "/YStep " +
-                                PdfSyntax::number(tiling.stepY) +
-                                "/Matrix[" + matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
+                                PdfSyntax::number(tiling.stepY) + "/Matrix[" +
+                                matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
                                 PdfSyntax::reference(xobject) + ">>>>";
     auto found = patterns.find(entries + stream);
     int object = 0;
@@ -713,8 +708,9 @@ bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
     PdfSyntax::appendNumberSpace(out, s.getThickness());
     out += "w " + std::to_string(static_cast<int>(s.getStartLineCap())) + " J " +
            std::to_string(static_cast<int>(s.getLineJoin())) + " j ";
-    if (s.getStartLineCap() < Drawing::LineCapButt || s.getStartLineCap() > Drawing::LineCapSquare ||
-        s.getLineJoin() < Drawing::LineJoinMiter || s.getLineJoin() > Drawing::LineJoinBevel) {
+    if (s.getStartLineCap() < Drawing::LineCapButt ||
+        s.getStartLineCap() > Drawing::LineCapSquare || s.getLineJoin() < Drawing::LineJoinMiter ||
+        s.getLineJoin() > Drawing::LineJoinBevel) {
         CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
     const double miter =
@@ -738,19 +734,15 @@ bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
         out += "] ";
         const double offset = s.getDashOffset();
         PdfSyntax::appendNumberSpace(
-            out, std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit
-                     ? offset
-                     : 0);
+            out,
+            std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit ? offset : 0);
         out += "d\n";
     }
     return true;
 }
 
-void PdfOutputContext::paint(const PdfBox& box,
-                             bool fill,
-                             bool stroke,
-                             const char* operation,
-                             const Geometry& geometry) {
+void PdfOutputContext::paint(
+    const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry) {
     std::string out;
     beginDraw(out, operation);
     std::string fillPaint;
@@ -784,11 +776,8 @@ void PdfOutputContext::paint(const PdfBox& box,
     content += out;
 }
 
-void PdfOutputContext::paintPath(const std::string& path,
-                                 const PdfBox& box,
-                                 bool fill,
-                                 bool stroke,
-                                 const char* operation) {
+void PdfOutputContext::paintPath(
+    const std::string& path, const PdfBox& box, bool fill, bool stroke, const char* operation) {
     const bool evenOdd =
         !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     paint(box, fill, stroke, operation, [&](bool filled, bool stroked) {
@@ -1057,9 +1046,9 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     double x1 = 0;
     double y1 = 0;
     bool first = true;
-    for (const auto& corner : {std::make_pair(b.x, b.y), std::make_pair(b.x + b.width, b.y),
-                               std::make_pair(b.x, b.y + b.height),
-                               std::make_pair(b.x + b.width, b.y + b.height)}) {
+    for (const auto& corner :
+         {std::make_pair(b.x, b.y), std::make_pair(b.x + b.width, b.y),
+          std::make_pair(b.x, b.y + b.height), std::make_pair(b.x + b.width, b.y + b.height)}) {
         double px = 0;
         double py = 0;
         toPage.apply(corner.first, corner.second, px, py);
@@ -1086,8 +1075,8 @@ void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,
                          " bytes is not an ICC profile",
                      kSource);
     }
-    const bool cmyk = profile[16] == 'C' && profile[17] == 'M' && profile[18] == 'Y' &&
-                      profile[19] == 'K';
+    const bool cmyk =
+        profile[16] == 'C' && profile[17] == 'M' && profile[18] == 'Y' && profile[19] == 'K';
     const bool rgb = profile[16] == 'R' && profile[17] == 'G' && profile[18] == 'B';
     const bool gray = profile[16] == 'G' && profile[17] == 'R' && profile[18] == 'A';
     if (!cmyk && !rgb && !gray) {

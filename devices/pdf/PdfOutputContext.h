@@ -181,16 +181,10 @@ private:
                               bool strokeOverprint);
     // The operators that build and paint the shape, given whether it is filled and stroked.
     using Geometry = std::function<std::string(bool filled, bool stroked)>;
-    void paint(const PdfBox& box,
-               bool fill,
-               bool stroke,
-               const char* operation,
-               const Geometry& geometry);
-    void paintPath(const std::string& path,
-                   const PdfBox& box,
-                   bool fill,
-                   bool stroke,
-                   const char* operation);
+    void paint(
+        const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry);
+    void paintPath(
+        const std::string& path, const PdfBox& box, bool fill, bool stroke, const char* operation);
     void paintImage(const Core::SmartPtr<Drawing::Image>& image,
                     float x,
                     float y,

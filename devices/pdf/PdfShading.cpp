@@ -91,8 +91,8 @@ std::string PdfShading::stopFunction(const Drawing::GradientBrush& gradient,
             colors[i].values = {rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0};
         }
     }
-    space = colors[0].spaceObject != 0 ? PdfSyntax::reference(colors[0].spaceObject)
-                                       : colors[0].space;
+    space =
+        colors[0].spaceObject != 0 ? PdfSyntax::reference(colors[0].spaceObject) : colors[0].space;
     if (colors.size() == 1) {
         return segment(colors[0].values, colors[0].values);
     }
@@ -169,8 +169,8 @@ int PdfShading::shading(const Drawing::GradientBrush& gradient,
     }
     gradientToUser = stretch.then(PdfMatrix(gradient.getMatrix()));
     if (gradient.getUnits() == Drawing::GradientUnitsObjectBoundingBox) {
-        gradientToUser = gradientToUser.then(
-            PdfMatrix(box.x1 - box.x0, 0, 0, box.y1 - box.y0, box.x0, box.y0));
+        gradientToUser =
+            gradientToUser.then(PdfMatrix(box.x1 - box.x0, 0, 0, box.y1 - box.y0, box.x0, box.y0));
     }
     const double det = gradientToUser.determinant();
     const double dx = coords[2] - coords[0];
@@ -194,9 +194,9 @@ int PdfShading::shading(const Drawing::GradientBrush& gradient,
             double gx = 0;
             double gy = 0;
             toGradient.apply(corner[0], corner[1], gx, gy);
-            const double t = linear ? ((gx - coords[0]) * dx + (gy - coords[1]) * dy) /
-                                          (dx * dx + dy * dy)
-                                    : std::hypot(gx - coords[0], gy - coords[1]) / coords[5];
+            const double t =
+                linear ? ((gx - coords[0]) * dx + (gy - coords[1]) * dy) / (dx * dx + dy * dy)
+                       : std::hypot(gx - coords[0], gy - coords[1]) / coords[5];
             tMin = std::min(tMin, t);
             tMax = std::max(tMax, t);
         }
@@ -245,8 +245,8 @@ int PdfShading::shading(const Drawing::GradientBrush& gradient,
             coords[5] *= high;
         }
     }
-    std::string out = "<</ShadingType " + std::string(linear ? "2" : "3") + "/ColorSpace " +
-                      space + "/Coords[";
+    std::string out =
+        "<</ShadingType " + std::string(linear ? "2" : "3") + "/ColorSpace " + space + "/Coords[";
     for (int i = 0; i < (linear ? 4 : 6); ++i) {
         PdfSyntax::appendNumberSpace(out, coords[i], 4);
     }

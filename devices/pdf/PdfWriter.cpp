@@ -8,7 +8,6 @@
 
 #include <zlib.h>
 
-
 namespace Devices {
 
 namespace {
@@ -101,10 +100,9 @@ int PdfWriter::addObject(const std::string& body) {
 std::string PdfWriter::deflate(const std::string& data) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string packed(size, '\0');
-    const int status =
-        compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                  reinterpret_cast<const Bytef*>(data.data()), static_cast<uLong>(data.size()),
-                  kCompressionLevel);
+    const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
+                                 reinterpret_cast<const Bytef*>(data.data()),
+                                 static_cast<uLong>(data.size()), kCompressionLevel);
     if (status != Z_OK) {
         DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",

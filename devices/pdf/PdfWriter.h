@@ -14,8 +14,8 @@
 namespace Devices {
 
 /// Writes indirect objects and streams to a caller's `std::ostream`, then the cross-reference
-/// stream that ends the file. A failing stream throws `Core::Exception` naming the operation and the
-/// output; after a failure nothing more is written. One thread at a time.
+/// stream that ends the file. A failing stream throws `Core::Exception` naming the operation and
+/// the output; after a failure nothing more is written. One thread at a time.
 class PdfWriter {
 public:
     /// Writes the header to `out`, which must outlive the writer. `outputName` names the

@@ -483,10 +483,9 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
         // Each copy shows the view box alone, mirrored in place for the flip modes.
         const std::string shown =
             "<svg width=\"" + num(t.portWidth) + "\" height=\"" + num(t.portHeight) +
-            "\" viewBox=\"" + num(t.viewBoxX) + " " + num(t.viewBoxY) + " " +
-            num(t.viewBoxWidth) + " " + num(t.viewBoxHeight) +
-            "\" preserveAspectRatio=\"none\"><image width=\"" + std::to_string(pixels.width) +
-            "\" height=\"" + std::to_string(pixels.height) +
+            "\" viewBox=\"" + num(t.viewBoxX) + " " + num(t.viewBoxY) + " " + num(t.viewBoxWidth) +
+            " " + num(t.viewBoxHeight) + "\" preserveAspectRatio=\"none\"><image width=\"" +
+            std::to_string(pixels.width) + "\" height=\"" + std::to_string(pixels.height) +
             "\" preserveAspectRatio=\"none\" xlink:href=\"" + uri + "\"/></svg>";
         for (int j = 0; j < (t.flipY ? 2 : 1); ++j) {
             for (int i = 0; i < (t.flipX ? 2 : 1); ++i) {

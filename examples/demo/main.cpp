@@ -209,7 +209,9 @@ int main(int argc, char** argv) {
                     options.pages, layers, layers == 1 ? "" : "s", placements,
                     placements == 1 ? "" : "s", seconds, seconds * 1000 / options.pages);
         std::printf("static layer reused on %d pages\n", logSummary.infoLines);
-        std::printf("%s written to %s\n", options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages", where.c_str());
+        std::printf("%s written to %s\n",
+                    options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
+                    where.c_str());
     } catch (const Core::Exception& e) {
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;

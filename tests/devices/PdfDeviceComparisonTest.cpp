@@ -1,10 +1,6 @@
 // The PDF device against the Cairo and SVG devices: the demo's letter pages, and fills with
 // pattern and image brushes, look the same through each. PDF files of both PDF writers are
 // rasterised by poppler, so that only what the files say can differ; SVG pages by librsvg.
-#include "devices/cairo/CairoOutputContext.h"
-#include "devices/pdf/PdfOutputContext.h"
-#include "devices/svg/SvgOutputContext.h"
-
 #include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/ImageFilter.h"
@@ -13,6 +9,9 @@
 #include "LetterForm.h"
 #include "PdfTestSupport.h"
 #include "PngDecode.h"
+#include "devices/cairo/CairoOutputContext.h"
+#include "devices/pdf/PdfOutputContext.h"
+#include "devices/svg/SvgOutputContext.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +29,8 @@ void renderScene(const SmartPtr<Drawing::IOutputContext>& device,
                  Drawing::SizeF size,
                  int pages,
                  const Scene& scene) {
-    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, Drawing::ImageFilter()));
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(device, Drawing::ImageFilter()));
     context->enableVDP(0);
     context->startDocument();
     for (int page = 0; page < pages; ++page) {
@@ -81,8 +81,8 @@ double differingFromCairo(const std::string& name,
     const std::string folder = DeviceTests::freshFolder("pdf-vs-cairo-" + name);
     const std::string ours = folder + "/ours.pdf";
     const std::string theirs = folder + "/cairo.pdf";
-    renderScene(SmartPtr<Drawing::IOutputContext>(new Devices::PdfOutputContext(ours)), size,
-                pages, scene);
+    renderScene(SmartPtr<Drawing::IOutputContext>(new Devices::PdfOutputContext(ours)), size, pages,
+                scene);
     renderScene(SmartPtr<Drawing::IOutputContext>(new Devices::CairoOutputContext(
                     Devices::CairoOutputContext::OutputFormatPDF, theirs)),
                 size, pages, scene);
@@ -183,10 +183,10 @@ TEST(PdfDeviceComparison, SvgPatternsLookAsThePdfDevicePaintsThem) {
         renderScene(SmartPtr<IOutputContext>(new Devices::SvgOutputContext(folder)),
                     SizeF(200, 100), 1, scene);
         int status = 0;
-        const std::string log = DeviceTests::runCommand(
-            "rsvg-convert -f png -b white -w 200 -h 100 -o '" + folder + "/svg.png' '" + folder +
-                "/page-0001.svg' 2>&1",
-            status);
+        const std::string log =
+            DeviceTests::runCommand("rsvg-convert -f png -b white -w 200 -h 100 -o '" + folder +
+                                        "/svg.png' '" + folder + "/page-0001.svg' 2>&1",
+                                    status);
         ASSERT_EQ(status, 0) << log;
         DeviceTests::DecodedPng png;
         ASSERT_TRUE(DeviceTests::decodePng(folder + "/svg.png", png));

@@ -188,8 +188,8 @@ TEST(PdfOutputContext, ColoursKeepTheirModel) {
         x += 20;
     }
     // The same ink again, at another tint, shares its colour space.
-    page.context->setFill(DeviceTests::solid(new SpotColor(
-        "Brand Blue", 1.0f, inkFunction("cmyk(100, 50, 0, 0)"))));
+    page.context->setFill(
+        DeviceTests::solid(new SpotColor("Brand Blue", 1.0f, inkFunction("cmyk(100, 50, 0, 0)"))));
     page.context->drawRectangle(x, 0, 10, 10, 0, 0);
     ASSERT_TRUE(page.finish()) << page.report;
     const std::string readable = DeviceTests::readableForm(page.path);
@@ -200,8 +200,7 @@ TEST(PdfOutputContext, ColoursKeepTheirModel) {
     EXPECT_EQ(DeviceTests::countOf(readable, "/Separation"), 1);
     EXPECT_NE(readable.find("/Brand#20Blue"), std::string::npos);
     EXPECT_NE(readable.find("/FunctionType 2"), std::string::npos);
-    EXPECT_EQ(DeviceTests::countOf(readable, " rg\n") + DeviceTests::countOf(readable, " RG\n"),
-              1);
+    EXPECT_EQ(DeviceTests::countOf(readable, " rg\n") + DeviceTests::countOf(readable, " RG\n"), 1);
 }
 
 TEST(PdfOutputContext, SampledTintFunctionsAndIccColoursAreEmbedded) {
@@ -297,7 +296,7 @@ TEST(PdfOutputContext, GradientsSpreadAndFadeAsTheirStopsSay) {
         ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
         EXPECT_NEAR(raster.at(45, 20)[0], c.at45, 12);
         EXPECT_NEAR(raster.at(75, 20)[0], c.at75, 12);
-        EXPECT_NEAR(raster.at(2, 80)[0], 0, 12);     // opaque blue at the start
+        EXPECT_NEAR(raster.at(2, 80)[0], 0, 12);      // opaque blue at the start
         EXPECT_NEAR(raster.at(100, 80)[0], 128, 16);  // half way
         EXPECT_NEAR(raster.at(198, 80)[0], 255, 12);  // faded out
         EXPECT_NEAR(raster.at(198, 80)[2], 255, 12);
@@ -331,8 +330,8 @@ TEST(PdfOutputContext, PatternAndImageBrushesTileTheirCells) {
         int b;
     };
     const Probe kProbes[] = {
-        {45, 45, 255, 0, 0},    {55, 45, 255, 255, 255}, {45, 55, 255, 255, 255},
-        {145, 45, 255, 0, 0},   {155, 45, 0, 255, 0},    {145, 55, 0, 0, 255},
+        {45, 45, 255, 0, 0},      {55, 45, 255, 255, 255}, {45, 55, 255, 255, 255},
+        {145, 45, 255, 0, 0},     {155, 45, 0, 255, 0},    {145, 55, 0, 0, 255},
         {155, 55, 255, 255, 255}, {185, 95, 0, 0, 255},
     };
     for (const Probe& p : kProbes) {
@@ -377,8 +376,7 @@ TEST(PdfOutputContext, TextIsEmbeddedSubsetAndExtractsAsDrawn) {
     const std::string text =
         DeviceTests::runCommand("pdftotext -layout '" + page.path + "' -", status);
     EXPECT_NE(text.find("AVATAR office"), std::string::npos) << text;
-    EXPECT_NE(text.find("Latin \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("Latin \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos) << text;
     EXPECT_NE(text.find("Bold"), std::string::npos) << text;
     EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
 }
@@ -387,11 +385,11 @@ TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
     using namespace Drawing;
     const std::string path = DeviceTests::freshFolder("pdf-metadata") + "/meta.pdf";
     SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
-    SmartPtr<BookmarkNode> chapter(new BookmarkNode(SmartPtr<BookmarkNode>(), "Chapter \xC3\xA9t\xC3\xA9",
-                                                    0, 10, 20, 2, SmartPtr<Color>(), true));
-    SmartPtr<BookmarkNode> section(new BookmarkNode(chapter, "Section", 1, 0, 0, 0,
-                                                    SmartPtr<Color>(new RGBColor(255, 0, 0)),
-                                                    false));
+    SmartPtr<BookmarkNode> chapter(new BookmarkNode(SmartPtr<BookmarkNode>(),
+                                                    "Chapter \xC3\xA9t\xC3\xA9", 0, 10, 20, 2,
+                                                    SmartPtr<Color>(), true));
+    SmartPtr<BookmarkNode> section(new BookmarkNode(
+        chapter, "Section", 1, 0, 0, 0, SmartPtr<Color>(new RGBColor(255, 0, 0)), false));
     (void)section;
     device->addBookmark(chapter);
     const Core::ByteArray profile = systemProfile("default_cmyk.icc");
@@ -421,14 +419,17 @@ TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
     EXPECT_NE(info.find("Spring <letters> & more"), std::string::npos) << info;
     EXPECT_NE(info.find("Northwind"), std::string::npos) << info;
     const std::string readable = DeviceTests::readableForm(path);
-    EXPECT_NE(readable.find("<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Spring &lt;letters&gt; &amp; more"),
-              std::string::npos);
+    EXPECT_NE(
+        readable.find(
+            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Spring &lt;letters&gt; &amp; more"),
+        std::string::npos);
     EXPECT_NE(readable.find("Internal use</rdf:li>"), std::string::npos);
     EXPECT_EQ(DeviceTests::countOf(readable, "/Artifact <<>> BDC"), 2);
     EXPECT_EQ(DeviceTests::countOf(readable, "EMC"), 2);
-    const std::string outline = DeviceTests::runCommand(
-        "qpdf --json --json-key=outlines '" + path + "'", status);
-    EXPECT_NE(outline.find("\"title\": \"Chapter \xC3\xA9t\xC3\xA9\""), std::string::npos) << outline;
+    const std::string outline =
+        DeviceTests::runCommand("qpdf --json --json-key=outlines '" + path + "'", status);
+    EXPECT_NE(outline.find("\"title\": \"Chapter \xC3\xA9t\xC3\xA9\""), std::string::npos)
+        << outline;
     EXPECT_NE(outline.find("\"title\": \"Section\""), std::string::npos) << outline;
     // The collapsed chapter hides its one section: the outline shows one entry.
     EXPECT_NE(readable.find("/Count -1"), std::string::npos);
@@ -467,7 +468,8 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
              d.endPage();
          },
          "endPage without startPage"},
-        {"page size", [](PdfOutputContext& d) {
+        {"page size",
+         [](PdfOutputContext& d) {
              d.endPage();
              d.startPage(SizeF(20000, 10));
          },
@@ -491,8 +493,8 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
          "clip path 1 of 1 is empty"},
         {"spot colour without tint function",
          [](PdfOutputContext& d) {
-             d.setFill(DeviceTests::solid(
-                 new SpotColor("Ink", 1.0f, SmartPtr<SpotColorFunction>())));
+             d.setFill(
+                 DeviceTests::solid(new SpotColor("Ink", 1.0f, SmartPtr<SpotColorFunction>())));
              d.drawRectangle(0, 0, 1, 1, 0, 0);
          },
          "spot colour 'Ink' has no tint function"},
@@ -504,8 +506,8 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
              bytes[18] = 'A';
              bytes[19] = 'Y';
              const float gray[1] = {0.5f};
-             d.setFill(DeviceTests::solid(
-                 new ICCColor(1, gray, ICCColorSpace::loadFormBuffer(bytes))));
+             d.setFill(
+                 DeviceTests::solid(new ICCColor(1, gray, ICCColorSpace::loadFormBuffer(bytes))));
              d.drawRectangle(0, 0, 1, 1, 0, 0);
          },
          "holds 20 bytes, fewer than its 128-byte header"},
@@ -619,14 +621,17 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % range;
     };
-    const float kValues[] = {0, 1, -1, 10, 50, 99.5f, 200, -30, 1e6f, 1e38f,
-                             std::numeric_limits<float>::quiet_NaN(), 0.001f};
+    const float kValues[] = {
+        0,     1, -1, 10, 50, 99.5f, 200, -30, 1e6f, 1e38f, std::numeric_limits<float>::quiet_NaN(),
+        0.001f};
     auto value = [&]() { return kValues[next(12) < 9 ? next(9) : next(12)]; };
     auto brush = [&]() -> SmartPtr<Brush> {
         switch (next(7)) {
             case 0: return DeviceTests::solid(new RGBColor(200, 10, 10), 0.5f);
             case 1: return DeviceTests::solid(new CMYKColor(0, 1, 0, 0));
-            case 2: return DeviceTests::solid(new SpotColor("Ink", 0.4f, inkFunction("rgb(0, 128, 255)")));
+            case 2:
+                return DeviceTests::solid(
+                    new SpotColor("Ink", 0.4f, inkFunction("rgb(0, 128, 255)")));
             case 3: {
                 SmartPtr<RadialGradientBrush> g(new RadialGradientBrush(
                     value(), value(), value(), value(), GradientUnitsObjectBoundingBox,
@@ -673,7 +678,8 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
                         case 1: device->endPage(); break;
                         case 2: target->setFill(brush()); break;
                         case 3: {
-                            SmartPtr<Stroke> s(new Stroke(SmartPtr<Color>(new RGBColor(0, 0, 0)), value()));
+                            SmartPtr<Stroke> s(
+                                new Stroke(SmartPtr<Color>(new RGBColor(0, 0, 0)), value()));
                             Core::Vector<float> dashes;
                             dashes.push_back(value());
                             dashes.push_back(2);
@@ -684,23 +690,34 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
                         case 4: {
                             Core::Vector<SmartPtr<Path>> clip;
                             if (next(2) == 0) {
-                                clip.push_back(PathCommand::rectangle(value(), value(), 80, 80, 0, 0));
+                                clip.push_back(
+                                    PathCommand::rectangle(value(), value(), 80, 80, 0, 0));
                             }
                             target->setClip(clip);
                             break;
                         }
-                        case 5: target->setTransform(Matrix(1, 0, value() / 100, 1, value(), value())); break;
-                        case 6: target->drawRectangle(value(), value(), value(), value(), value(), 0); break;
+                        case 5:
+                            target->setTransform(Matrix(1, 0, value() / 100, 1, value(), value()));
+                            break;
+                        case 6:
+                            target->drawRectangle(value(), value(), value(), value(), value(), 0);
+                            break;
                         case 7: target->drawEllipse(value(), value(), value(), value()); break;
                         case 8: target->drawLine(value(), value(), value(), value()); break;
                         case 9:
-                            target->setFont(SmartPtr<Font>(new Font("DejaVu Sans", std::fabs(value()) + 1)));
-                            target->drawText("Sequence \xE2\x82\xAC", -1, value(), value(), value(), false);
+                            target->setFont(
+                                SmartPtr<Font>(new Font("DejaVu Sans", std::fabs(value()) + 1)));
+                            target->drawText("Sequence \xE2\x82\xAC", -1, value(), value(), value(),
+                                             false);
                             break;
-                        case 10: target->drawImage(DeviceTests::makeQuadImage(), value(), value(), value(), value(), 0); break;
+                        case 10:
+                            target->drawImage(DeviceTests::makeQuadImage(), value(), value(),
+                                              value(), value(), 0);
+                            break;
                         case 11:
                             if (fragments.size() < 3) {
-                                fragments.push_back(device->createDocumentFragment(value(), value()));
+                                fragments.push_back(
+                                    device->createDocumentFragment(value(), value()));
                             }
                             break;
                         case 12:
@@ -710,13 +727,15 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
                             break;
                         case 13:
                             if (!fragments.empty()) {
-                                target->drawDocumentFragment(fragments[next(static_cast<uint32_t>(fragments.size()))]);
+                                target->drawDocumentFragment(
+                                    fragments[next(static_cast<uint32_t>(fragments.size()))]);
                             }
                             break;
                         case 14:
                             if (!fragments.empty()) {
                                 target->setFill(SmartPtr<Brush>(new PatternBrush(
-                                    fragments[next(static_cast<uint32_t>(fragments.size()))].get(), value(), 20)));
+                                    fragments[next(static_cast<uint32_t>(fragments.size()))].get(),
+                                    value(), 20)));
                             }
                             break;
                         case 15: target->beginMarkedContent("Span"); break;
@@ -733,8 +752,8 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
         const std::string report = DeviceTests::qpdfCheck(path, ok);
         EXPECT_TRUE(ok) << report;
         int status = 0;
-        const int count = std::atoi(
-            DeviceTests::runCommand("qpdf --show-npages '" + path + "'", status).c_str());
+        const int count =
+            std::atoi(DeviceTests::runCommand("qpdf --show-npages '" + path + "'", status).c_str());
         if (count > 0) {
             written += " '" + path + "'";
         }

@@ -1,12 +1,11 @@
 // Separations of the PDF device's output as a press would make them: Ghostscript's tiffsep
 // device writes one plate per process ink and per spot ink, and the plates are read back as
 // pixels.
-#include "devices/pdf/PdfOutputContext.h"
-
 #include "drawing/color/SpotColorFunction.h"
 #include "drawing/render/ImageFilter.h"
 
 #include "PdfTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +28,9 @@ public:
             DeviceTests::Raster raster;
             int status = 0;
             const std::string pgm = prefix + "-" + std::to_string(plates.size()) + ".pgm";
-            DeviceTests::runCommand("convert '" + prefix + "(" + plate + ").tif' -depth 8 '" +
-                                        pgm + "' 2>&1",
-                                    status);
-            EXPECT_TRUE(status == 0 && DeviceTests::readNetpbm(pgm, raster) &&
-                        raster.channels == 1)
+            DeviceTests::runCommand(
+                "convert '" + prefix + "(" + plate + ").tif' -depth 8 '" + pgm + "' 2>&1", status);
+            EXPECT_TRUE(status == 0 && DeviceTests::readNetpbm(pgm, raster) && raster.channels == 1)
                 << "no plate " << plate;
             found = plates.emplace(plate, raster).first;
         }
@@ -83,10 +80,10 @@ TEST(PdfSeparations, PlatesHoldExactlyTheirInks) {
         }
         int status = 0;
         const std::string prefix = folder + "/sep";
-        const std::string log = DeviceTests::runCommand(
-            "gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" + prefix +
-                ".tif' '" + path + "' 2>&1",
-            status);
+        const std::string log =
+            DeviceTests::runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" +
+                                        prefix + ".tif' '" + path + "' 2>&1",
+                                    status);
         ASSERT_EQ(status, 0) << log;
         EXPECT_EQ(log, "");
         Plates plates(prefix);

@@ -31,8 +31,8 @@ inline bool readNetpbm(const std::string& path, Raster& out) {
     const std::string data = readFile(path);
     std::size_t pos = 0;
     auto token = [&]() {
-        while (pos < data.size() && (std::isspace(static_cast<unsigned char>(data[pos])) ||
-                                     data[pos] == '#')) {
+        while (pos < data.size() &&
+               (std::isspace(static_cast<unsigned char>(data[pos])) || data[pos] == '#')) {
             if (data[pos] == '#') {
                 while (pos < data.size() && data[pos] != '\n') {
                     ++pos;
@@ -78,10 +78,10 @@ inline std::string qpdfCheck(const std::string& path, bool& ok) {
 inline bool renderPage(const std::string& path, int page, int dpi, Raster& out) {
     const std::string prefix = path + "-p" + std::to_string(page);
     int status = 0;
-    const std::string log = runCommand("pdftoppm -r " + std::to_string(dpi) + " -f " +
-                                           std::to_string(page) + " -l " + std::to_string(page) +
-                                           " -singlefile '" + path + "' '" + prefix + "' 2>&1",
-                                       status);
+    const std::string log =
+        runCommand("pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
+                       std::to_string(page) + " -singlefile '" + path + "' '" + prefix + "' 2>&1",
+                   status);
     EXPECT_EQ(status, 0) << log;
     EXPECT_EQ(log, "") << "poppler complained";
     return status == 0 && readNetpbm(prefix + ".ppm", out);
