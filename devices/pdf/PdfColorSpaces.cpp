@@ -29,17 +29,6 @@ double unit(double value) {
     return std::isfinite(value) ? Internal::clampUnit(value) : 0;
 }
 
-std::string numberArray(const std::vector<double>& values) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0) {
-            out += ' ';
-        }
-        PdfSyntax::appendNumber(out, values[i], 4);
-    }
-    return out + "]";
-}
-
 // The components of a process colour of an RGB- or CMYK-type space, as fractions.
 std::vector<double> processComponents(const SmartPtr<Drawing::Color>& color,
                                       const std::string& inkName) {
@@ -184,8 +173,7 @@ std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::st
                              "': the tint function's colours do not match its colour space",
                          kSource);
         }
-        return "<</FunctionType 2/Domain[0 1]/C0" + numberArray(c0) + "/C1" + numberArray(c1) +
-               "/N " + std::to_string(exponential->getExponent()) + ">>";
+        return PdfSyntax::exponentialFunction(c0, c1, exponential->getExponent());
     }
     auto* sampled = dynamic_cast<const Drawing::SampledSpotColorFunction*>(function.get());
     if (sampled == nullptr) {

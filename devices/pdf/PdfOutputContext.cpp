@@ -186,17 +186,7 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
     shared->path = path;
 }
 
-PdfOutputContext::PdfOutputContext(std::ostream& out)
-    : shared(new Shared()),
-      root(true),
-      fragmentWidth(0),
-      fragmentHeight(0),
-      openMarkedContent(0),
-      pageOpen(false),
-      pageWidth(0),
-      pageHeight(0),
-      formNumber(0),
-      writtenSize(0) {
+PdfOutputContext::PdfOutputContext(std::ostream& out) : PdfOutputContext(std::string()) {
     shared->path = "the output stream";
     shared->out = &out;
 }

@@ -26,19 +26,8 @@ namespace {
 // Beyond this many copies a repeating gradient continues with its end colours.
 const int kMaxRepeats = 256;
 
-std::string values(const std::vector<double>& components) {
-    std::string out = "[";
-    for (std::size_t i = 0; i < components.size(); ++i) {
-        if (i > 0) {
-            out += ' ';
-        }
-        PdfSyntax::appendNumber(out, components[i], 4);
-    }
-    return out + "]";
-}
-
 std::string segment(const std::vector<double>& from, const std::vector<double>& to) {
-    return "<</FunctionType 2/Domain[0 1]/C0" + values(from) + "/C1" + values(to) + "/N 1>>";
+    return PdfSyntax::exponentialFunction(from, to, 1);
 }
 
 }  // namespace

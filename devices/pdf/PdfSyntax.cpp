@@ -155,6 +155,23 @@ void PdfSyntax::checkMatrix(const Drawing::Matrix& m, const char* operation) {
     }
 }
 
+std::string PdfSyntax::exponentialFunction(const std::vector<double>& c0,
+                                           const std::vector<double>& c1,
+                                           int exponent) {
+    std::string out = "<</FunctionType 2/Domain[0 1]";
+    for (const std::vector<double>* values : {&c0, &c1}) {
+        out += values == &c0 ? "/C0[" : "/C1[";
+        for (std::size_t i = 0; i < values->size(); ++i) {
+            if (i > 0) {
+                out += ' ';
+            }
+            appendNumber(out, (*values)[i], 4);
+        }
+        out += ']';
+    }
+    return out + "/N " + std::to_string(exponent) + ">>";
+}
+
 std::string PdfSyntax::hex(const uint8_t* bytes, std::size_t count) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out;

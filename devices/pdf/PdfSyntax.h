@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Drawing {
 class Matrix;
@@ -42,6 +43,11 @@ public:
     static void checkCoordinate(double value, const char* operation);
     /// Throws as `checkCoordinate` for any element of `m` that is not finite or out of range.
     static void checkMatrix(const Drawing::Matrix& m, const char* operation);
+    /// The exponential interpolation function from `c0` (at 0) to `c1` (at 1) along
+    /// x^`exponent`, as a dictionary: a type 2 function over [0, 1].
+    static std::string exponentialFunction(const std::vector<double>& c0,
+                                           const std::vector<double>& c1,
+                                           int exponent);
     /// Upper-case hexadecimal of the bytes.
     static std::string hex(const uint8_t* bytes, std::size_t count);
 };
