@@ -183,6 +183,10 @@ public:
     /// Keeps at most `layers` static layers (0: no limit), dropping the least recently used;
     /// `StaticLayerCache::kDefaultLimit` until set.
     void setStaticLayerCacheLimit(std::size_t layers) { staticSegmentCache.setLimit(layers); }
+    /// Keeps at most `bytes` of static content in cached layers (0, the default: no limit),
+    /// dropping the least recently used; the content bytes are those the layers were digested
+    /// from.
+    void setStaticLayerCacheByteLimit(std::size_t bytes) { staticSegmentCache.setByteLimit(bytes); }
 
     /// Consecutive pages that each build a new static layer before a warning is logged, once per
     /// render context: such content changes every page, so keeping its layers only costs.

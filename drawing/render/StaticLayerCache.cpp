@@ -19,11 +19,7 @@ void StaticLayerCache::insert(const Key& key, Layer layer) {
         counters.contentBytes -= existing->second.contentBytes;
         layers.erase(existing);
     }
-    if (limit != 0) {
-        while (layers.size() >= limit) {
-            evictOldest();
-        }
-    }
+    makeRoom(1, layer.contentBytes);
     layer.lastUse = ++clock;
     counters.contentBytes += layer.contentBytes;
     layers.emplace(key, std::move(layer));
@@ -33,12 +29,22 @@ void StaticLayerCache::insert(const Key& key, Layer layer) {
 
 void StaticLayerCache::setLimit(std::size_t newLimit) {
     limit = newLimit;
-    if (limit != 0) {
-        while (layers.size() > limit) {
-            evictOldest();
-        }
-    }
+    makeRoom(0, 0);
     counters.entries = layers.size();
+}
+
+void StaticLayerCache::setByteLimit(std::size_t newLimit) {
+    byteLimit = newLimit;
+    makeRoom(0, 0);
+    counters.entries = layers.size();
+}
+
+void StaticLayerCache::makeRoom(std::size_t incoming, std::size_t incomingBytes) {
+    while (!layers.empty() &&
+           ((limit != 0 && layers.size() + incoming > limit) ||
+            (byteLimit != 0 && counters.contentBytes + incomingBytes > byteLimit))) {
+        evictOldest();
+    }
 }
 
 // A linear search: it runs only when a new layer is built into a full cache, and building the

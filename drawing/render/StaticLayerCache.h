@@ -31,8 +31,9 @@ struct StaticLayerCounters {
     std::size_t contentBytes = 0;
 };
 
-/// Layers by the 16 bytes of their content digest. Holds at most `getLimit()` layers, 0 meaning
-/// no limit; adding one more drops the least recently found or added.
+/// Layers by the 16 bytes of their content digest. Holds at most `getLimit()` layers and at most
+/// `getByteLimit()` bytes of content, 0 meaning no limit; adding one more drops the least
+/// recently found or added until both hold.
 class DRAWING_API StaticLayerCache {
 public:
     using Key = std::array<uint8_t, 16>;
@@ -59,16 +60,23 @@ public:
     /// Drops the least recently used layers beyond `newLimit`; 0 means no limit.
     void setLimit(std::size_t newLimit);
     std::size_t getLimit() const { return limit; }
+    /// Drops the least recently used layers until their content bytes are at most `newLimit`;
+    /// 0 (the default) means no limit. A layer larger than the limit is still kept alone.
+    void setByteLimit(std::size_t newLimit);
+    std::size_t getByteLimit() const { return byteLimit; }
     const StaticLayerCounters& getCounters() const { return counters; }
     /// Counts a page that placed a cached layer.
     void countReuse() { ++counters.layersReused; }
 
 private:
     void evictOldest();
+    /// Drops layers until `incoming` more layers of `incomingBytes` fit within both limits.
+    void makeRoom(std::size_t incoming, std::size_t incomingBytes);
 
     std::map<Key, Layer> layers;
     uint64_t clock = 0;
     std::size_t limit = kDefaultLimit;
+    std::size_t byteLimit = 0;
     StaticLayerCounters counters;
 };
 

@@ -519,6 +519,32 @@ TEST(RenderContextVDP, CacheKeepsItsLimitDroppingTheLeastRecentlyUsedLayer) {
     EXPECT_EQ(rig.context->getStaticLayerCounters().entries, 11u);
 }
 
+TEST(RenderContextVDP, CacheKeepsItsByteLimitDroppingTheLeastRecentlyUsedLayer) {
+    VDPRig rig;
+    rig.context->setStaticLayerCacheLimit(0);
+    rig.page(line(1));
+    const std::size_t oneLine = rig.context->getStaticLayerCounters().contentBytes;
+    ASSERT_GT(oneLine, 0u);
+    rig.context->setStaticLayerCacheByteLimit(2 * oneLine);
+    rig.page(line(2));
+    rig.page(line(1));  // reused: 2 is now the oldest
+    rig.page(line(3));  // drops 2 to stay within two lines' bytes
+    const Drawing::StaticLayerCounters& counters = rig.context->getStaticLayerCounters();
+    EXPECT_EQ(counters.entries, 2u);
+    EXPECT_EQ(counters.contentBytes, 2 * oneLine);
+    EXPECT_EQ(counters.layersEvicted, 1);
+    rig.page(line(1));
+    EXPECT_EQ(rig.context->getStaticLayerCounters().layersReused, 2);
+
+    // A layer larger than the limit is kept, alone.
+    rig.page([](RenderContext& c) {
+        c.drawLine(1, 1, 2, 2);
+        c.drawLine(3, 3, 4, 4);
+        c.drawLine(5, 5, 6, 6);
+    });
+    EXPECT_EQ(rig.context->getStaticLayerCounters().entries, 1u);
+}
+
 TEST(RenderContextVDP, StaticContentThatChangesEveryPageIsWarnedAboutOnce) {
     const int kRun = RenderContext::kRebuildWarningPages;
     struct Case {
