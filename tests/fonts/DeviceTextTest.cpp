@@ -132,13 +132,26 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
 TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
     // Ten pixels per point; the run ends in a vertical stem, so the coverage of the last inked
     // column is the fraction of it the outline covers.
+    // Fitted to an extent, the outlines stretch with the advances.
     const Line line{"Hill", Font("DejaVu Sans", 12), 10.3f, 20};
-    const Drawing::RectF ink =
-        Fonts::TextShaper::shared()->shape(line.text, line.font)->getInkBounds();
-    const double expected = line.x + ink.x + ink.width;
-    for (bool vdp : {false, true}) {
-        SCOPED_TRACE(vdp ? "static layer reused" : "drawn directly");
-        const std::string folder = processFolder(vdp ? "text-png-vdp" : "text-png");
+    struct Case {
+        const char* name;
+        bool vdp;
+        float extent;
+    };
+    const Case kCases[] = {
+        {"drawn directly", false, 0},
+        {"static layer reused", true, 0},
+        {"fitted to 40", false, 40},
+        {"fitted to 40, reused", true, 40},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const bool vdp = c.vdp;
+        const Drawing::RectF ink =
+            Fonts::TextShaper::shared()->shape(line.text, line.font, c.extent)->getInkBounds();
+        const double expected = line.x + ink.x + ink.width;
+        const std::string folder = processFolder("text-png");
         SmartPtr<CairoOutputContext> device(
             new CairoOutputContext(CairoOutputContext::OutputFormatPNG, folder, 720));
         SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
@@ -152,7 +165,7 @@ TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
                 Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
                 context->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
                 context->setFont(SmartPtr<Font>(new Font(line.font)));
-                context->drawText(line.text, -1, line.x, line.y, 0, false);
+                context->drawText(line.text, -1, line.x, line.y, c.extent, false);
             }
             context->endPage();
         }
