@@ -1,3 +1,4 @@
+// StaticDigest: comparison with the last digested page first, MD5 only for bytes that differ.
 #include "drawing/render/StaticDigest.h"
 
 #include "core/MD5MessageDigest.h"

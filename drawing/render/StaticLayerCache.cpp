@@ -1,3 +1,4 @@
+// StaticLayerCache: the layers by digest, with their last use for the least-recently-used bound.
 #include "drawing/render/StaticLayerCache.h"
 
 #include <utility>
