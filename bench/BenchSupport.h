@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -55,20 +55,28 @@ inline const std::vector<Baseline>& baselines() {
     return list;
 }
 
-/// Runs `body` once per benchmark iteration, records the time under `group`/`form` and sets the
-/// rate and ratio counters.
+/// CPU seconds the calling thread has used.
+inline double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/// Runs `body` once per benchmark iteration, records the thread's CPU time per iteration under
+/// `group`/`form` and sets the rate and ratio counters.
 template <class Body>
 void measure(benchmark::State& state,
              const std::string& group,
              const std::string& form,
              const Work& work,
              Body&& body) {
-    const auto start = std::chrono::steady_clock::now();
+    // The thread's CPU time: on a machine shared with builds, wall time also counts the time
+    // the benchmark waited for a core.
+    const double start = threadSeconds();
     for (auto _ : state) {
         body();
     }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double seconds = elapsed.count() / static_cast<double>(state.iterations());
+    const double seconds = (threadSeconds() - start) / static_cast<double>(state.iterations());
     std::map<std::string, double>& table = timings();
     std::vector<std::string>& order = groupOrder();
     if (std::find(order.begin(), order.end(), group) == order.end()) {
