@@ -214,6 +214,12 @@ void registerPages() {
                 Bench::measure(state, group, form, work, [&] { rig.page(); });
                 state.counters["allocs/page"] = static_cast<double>(allocationCount - before) /
                                                 static_cast<double>(state.iterations());
+                if (variableData) {
+                    // Every page after the first places the one cached layer.
+                    const StaticLayerCounters& layers = rig.context->getStaticLayerCounters();
+                    state.counters["layers built"] = static_cast<double>(layers.layersBuilt);
+                    state.counters["layers reused"] = static_cast<double>(layers.layersReused);
+                }
                 state.counters["calls/s"] = benchmark::Counter(
                     static_cast<double>(PageContent::kCalls) *
                         static_cast<double>(state.iterations()),
