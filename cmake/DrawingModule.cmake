@@ -7,10 +7,11 @@
 #   drawing_install_module(TARGET drawing_pdf COMPONENT pdf
 #       PKG_MODULES "ZLIB zlib"      # prefix of the PkgConfig::<prefix> target, then its modules
 #       COMPONENTS fonts             # other components this one links
+#       LIBS -lgif                   # libraries without a pkg-config file, for the .pc file
 #       HEADERS_DIR devices/pdf)     # public headers, installed under the same path
 
 function(drawing_install_module)
-    cmake_parse_arguments(ARG "" "TARGET;COMPONENT;HEADERS_DIR" "PKG_MODULES;COMPONENTS" ${ARGN})
+    cmake_parse_arguments(ARG "" "TARGET;COMPONENT;HEADERS_DIR" "PKG_MODULES;COMPONENTS;LIBS" ${ARGN})
     if(NOT ARG_TARGET OR NOT ARG_COMPONENT)
         message(FATAL_ERROR "drawing_install_module needs TARGET and COMPONENT")
     endif()
@@ -53,8 +54,9 @@ function(drawing_install_module)
     if(NOT outputName)
         set(outputName ${ARG_TARGET})
     endif()
+    list(JOIN ARG_LIBS " " extraLibs)
     drawing_write_pkg_config(drawingm-${component} "DrawingM ${component} component"
-        "${pcRequires}" "-l${outputName}" "")
+        "${pcRequires}" "-l${outputName} ${extraLibs}" "")
 
     set_property(GLOBAL APPEND PROPERTY DRAWING_INSTALLED_COMPONENTS ${component})
 endfunction()
