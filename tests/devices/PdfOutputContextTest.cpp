@@ -744,6 +744,10 @@ TEST(PdfOutputContext, RandomCallSequencesLeaveSoundFiles) {
                     }
                 });
             }
+            // A fragment filled with a pattern of itself holds itself; the fills let go.
+            for (const SmartPtr<IOutputContext>& fragment : fragments) {
+                fragment->setFill(SmartPtr<Brush>());
+            }
         }
         if (DeviceTests::readFile(path).empty()) {
             continue;
