@@ -16,6 +16,8 @@
 #include "drawing/render/VDPContextScope.h"
 
 #include "PdfTestSupport.h"
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
 #ifdef DRAWING_TESTS_HAVE_CODECS
 #include "codecs/ImageReader.h"
 #endif
@@ -379,6 +381,19 @@ TEST(PdfOutputContext, TextIsEmbeddedSubsetAndExtractsAsDrawn) {
     EXPECT_NE(text.find("Latin \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos) << text;
     EXPECT_NE(text.find("Bold"), std::string::npos) << text;
     EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+    // The kerned word ends where the shaper says it does: the widths and adjustments written
+    // put every glyph where it was shaped.
+    const SmartPtr<Fonts::ShapedRun> avatar =
+        Fonts::TextShaper::shared()->shape(Core::String("AVATAR"), Font("DejaVu Sans", 14));
+    const std::string boxes =
+        DeviceTests::runCommand("pdftotext -bbox '" + page.path + "' -", status);
+    const std::size_t word = boxes.find(">AVATAR<");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    const std::size_t start = boxes.rfind("<word", word);
+    const double xMin = std::atof(boxes.c_str() + boxes.find("xMin=\"", start) + 6);
+    const double xMax = std::atof(boxes.c_str() + boxes.find("xMax=\"", start) + 6);
+    EXPECT_NEAR(xMin, 10, 0.01);
+    EXPECT_NEAR(xMax - xMin, avatar->getWidth(), 0.01);
 }
 
 TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
