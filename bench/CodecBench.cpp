@@ -16,8 +16,11 @@
 #include <csetjmp>
 #include <cstdio>  // jpeglib.h needs FILE and size_t declared before it
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <jpeglib.h>
 #include <png.h>
+#include <string>
 #include <vector>
 
 namespace {
@@ -45,18 +48,47 @@ SmartPtr<Drawing::Bitmap> photo() {
                                Core::ByteArray(bytes.data(), bytes.size()));
 }
 
-const Core::ByteArray& encodedPhoto(Drawing::ImageFormat format) {
-    static const Core::ByteArray png = Codecs::PngEncoder::encode(*photo());
-    static const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*photo());
+// The photograph as a file of `format` in the temporary folder, written once. Both forms read
+// the file: an image read from bytes in memory is also keyed on their digest, which a file
+// read by name is not.
+const std::string& photoFile(Drawing::ImageFormat format) {
+    static const std::string png = [] {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "codecbench.png").string();
+        const Core::ByteArray bytes = Codecs::PngEncoder::encode(*photo());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.ptr()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }();
+    static const std::string jpeg = [] {
+        const std::string path =
+            (std::filesystem::temp_directory_path() / "codecbench.jpg").string();
+        const Core::ByteArray bytes = Codecs::JpegEncoder::encode(*photo());
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.ptr()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }();
     return format == Drawing::ImageFormatPNG ? png : jpeg;
 }
 
+// The whole file in memory, as the codecs read it too.
+std::vector<uint8_t> readWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::vector<uint8_t> bytes(static_cast<std::size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return bytes;
+}
+
 // libpng on its own: the simplified API decoding into one buffer.
-void pngDirect(const Core::ByteArray& file, std::vector<uint8_t>& out) {
+void pngDirect(const std::string& path, std::vector<uint8_t>& out) {
+    const std::vector<uint8_t> file = readWhole(path);
     png_image image;
     std::memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
-    png_image_begin_read_from_memory(&image, file.ptr(), file.size());
+    png_image_begin_read_from_memory(&image, file.data(), file.size());
     image.format = PNG_FORMAT_RGB;
     out.resize(PNG_IMAGE_SIZE(image));
     png_image_finish_read(&image, nullptr, out.data(), 0, nullptr);
@@ -64,12 +96,13 @@ void pngDirect(const Core::ByteArray& file, std::vector<uint8_t>& out) {
 }
 
 // libjpeg on its own, scanlines into one buffer.
-void jpegDirect(const Core::ByteArray& file, std::vector<uint8_t>& out) {
+void jpegDirect(const std::string& path, std::vector<uint8_t>& out) {
+    const std::vector<uint8_t> file = readWhole(path);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
     cinfo.err = jpeg_std_error(&errors);
     jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, file.ptr(), file.size());
+    jpeg_mem_src(&cinfo, file.data(), file.size());
     jpeg_read_header(&cinfo, TRUE);
     jpeg_start_decompress(&cinfo);
     const std::size_t rowBytes =
@@ -87,7 +120,7 @@ void registerDecoding(const char* group, Drawing::ImageFormat format) {
     const Bench::Work work{kWidth * kHeight / 1e6, int64_t(kWidth) * kHeight * 3};
     benchmark::RegisterBenchmark((std::string(group) + "/direct").c_str(),
                                  [=](benchmark::State& s) {
-                                     const Core::ByteArray& file = encodedPhoto(format);
+                                     const std::string& file = photoFile(format);
                                      std::vector<uint8_t> out;
                                      Bench::measure(s, group, "direct", work, [&] {
                                          if (format == Drawing::ImageFormatPNG) {
@@ -100,9 +133,9 @@ void registerDecoding(const char* group, Drawing::ImageFormat format) {
                                  })
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark((std::string(group) + "/fast").c_str(), [=](benchmark::State& s) {
-        const Core::ByteArray& file = encodedPhoto(format);
+        const Core::String file(photoFile(format));
         Bench::measure(s, group, "fast", work, [&] {
-            SmartPtr<Drawing::Bitmap> bitmap = Codecs::ImageReader::read(file)->getFrameBitmap();
+            SmartPtr<Drawing::Bitmap> bitmap = Codecs::ImageReader::open(file)->getFrameBitmap();
             benchmark::DoNotOptimize(bitmap->getBuffer().getPtr(0));
         });
     })->Unit(benchmark::kMillisecond);
