@@ -42,7 +42,7 @@ void DecodedImage::addFrame(const FrameInfo& info) {
 }
 
 const FrameInfo& DecodedImage::getFrameInfo() const {
-    return frames.at(static_cast<std::size_t>(currentFrame));
+    return frames.at(static_cast<std::size_t>(currentFrame.load()));
 }
 
 int DecodedImage::getFrameCount() {
@@ -63,9 +63,11 @@ void DecodedImage::resetCurrentFrame() {
 }
 
 SmartPtr<Bitmap> DecodedImage::getFrameBitmap() {
-    SmartPtr<Bitmap>& slot = decoded.at(static_cast<std::size_t>(currentFrame));
+    const int frame = currentFrame.load();
+    std::lock_guard<std::mutex> hold(decodeLock);
+    SmartPtr<Bitmap>& slot = decoded.at(static_cast<std::size_t>(frame));
     if (slot.isNull()) {
-        SmartPtr<Bitmap> bitmap = decodeFrame(currentFrame);
+        SmartPtr<Bitmap> bitmap = decodeFrame(frame);
         const FrameInfo& info = getFrameInfo();
         if (bitmap.isNull() || bitmap->getSize().width != info.size.width ||
             bitmap->getSize().height != info.size.height) {

@@ -13,6 +13,8 @@
 #include "drawing/raster/Image.h"
 #include "drawing/raster/Size.h"
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace Codecs {
@@ -38,6 +40,8 @@ struct FrameInfo {
 /// gray 255 is white, CMYK 255 is full ink, alpha 0 is transparent, and one-bit images are
 /// Monochrome bitmaps whose set bits are dark (`getMinIsWhite()` is true), the form dithering
 /// makes. Decoding errors throw `Core::Exception` naming the format, the reason and the image.
+/// Threads may draw one image at once; selecting different frames from several threads is not
+/// supported.
 class DecodedImage : public Drawing::Image {
 public:
     ~DecodedImage() override;
@@ -76,7 +80,7 @@ public:
     /// What the headers say about the current frame.
     const FrameInfo& getFrameInfo() const;
     /// The frame that pixel operations read, 0 unless an `ImageFrameScope` selected another.
-    int getCurrentFrame() const { return currentFrame; }
+    int getCurrentFrame() const { return currentFrame.load(); }
     /// The encoded file exactly as it was read, for devices that embed it unchanged (JPEG).
     const Core::ByteArray& getSourceBytes() const { return encoded; }
     /// The file name or the name given when reading; may be empty.
@@ -105,7 +109,10 @@ private:
     bool useEmbeddedProfile;
     std::vector<FrameInfo> frames;
     std::vector<Core::SmartPtr<Drawing::Bitmap>> decoded;
-    int currentFrame;
+    // Images are drawn from several threads at once: the first to ask decodes, the others
+    // wait for its bitmap.
+    std::mutex decodeLock;
+    std::atomic<int> currentFrame;
 };
 
 }  // namespace Codecs
