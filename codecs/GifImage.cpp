@@ -150,7 +150,7 @@ GifImage::GifImage(const ByteArray& bytes,
     const Layout layout = scan(getSourceBytes(), name);
     FrameInfo info;
     info.size = Drawing::Size(layout.width, layout.height);
-    info.space = Internal::sharedSpace(Drawing::ColorSpaceTypeRGB);
+    info.space = Drawing::ColorSpace::getShared(Drawing::ColorSpaceTypeRGB);
     info.alpha = true;
     for (int i = 0; i < layout.pictures; ++i) {
         addFrame(info);

@@ -275,7 +275,7 @@ JpegImage::JpegImage(const ByteArray& bytes,
 
     FrameInfo info;
     info.size = Drawing::Size(static_cast<int32_t>(h.width), static_cast<int32_t>(h.height));
-    info.space = Internal::sharedSpace(layout.type);
+    info.space = Drawing::ColorSpace::getShared(layout.type);
     info.profile = Internal::fittingProfile(h.icc, h.iccLength, layout.channels);
     float x = 0;
     float y = 0;

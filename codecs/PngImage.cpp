@@ -223,7 +223,7 @@ PngImage::PngImage(const ByteArray& bytes,
         }
         info.space = new Drawing::IndexedColorSpace(palette);
     } else {
-        info.space = Internal::sharedSpace(layout.type);
+        info.space = Drawing::ColorSpace::getShared(layout.type);
         const int colourChannels = layout.type == Drawing::ColorSpaceTypeRGB ? 3 : 1;
         info.profile = Internal::fittingProfile(h.icc, h.iccLength, colourChannels);
     }

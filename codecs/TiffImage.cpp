@@ -271,7 +271,7 @@ TiffImage::TiffImage(const ByteArray& bytes,
             }
             info.space = new Drawing::IndexedColorSpace(palette);
         } else {
-            info.space = Internal::sharedSpace(p.type);
+            info.space = Drawing::ColorSpace::getShared(p.type);
             uint32_t iccLength = 0;
             void* icc = nullptr;
             const int colour = p.channels == 0 ? 1 : p.channels - (p.alpha ? 1 : 0);

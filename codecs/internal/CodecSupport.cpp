@@ -1,7 +1,6 @@
 #include "codecs/internal/CodecSupport.h"
 
 #include "core/Exception.h"
-#include "drawing/color/Color.h"
 
 #include "codecs/ImageReader.h"
 
@@ -96,16 +95,6 @@ std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
              Core::String(), source);
     }
     return rowBytes;
-}
-
-Core::SmartPtr<Drawing::ColorSpace> sharedSpace(Drawing::ColorSpaceType type) {
-    switch (type) {
-        case Drawing::ColorSpaceTypeRGB: return Drawing::RGBColor().getColorSpace();
-        case Drawing::ColorSpaceTypeCMYK: return Drawing::CMYKColor().getColorSpace();
-        case Drawing::ColorSpaceTypeGrayScale: return Drawing::GrayScaleColor().getColorSpace();
-        case Drawing::ColorSpaceTypeMonochrome: return Drawing::MonochromeColor().getColorSpace();
-        default: CORE_THROW(Core::UnreacheableCodeException(), "CodecSupport");
-    }
 }
 
 }  // namespace Internal

@@ -47,9 +47,6 @@ std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
                               const char* format,
                               const char* source);
 
-/// The library's shared colour space of a device type (RGB, CMYK, GrayScale, Monochrome).
-Core::SmartPtr<Drawing::ColorSpace> sharedSpace(Drawing::ColorSpaceType type);
-
 /// Reads the 32-bit big-endian word at `p`.
 inline std::uint32_t bigEndian32(const std::uint8_t* p) {
     return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |

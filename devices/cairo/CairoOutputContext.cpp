@@ -256,7 +256,8 @@ void writePagePng(cairo_surface_t* page,
         }
     }
     const Drawing::Bitmap bitmap(width, height, static_cast<int>(channels),
-                                 Drawing::RGBColor().getColorSpace(), std::move(pixels));
+                                 Drawing::ColorSpace::getShared(Drawing::ColorSpaceTypeRGB),
+                                 std::move(pixels));
     Codecs::EncodeOptions options;
     options.resolution = resolution;
     options.filter = Codecs::PngFilterUp;
@@ -1091,7 +1092,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     }
     // A recording surface painted into itself, directly or through others, never ends; one
     // that replays others a great many times takes as long to render.
-    const auto placedOf = [](const CairoOutputContext* f) -> const auto& { return f->placed; };
+    const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
+        return f->placed;
+    };
     const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
     if (replays.reaches) {
         DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);

@@ -74,7 +74,8 @@ std::string imageUri(Drawing::Image& image) {
             std::swap(rgba.ptr()[i], rgba.ptr()[i + 2]);
         }
         bitmap = new Drawing::Bitmap(size.width, size.height, 4,
-                                     Drawing::RGBColor().getColorSpace(), std::move(rgba));
+                                     Drawing::ColorSpace::getShared(Drawing::ColorSpaceTypeRGB),
+                                     std::move(rgba));
     }
     const Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
     return "data:image/png;base64," + Core::Encoder::encodeBase64(png.ptr(), png.size()).toUTF8();
@@ -952,9 +953,9 @@ SmartPtr<Drawing::IOutputContext> SvgOutputContext::createDocumentFragment(float
 bool SvgOutputContext::dependsOn(const SvgOutputContext* other) const {
     // Each fragment is visited once: a walk of every path through fragments placed in several
     // others grows exponentially with the nesting.
-    return Internal::countReplays(this, other, [](const SvgOutputContext* f) -> const auto& {
-               return f->placed;
-           }).reaches;
+    return Internal::countReplays(
+               this, other, [](const SvgOutputContext* f) -> const auto& { return f->placed; })
+        .reaches;
 }
 
 void SvgOutputContext::writeSymbol(SvgOutputContext& fragment) {
@@ -985,7 +986,9 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
         DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
     }
     // Viewers expand every <use>: nesting that doubles at each level is refused.
-    const auto placedOf = [](const SvgOutputContext* f) -> const auto& { return f->placed; };
+    const auto placedOf = [](const SvgOutputContext* f) -> const auto& {
+        return f->placed;
+    };
     shared->limits.checkReplays(
         "drawDocumentFragment",
         Internal::countReplays(svg.get(), this, placedOf).count +

@@ -122,6 +122,17 @@ SmartPtr<Color> shade(const SmartPtr<Color>& color, float factor, bool darker) {
 
 }  // namespace
 
+SmartPtr<ColorSpace> ColorSpace::getShared(ColorSpaceType type) {
+    switch (type) {
+        case ColorSpaceTypeRGB: return sharedRGBColorSpace();
+        case ColorSpaceTypeCMYK: return sharedCMYKColorSpace();
+        case ColorSpaceTypeGrayScale: return sharedGrayScaleColorSpace();
+        case ColorSpaceTypeMonochrome: return sharedMonochromeColorSpace();
+        case ColorSpaceTypeSpot: return sharedSpotColorSpace();
+        default: CORE_THROW(Core::UnreacheableCodeException(), "ColorSpace");
+    }
+}
+
 // Color
 // =====
 

@@ -27,6 +27,11 @@ public:
     virtual Core::SmartPtr<Color> toGray(const Core::SmartPtr<Color>& color) const = 0;
     virtual Core::SmartPtr<Color> toRGB(const Core::SmartPtr<Color>& color) const = 0;
     virtual Core::SmartPtr<Color> toCMYK(const Core::SmartPtr<Color>& color) const = 0;
+
+    /// The library's shared space of `type` (RGB, CMYK, GrayScale, Monochrome or spot), the one
+    /// its colours report and its bitmap conversions build on; other types throw
+    /// `UnreacheableCodeException` ("ColorSpace").
+    static Core::SmartPtr<ColorSpace> getShared(ColorSpaceType type);
 };
 
 /// No colour model: every conversion throws `UnreacheableCodeException`.

@@ -62,6 +62,18 @@ TEST(ColorSpace, TypesAndComponentCounts) {
     EXPECT_EQ(SmartPtr<ColorSpace>(new ICCColorSpace("x"))->getType(), ColorSpaceTypeICC);
 }
 
+TEST(ColorSpace, SharedSpacesAreTheOnesColoursReport) {
+    EXPECT_EQ(ColorSpace::getShared(ColorSpaceTypeRGB).get(), RGBColor().getColorSpace().get());
+    EXPECT_EQ(ColorSpace::getShared(ColorSpaceTypeCMYK).get(), CMYKColor().getColorSpace().get());
+    EXPECT_EQ(ColorSpace::getShared(ColorSpaceTypeGrayScale).get(),
+              GrayScaleColor().getColorSpace().get());
+    EXPECT_EQ(ColorSpace::getShared(ColorSpaceTypeMonochrome).get(),
+              MonochromeColor().getColorSpace().get());
+    for (ColorSpaceType type : {ColorSpaceTypeNone, ColorSpaceTypeIndexed, ColorSpaceTypeICC}) {
+        EXPECT_THROW(ColorSpace::getShared(type), Core::UnreacheableCodeException);
+    }
+}
+
 TEST(ColorSpace, NoneAndSpotHaveNoConversions) {
     const SmartPtr<ColorSpace> spaces[] = {new ColorSpaceNone(), new SpotColorSpace()};
     SmartPtr<Color> color(new RGBColor(1, 2, 3));
