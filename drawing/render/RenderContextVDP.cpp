@@ -58,6 +58,7 @@ void RenderContext::endVDPPage() {
 
     // The cache is keyed by the digest's 16 bytes, which its Base64 text stands for one to one.
     StaticLayerCache::Key key;
+    const std::size_t contentBytes = staticDigest.size();
     staticDigest.digest(key.data());
     SmartPtr<IOutputContext> staticFragment;
     if (const StaticLayerCache::Layer* found = staticSegmentCache.find(key)) {
@@ -75,7 +76,7 @@ void RenderContext::endVDPPage() {
         layer.page = pageCount;
         layer.reuseLine =
             (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
-        layer.contentBytes = staticDigest.size();
+        layer.contentBytes = contentBytes;
         staticSegmentCache.insert(key, std::move(layer));
         warnIfRebuiltEveryPage();
     }

@@ -49,6 +49,7 @@ void StaticDigest::digest(std::uint8_t out[16]) {
         same = true;
     }
     std::memcpy(out, previousDigest, sizeof previousDigest);
+    reset();
 }
 
 }  // namespace Drawing

@@ -21,7 +21,8 @@ public:
     /// Starts a new message; the bytes and digest of the last page digested stay for comparison.
     void reset();
     void update(const std::uint8_t* bytes, std::size_t count);
-    /// Writes the 16 digest bytes of the message to `out`. The message stays as it is.
+    /// Writes the 16 digest bytes of the message to `out` and starts a new message, as
+    /// `MD5MessageDigest::digest` does.
     void digest(std::uint8_t out[16]);
 
     /// Bytes given since `reset`.

@@ -64,6 +64,21 @@ TEST(StaticDigest, EveryPageGetsTheDigestOfItsOwnBytes) {
     }
 }
 
+// Like MD5MessageDigest, `digest` ends the message: the next one starts empty even without
+// `reset`, and still compares against the page just digested.
+TEST(StaticDigest, DigestStartsANewMessage) {
+    StaticDigest digest;
+    EXPECT_EQ(page(digest, {"abc"}), md5Of("abc"));
+    for (const char* next : {"abc", "abd", ""}) {
+        SCOPED_TRACE(next);
+        digest.update(reinterpret_cast<const uint8_t*>(next), std::string(next).size());
+        Digest out;
+        digest.digest(out.data());
+        EXPECT_EQ(out, md5Of(next));
+        EXPECT_EQ(digest.size(), 0u);
+    }
+}
+
 TEST(StaticDigest, TruncateDropsTheBytesAfterTheMark) {
     StaticDigest digest;
     EXPECT_EQ(page(digest, {"abcdef"}), md5Of("abcdef"));
