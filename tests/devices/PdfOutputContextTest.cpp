@@ -215,7 +215,7 @@ TEST(PdfOutputContext, SampledTintFunctionsAndIccColoursAreEmbedded) {
     samples.push_back({Core::Vector<float>{0, 0, 0, 0}});
     samples.push_back({Core::Vector<float>{0, 1, 1, 0}});
     SmartPtr<SpotColorFunction> sampled(
-        new SampledSpotColorFunction(new CMYKColorSpace(), 4, samples, 2));
+        new SampledSpotColorFunction(ColorSpace::getShared(ColorSpaceTypeCMYK), 4, samples, 2));
     SmartPtr<ICCColorSpace> space = ICCColorSpace::loadFormBuffer(profile);
     const float cyan[4] = {1, 0, 0, 0};
 
