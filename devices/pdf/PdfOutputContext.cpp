@@ -161,8 +161,13 @@ struct PdfOutputContext::Shared : public Core::Object {
     int openCount = 0;
     // Graphics-state dictionaries by their entries.
     std::map<std::string, int> graphicsStates;
-    // Annotations waiting for the page they go on.
-    std::vector<std::string> annotations;
+    // Links waiting for the page they go on: their box in the library's y-down page units,
+    // flipped once the page's height is known, and their URI.
+    struct Link {
+        PdfBox box;
+        std::string uri;
+    };
+    std::vector<Link> links;
     bool documentOpen = false;
     int fragmentCount = 0;
     int placementCount = 0;
@@ -366,13 +371,16 @@ void PdfOutputContext::endPage() {
                        "/MediaBox" + boxText(0, 0, pageWidth, pageHeight) + "/TrimBox" +
                        boxText(0, 0, pageWidth, pageHeight) + "/Resources" +
                        resources.dictionary() + "/Contents " + PdfSyntax::reference(contents);
-    if (!shared->annotations.empty()) {
+    if (!shared->links.empty()) {
         page += "/Annots[";
-        for (const std::string& annotation : shared->annotations) {
-            page += annotation;
+        for (const Shared::Link& link : shared->links) {
+            page += "<</Type/Annot/Subtype/Link/Rect" +
+                    boxText(link.box.x0, pageHeight - link.box.y1, link.box.x1,
+                            pageHeight - link.box.y0) +
+                    "/Border[0 0 0]/A<</S/URI/URI " + PdfSyntax::literal(link.uri) + ">>>>";
         }
         page += "]";
-        shared->annotations.clear();
+        shared->links.clear();
     }
     const int object = writer.addObject(page + ">>");
     shared->pageObjects.push_back(object);
@@ -1027,14 +1035,10 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     if (navigation == nullptr || navigation->params.name.empty()) {
         return;
     }
-    // The link's rectangle: the bounds through their transform, on the flipped page.
+    // The link's rectangle: the box of the bounds through their transform.
     const Drawing::RectF& b = navigation->params.bounds;
-    const PdfMatrix toPage = PdfMatrix(navigation->params.transform)
-                                 .then(PdfMatrix(1, 0, 0, -1, 0, pageOpen ? pageHeight : 0));
-    double x0 = 0;
-    double y0 = 0;
-    double x1 = 0;
-    double y1 = 0;
+    const PdfMatrix toPage(navigation->params.transform);
+    Shared::Link link;
     bool first = true;
     for (const auto& corner :
          {std::make_pair(b.x, b.y), std::make_pair(b.x + b.width, b.y),
@@ -1044,15 +1048,14 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
         toPage.apply(corner.first, corner.second, px, py);
         PdfSyntax::checkCoordinate(px, "addMetadata");
         PdfSyntax::checkCoordinate(py, "addMetadata");
-        x0 = first ? px : std::min(x0, px);
-        x1 = first ? px : std::max(x1, px);
-        y0 = first ? py : std::min(y0, py);
-        y1 = first ? py : std::max(y1, py);
+        link.box.x0 = first ? px : std::min(link.box.x0, px);
+        link.box.x1 = first ? px : std::max(link.box.x1, px);
+        link.box.y0 = first ? py : std::min(link.box.y0, py);
+        link.box.y1 = first ? py : std::max(link.box.y1, py);
         first = false;
     }
-    shared->annotations.push_back("<</Type/Annot/Subtype/Link/Rect" + boxText(x0, y0, x1, y1) +
-                                  "/Border[0 0 0]/A<</S/URI/URI " +
-                                  PdfSyntax::literal(navigation->params.name.toUTF8()) + ">>>>");
+    link.uri = navigation->params.name.toUTF8();
+    shared->links.push_back(std::move(link));
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

@@ -50,8 +50,10 @@ struct PdfMatrix;
 /// `setProperty` names: "Title", "Author", "Subject", "Keywords" and "Creator" go into the
 /// document information and its XMP metadata; other names are ignored. `addMetadata`: a usage-
 /// rights watermark's text becomes the XMP usage terms; a navigation object becomes a link
-/// annotation over its bounds on the current page (to the URI its name gives); other metadata
-/// is ignored. `beginMarkedContent` opens a marked-content sequence tagged with its text.
+/// annotation over its bounds (through its transform) on the current page, or the next one when
+/// none is open, to the URI its name gives; other metadata is ignored. `beginMarkedContent`
+/// opens a marked-content sequence tagged with its text. Sampled tint functions hold component
+/// fractions in [0, 1] of their colour space, for tints spread evenly from 0 to 1.
 class PdfOutputContext : public Drawing::IOutputContext {
 public:
     /// A device writing the file at `path`, created (or truncated) at `startDocument`.

@@ -416,6 +416,9 @@ TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
     context->setProperty(DrawingProperty("Title", "Spring <letters> & more"));
     context->setProperty(DrawingProperty("Author", "Northwind"));
     context->addMetadata(SmartPtr<Metadata>(new MetaUsageRightsWatermark("Internal use")));
+    // Before the first page: the link goes on it, flipped into its height of 100.
+    context->addMetadata(SmartPtr<Metadata>(new MetaDTNavigationObject(
+        DTRenderingParams(RectF(10, 10, 50, 20), "https://example.com/spring", 0))));
     context->startDocument();
     for (int i = 0; i < 2; ++i) {
         context->startPage(SizeF(200, 100));
@@ -440,6 +443,15 @@ TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
         std::string::npos);
     EXPECT_NE(readable.find("Internal use</rdf:li>"), std::string::npos);
     EXPECT_EQ(DeviceTests::countOf(readable, "/Artifact <<>> BDC"), 2);
+    std::string compact;
+    for (char c : readable) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            compact += c;
+        }
+    }
+    EXPECT_EQ(DeviceTests::countOf(compact, "/Subtype/Link"), 1);
+    EXPECT_NE(compact.find("/Rect[10706090]"), std::string::npos);
+    EXPECT_NE(compact.find("/URI(https://example.com/spring)"), std::string::npos);
     EXPECT_EQ(DeviceTests::countOf(readable, "EMC"), 2);
     const std::string outline =
         DeviceTests::runCommand("qpdf --json --json-key=outlines '" + path + "'", status);
