@@ -193,8 +193,17 @@ TEST(PdfOutputContext, ColoursKeepTheirModel) {
     page.context->setFill(
         DeviceTests::solid(new SpotColor("Brand Blue", 1.0f, inkFunction("cmyk(100, 50, 0, 0)"))));
     page.context->drawRectangle(x, 0, 10, 10, 0, 0);
+    // A palette image of two CMYK inks stays an indexed CMYK image.
+    Core::Vector<SmartPtr<Color>> palette;
+    palette.push_back(SmartPtr<Color>(new CMYKColor(1, 0, 0, 0)));
+    palette.push_back(SmartPtr<Color>(new CMYKColor(0, 1, 0, 0)));
+    SmartPtr<ColorSpace> indexed(new IndexedColorSpace(palette));
+    SmartPtr<Bitmap> bitmap(new Bitmap(2, 1, 1, indexed, Core::ByteArray{0, 1}));
+    page.context->drawImage(new RAWImage(bitmap, false, false, 72, 72), 0, 50, 20, 10, 0);
     ASSERT_TRUE(page.finish()) << page.report;
     const std::string readable = DeviceTests::readableForm(page.path);
+    EXPECT_NE(DeviceTests::withoutSpaces(readable).find("[/Indexed/DeviceCMYK1<ff00000000ff0000>]"),
+              std::string::npos);
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         EXPECT_NE(readable.find(c.operators), std::string::npos);
@@ -443,12 +452,7 @@ TEST(PdfOutputContext, DocumentCarriesMetadataOutlineMarksAndIntent) {
         std::string::npos);
     EXPECT_NE(readable.find("Internal use</rdf:li>"), std::string::npos);
     EXPECT_EQ(DeviceTests::countOf(readable, "/Artifact <<>> BDC"), 2);
-    std::string compact;
-    for (char c : readable) {
-        if (!std::isspace(static_cast<unsigned char>(c))) {
-            compact += c;
-        }
-    }
+    const std::string compact = DeviceTests::withoutSpaces(readable);
     EXPECT_EQ(DeviceTests::countOf(compact, "/Subtype/Link"), 1);
     EXPECT_NE(compact.find("/Rect[10706090]"), std::string::npos);
     EXPECT_NE(compact.find("/URI(https://example.com/spring)"), std::string::npos);

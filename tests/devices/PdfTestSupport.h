@@ -100,6 +100,17 @@ inline std::string ghostscriptLog(const std::string& path, int& status) {
     return runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=nullpage '" + path + "' 2>&1", status);
 }
 
+/// `text` without its white space, so that values qpdf spreads over lines read as one.
+inline std::string withoutSpaces(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (!std::isspace(static_cast<unsigned char>(c))) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 /// Counts the occurrences of `needle` in `text`.
 inline int countOf(const std::string& text, const std::string& needle) {
     int count = 0;
