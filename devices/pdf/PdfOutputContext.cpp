@@ -996,8 +996,11 @@ bool PdfOutputContext::isFragmentOf(SmartPtr<Drawing::IOutputContext> device) {
 }
 
 Core::String PdfOutputContext::getHashKey() {
+    // The resources too: the same operators may name other images, fonts or colour spaces.
+    const std::string names = resources.dictionary();
     Core::MD5MessageDigest digest;
     digest.update(reinterpret_cast<const uint8_t*>(content.data()), content.size());
+    digest.update(reinterpret_cast<const uint8_t*>(names.data()), names.size());
     uint8_t bytes[16];
     digest.digest(bytes);
     return Core::Encoder::encodeBase64(bytes, sizeof bytes);

@@ -123,7 +123,8 @@ public:
     /// True when `device` and this context belong to the same document and are not the same
     /// object.
     bool isFragmentOf(Core::SmartPtr<Drawing::IOutputContext> device) override;
-    /// A Base64 MD5 of the content drawn so far: equal content gives equal keys.
+    /// A Base64 MD5 of the content drawn so far and the objects it names: equal content gives
+    /// equal keys.
     Core::String getHashKey() override;
     /// Opens a marked-content sequence (BDC) tagged with `tag`; sequences left open are closed
     /// with the page or fragment.

@@ -169,6 +169,24 @@ TEST(PdfOutputContext, StaticLayerIsStoredOnceForEveryPage) {
     EXPECT_EQ(objects.size(), 1u) << list;
 }
 
+// Fragments are told apart by what their operators name, not only by the operators: two
+// images drawn alike are two contents.
+TEST(PdfOutputContext, FragmentKeysTellTheirImagesApart) {
+    using namespace Drawing;
+    OpenPage page("fragment-keys");
+    SmartPtr<Bitmap> other(new Bitmap(2, 2, 3, new RGBColorSpace()));
+    const SmartPtr<Image> images[] = {DeviceTests::makeQuadImage(), DeviceTests::makeQuadImage(),
+                                      new RAWImage(other, false, false, 72, 72)};
+    std::vector<SmartPtr<IOutputContext>> fragments;
+    for (const SmartPtr<Image>& image : images) {
+        fragments.push_back(page.device->createDocumentFragment(50, 50));
+        fragments.back()->drawImage(image, 0, 0, 10, 10, 0);
+    }
+    EXPECT_EQ(fragments[0]->getHashKey(), fragments[1]->getHashKey());
+    EXPECT_NE(fragments[0]->getHashKey(), fragments[2]->getHashKey());
+    ASSERT_TRUE(page.finish()) << page.report;
+}
+
 TEST(PdfOutputContext, ColoursKeepTheirModel) {
     using namespace Drawing;
     struct Case {
