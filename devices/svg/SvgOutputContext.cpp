@@ -77,7 +77,15 @@ std::string imageUri(Drawing::Image& image) {
                                      Drawing::ColorSpace::getShared(Drawing::ColorSpaceTypeRGB),
                                      std::move(rgba));
     }
-    const Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
+    // Photographs often come out smaller with the Sub filter throughout than with a choice per
+    // row; each image is written once per document, so both are tried at the highest level.
+    options.compressionLevel = 9;
+    Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
+    options.filter = Codecs::PngFilterSub;
+    Core::ByteArray sub = Codecs::PngEncoder::encode(*bitmap, options);
+    if (sub.size() < png.size()) {
+        png = std::move(sub);
+    }
     return "data:image/png;base64," + Core::Encoder::encodeBase64(png.ptr(), png.size()).toUTF8();
 }
 
