@@ -119,14 +119,26 @@ int PdfImages::writePixels(const std::string& entries,
 }
 
 int PdfImages::image(Drawing::Image& image) {
-    const std::string key = image.getHashKey().toUTF8();
+    // An image's key identifies its bytes; the same bytes read in another space, size or
+    // palette are another picture.
+    const Drawing::Size size = image.getSize();
+    const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
+    const Drawing::ColorSpaceType type =
+        space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
+    std::string key = image.getHashKey().toUTF8();
     if (!key.empty()) {
+        key += "|" + std::to_string(size.width) + "x" + std::to_string(size.height) + "|" +
+               std::to_string(static_cast<int>(type)) + (image.getMinIsWhite() ? "w" : "b");
+        const auto* palette = dynamic_cast<const Drawing::IndexedColorSpace*>(space.get());
+        if (palette != nullptr && palette->getPalette().size() > 0 &&
+            palette->getPalette().size() <= 256) {
+            key += "|" + std::to_string(colorSpaces.indexedSpace(palette->getPalette()));
+        }
         auto found = written.find(key);
         if (found != written.end()) {
             return found->second;
         }
     }
-    const Drawing::Size size = image.getSize();
     if (size.width <= 0 || size.height <= 0) {
         DEVICES_FAIL("drawImage: the image has " + std::to_string(size.width) + " x " +
                          std::to_string(size.height) + " pixels",
@@ -142,9 +154,6 @@ int PdfImages::image(Drawing::Image& image) {
     const std::string dimensions =
         "/Width " + std::to_string(size.width) + "/Height " + std::to_string(size.height);
 
-    const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
-    const Drawing::ColorSpaceType type =
-        space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
     const int depth = image.getColorDepth();
 
     int object = 0;

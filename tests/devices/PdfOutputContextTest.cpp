@@ -218,8 +218,13 @@ TEST(PdfOutputContext, ColoursKeepTheirModel) {
     SmartPtr<ColorSpace> indexed(new IndexedColorSpace(palette));
     SmartPtr<Bitmap> bitmap(new Bitmap(2, 1, 1, indexed, Core::ByteArray{0, 1}));
     page.context->drawImage(new RAWImage(bitmap, false, false, 72, 72), 0, 50, 20, 10, 0);
+    // The same bytes as gray are another picture, though the image keys agree.
+    SmartPtr<Bitmap> gray(
+        new Bitmap(2, 1, 1, GrayScaleColor().getColorSpace(), Core::ByteArray{0, 1}));
+    page.context->drawImage(new RAWImage(gray, false, false, 72, 72), 30, 50, 20, 10, 0);
     ASSERT_TRUE(page.finish()) << page.report;
     const std::string readable = DeviceTests::readableForm(page.path);
+    EXPECT_EQ(DeviceTests::countOf(readable, "/Subtype /Image"), 2);
     EXPECT_NE(DeviceTests::withoutSpaces(readable).find("[/Indexed/DeviceCMYK1<ff00000000ff0000>]"),
               std::string::npos);
     for (const Case& c : kCases) {
