@@ -606,10 +606,25 @@ void cmykToRGBAVX2(const uint8_t* source,
     for (; i + 4 <= count; i += 4) {
         const uint8_t* p = source + i * sourceStep;
         __m256d full[4];
-        for (int axis = 0; axis < 4; ++axis) {
-            full[axis] = _mm256_setr_pd(share[p[axis] ^ flip], share[p[sourceStep + axis] ^ flip],
-                                        share[p[2 * sourceStep + axis] ^ flip],
-                                        share[p[3 * sourceStep + axis] ^ flip]);
+        if (sourceStep == 4) {
+            // v / 255 divided out, as the plain form does, instead of 16 table reads.
+            const __m128i bytes =
+                _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                              _mm_set1_epi8(static_cast<char>(flip)));
+            for (int axis = 0; axis < 4; ++axis) {
+                const __m128i lanes = _mm_shuffle_epi8(
+                    bytes,
+                    _mm_setr_epi8(static_cast<char>(axis), -1, -1, -1, static_cast<char>(axis + 4),
+                                  -1, -1, -1, static_cast<char>(axis + 8), -1, -1, -1,
+                                  static_cast<char>(axis + 12), -1, -1, -1));
+                full[axis] = _mm256_div_pd(_mm256_cvtepi32_pd(lanes), scale);
+            }
+        } else {
+            for (int axis = 0; axis < 4; ++axis) {
+                full[axis] = _mm256_setr_pd(
+                    share[p[axis] ^ flip], share[p[sourceStep + axis] ^ flip],
+                    share[p[2 * sourceStep + axis] ^ flip], share[p[3 * sourceStep + axis] ^ flip]);
+            }
         }
         __m256d none[4];
         for (int axis = 0; axis < 4; ++axis) {
@@ -885,43 +900,53 @@ DRAWING_TARGET_AVX2 inline __m256i thousandthsOfEight(const uint8_t* p) {
         _mm256_mullo_epi32(_mm256_shuffle_epi8(bytes, blue), _mm256_set1_epi32(114)));
 }
 
-// Gray bytes of eight pixels a step. The plain form's sum / 255 x 255 lies within 1e-13 of the
-// exact sum, a thousandth of a whole number; unless that number is a multiple of 1000 the
-// exact sum is at least 0.001 from a whole number, so the gray byte is its whole part, which
-// the float product below gives within 3e-5. Groups with a sum that close to a whole number
-// take the plain double operations, four lanes at a time.
+// Gray values of eight pixels, one per 32-bit lane. The plain form's sum / 255 x 255 lies
+// within 1e-13 of the exact sum, a thousandth of a whole number; unless that number is a
+// multiple of 1000 the exact sum is at least 0.001 from a whole number, so the gray byte is its
+// whole part, which the float product below gives within 3e-5. Groups with a sum that close to
+// a whole number take the plain double operations, four lanes at a time.
+template <unsigned int Step>
+DRAWING_TARGET_AVX2 inline __m256i grayOfEight(const uint8_t* p) {
+    const __m256 value =
+        _mm256_mul_ps(_mm256_cvtepi32_ps(thousandthsOfEight<Step, 0>(p)), _mm256_set1_ps(0.001f));
+    const __m256i whole = _mm256_cvttps_epi32(value);
+    const __m256 fraction = _mm256_sub_ps(value, _mm256_cvtepi32_ps(whole));
+    const __m256 close = _mm256_or_ps(_mm256_cmp_ps(fraction, _mm256_set1_ps(0.0005f), _CMP_LT_OQ),
+                                      _mm256_cmp_ps(fraction, _mm256_set1_ps(0.9995f), _CMP_GT_OQ));
+    if (_mm256_movemask_ps(close) == 0) {
+        return whole;
+    }
+    const __m256d scale = _mm256_set1_pd(255.0);
+    const __m128i low =
+        _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_div_pd(sumsOfFour<Step, 0>(p), scale), scale));
+    const __m128i high = _mm256_cvttpd_epi32(
+        _mm256_mul_pd(_mm256_div_pd(sumsOfFour<Step, 0>(p + 4 * Step), scale), scale));
+    return _mm256_setr_m128i(low, high);
+}
+
+// Sixteen pixels a step, packed to bytes and written in one store when the gray bytes are
+// adjacent; the byte stores of other steps were most of this kernel's time.
 template <unsigned int Step>
 DRAWING_TARGET_AVX2 std::size_t grayOfRGBAVX2(const uint8_t* source,
                                               uint8_t* target,
                                               unsigned int targetStep,
                                               std::size_t count) {
-    const __m256 thousandth = _mm256_set1_ps(0.001f);
-    const __m256 low = _mm256_set1_ps(0.0005f);
-    const __m256 high = _mm256_set1_ps(0.9995f);
-    const __m256d scale = _mm256_set1_pd(255.0);
     std::size_t i = 0;
-    // Each half reads 16 bytes for its 4 pixels.
-    for (; (i + 8) * Step + 4 <= count * Step; i += 8) {
+    // The last half-group reads 16 bytes for its 4 pixels.
+    for (; (i + 16) * Step + 4 <= count * Step; i += 16) {
         const uint8_t* p = source + i * Step;
-        const __m256 value =
-            _mm256_mul_ps(_mm256_cvtepi32_ps(thousandthsOfEight<Step, 0>(p)), thousandth);
-        const __m256i whole = _mm256_cvttps_epi32(value);
-        const __m256 fraction = _mm256_sub_ps(value, _mm256_cvtepi32_ps(whole));
-        const __m256 close = _mm256_or_ps(_mm256_cmp_ps(fraction, low, _CMP_LT_OQ),
-                                          _mm256_cmp_ps(fraction, high, _CMP_GT_OQ));
-        alignas(32) int32_t gray[8];
-        if (_mm256_movemask_ps(close) == 0) {
-            _mm256_store_si256(reinterpret_cast<__m256i*>(gray), whole);
+        const __m256i words = _mm256_permute4x64_epi64(
+            _mm256_packus_epi32(grayOfEight<Step>(p), grayOfEight<Step>(p + 8 * Step)), 0xD8);
+        const __m128i bytes =
+            _mm_packus_epi16(_mm256_castsi256_si128(words), _mm256_extracti128_si256(words, 1));
+        if (targetStep == 1) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), bytes);
         } else {
-            for (int half = 0; half < 2; ++half) {
-                const __m256d sum = sumsOfFour<Step, 0>(p + 4 * half * Step);
-                const __m128i exact =
-                    _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_div_pd(sum, scale), scale));
-                _mm_store_si128(reinterpret_cast<__m128i*>(gray + 4 * half), exact);
+            alignas(16) uint8_t gray[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(gray), bytes);
+            for (int j = 0; j < 16; ++j) {
+                target[(i + j) * targetStep] = gray[j];
             }
-        }
-        for (int j = 0; j < 8; ++j) {
-            target[(i + j) * targetStep] = static_cast<uint8_t>(gray[j]);
         }
     }
     return i;
