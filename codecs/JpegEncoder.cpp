@@ -58,6 +58,8 @@ struct Settings {
     J_COLOR_SPACE space;
     int quality;
     unsigned density;  // dots per inch; 0 for none
+    const uint8_t* profile;
+    unsigned int profileLength;
 };
 
 // `rows` holds the rows as libjpeg takes them (CMYK already inverted).
@@ -85,6 +87,9 @@ bool runEncode(JpegWriter& w, const Settings& settings, const uint8_t* rows) {
         w.cinfo.Y_density = static_cast<UINT16>(settings.density);
     }
     jpeg_start_compress(&w.cinfo, TRUE);
+    if (settings.profileLength > 0) {
+        jpeg_write_icc_profile(&w.cinfo, settings.profile, settings.profileLength);
+    }
     const std::size_t rowBytes = static_cast<std::size_t>(settings.width) * settings.components;
     while (w.cinfo.next_scanline < w.cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(rows + w.cinfo.next_scanline * rowBytes);
@@ -118,9 +123,18 @@ ByteArray JpegEncoder::encode(const Bitmap& source, const EncodeOptions& options
         refuse("a bitmap of " + std::to_string(width) + " x " + std::to_string(height) +
                " pixels does not fit a JPEG file");
     }
-    Settings settings{width, height, 0, JCS_UNKNOWN, options.quality, 0};
+    Core::ByteArray profile;
+    const Drawing::ColorSpaceType type = Internal::pixelModel(*bitmap, profile);
+    Settings settings{width,
+                      height,
+                      0,
+                      JCS_UNKNOWN,
+                      options.quality,
+                      0,
+                      profile.ptr(),
+                      static_cast<unsigned int>(profile.size())};
     const unsigned int channels = bitmap->getChannelCount();
-    switch (bitmap->getColorSpaceType()) {
+    switch (type) {
         case Drawing::ColorSpaceTypeRGB:
             settings.space = JCS_RGB;
             settings.components = 3;

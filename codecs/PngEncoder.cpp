@@ -446,7 +446,8 @@ ByteArray PngEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options,
     const int width = bitmap.getSize().width;
     const int height = bitmap.getSize().height;
     const unsigned int channels = bitmap.getChannelCount();
-    const Drawing::ColorSpaceType type = bitmap.getColorSpaceType();
+    ByteArray profile;
+    const Drawing::ColorSpaceType type = Internal::pixelModel(bitmap, profile);
     const std::size_t pixels = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     const uint8_t* source = bitmap.getBuffer().getPtr(0);
     auto copyRow = [&](int y, uint8_t* row) {
@@ -564,6 +565,21 @@ ByteArray PngEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options,
         putU32(phys, ppm);
         phys.append(uint8_t(1));  // unit: metre
         putChunk(png, "pHYs", phys.ptr(), phys.size());
+    }
+    if (!profile.empty()) {
+        // iCCP: a name, compression method 0 and the zlib-compressed profile.
+        ByteArray iccp;
+        const char kName[] = "ICC profile";
+        iccp.append(reinterpret_cast<const uint8_t*>(kName), sizeof kName);
+        iccp.append(uint8_t(0));
+        uLongf size = compressBound(static_cast<uLong>(profile.size()));
+        std::vector<uint8_t> packed(size);
+        if (compress2(packed.data(), &size, profile.ptr(), static_cast<uLong>(profile.size()), 9) !=
+            Z_OK) {
+            refuse("the ICC profile could not be compressed");
+        }
+        iccp.append(packed.data(), size);
+        putChunk(png, "iCCP", iccp.ptr(), iccp.size());
     }
     if (!palette.empty()) {
         putChunk(png, "PLTE", palette.ptr(), palette.size());

@@ -44,7 +44,8 @@ ByteArray TiffEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options
     const std::size_t rowBytes = Internal::encodableRowBytes(bitmap, "TIFF", kSource);
     const int width = bitmap.getSize().width;
     const int height = bitmap.getSize().height;
-    const Drawing::ColorSpaceType type = bitmap.getColorSpaceType();
+    Core::ByteArray profile;
+    const Drawing::ColorSpaceType type = Internal::pixelModel(bitmap, profile);
     const unsigned int channels = bitmap.getChannelCount();
     const bool monochrome = type == Drawing::ColorSpaceTypeMonochrome;
     uint16_t photometric = PHOTOMETRIC_RGB;
@@ -106,6 +107,10 @@ ByteArray TiffEncoder::encode(const Bitmap& bitmap, const EncodeOptions& options
         TIFFSetField(tiff, TIFFTAG_XRESOLUTION, options.resolution);
         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, options.resolution);
         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+    }
+    if (!profile.empty()) {
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, static_cast<uint32_t>(profile.size()),
+                     profile.ptr());
     }
     if (photometric == PHOTOMETRIC_PALETTE) {
         const auto& palette = bitmap.getPalette();

@@ -71,6 +71,25 @@ Core::SmartPtr<Drawing::ICCColorSpace> fittingProfile(const std::uint8_t* bytes,
     return Drawing::ICCColorSpace::loadFormBuffer(Core::ByteArray(bytes, count));
 }
 
+Drawing::ColorSpaceType pixelModel(const Drawing::Bitmap& bitmap, Core::ByteArray& profile) {
+    const Drawing::ColorSpaceType type = bitmap.getColorSpaceType();
+    if (type != Drawing::ColorSpaceTypeICC) {
+        return type;
+    }
+    const auto* icc = dynamic_cast<const Drawing::ICCColorSpace*>(bitmap.getColorSpace().get());
+    const Core::ByteArray data = icc != nullptr ? icc->getData() : Core::ByteArray();
+    const int kModels[3] = {1, 3, 4};
+    const Drawing::ColorSpaceType kTypes[3] = {
+        Drawing::ColorSpaceTypeGrayScale, Drawing::ColorSpaceTypeRGB, Drawing::ColorSpaceTypeCMYK};
+    for (int i = 0; i < 3; ++i) {
+        if (!fittingProfile(data.ptr(), data.size(), kModels[i]).isNull()) {
+            profile = data;
+            return kTypes[i];
+        }
+    }
+    return Drawing::ColorSpaceTypeNone;
+}
+
 std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
                               const char* format,
                               const char* source) {

@@ -41,6 +41,11 @@ Core::SmartPtr<Drawing::ICCColorSpace> fittingProfile(const std::uint8_t* bytes,
                                                       std::size_t count,
                                                       int channels);
 
+/// For a bitmap in an ICC space: the device model its profile describes (GrayScale, RGB or
+/// CMYK), with the profile's bytes in `profile`; `ColorSpaceTypeNone` for a profile of another
+/// model or without a header. Any other space is its own model, and `profile` stays empty.
+Drawing::ColorSpaceType pixelModel(const Drawing::Bitmap& bitmap, Core::ByteArray& profile);
+
 /// The bytes of one row of `bitmap` (one bit per pixel for Monochrome) once it has a colour
 /// space, pixels, and bytes for all its rows; otherwise throws "cannot write <format>: ...".
 std::size_t encodableRowBytes(const Drawing::Bitmap& bitmap,
