@@ -11,7 +11,8 @@ namespace Codecs {
 
 /// Stateless JPEG writing of RGB (3 channels), GrayScale (1) and CMYK (4) bitmaps; Indexed
 /// bitmaps are written as RGB through their palette. CMYK is stored inverted under an Adobe
-/// marker, the form other programs expect, and `ImageReader` turns it around again.
+/// marker, the form other programs expect, and `ImageReader` turns it around again. A bitmap in
+/// an ICC space is written in its profile's model with the profile in APP2 markers.
 class JpegEncoder {
 public:
     /// The JPEG of `bitmap` at `EncodeOptions::quality` (1 to 100), with the resolution as JFIF

@@ -16,8 +16,9 @@ namespace Codecs {
 /// of a document (`encodeNext` on one encoder object). Layouts: RGB (3 or 4 channels), GrayScale (1
 /// or 2), Indexed (a palette of at most 256 colours; with 2 channels as tRNS when each index has
 /// one alpha, otherwise as RGBA) and Monochrome (1-bit gray, bits read as
-/// `EncodeOptions::minIsWhite` says). Reading the file back with `ImageReader` gives the same
-/// bitmap.
+/// `EncodeOptions::minIsWhite` says); a bitmap in an ICC space of a gray or RGB profile is written
+/// as that model with the profile as iCCP. Reading the file back with `ImageReader` gives the
+/// same bitmap.
 class PngEncoder {
 public:
     /// The PNG of `bitmap`. Throws `Core::Exception` for CMYK (PNG has no CMYK: convert to RGB,

@@ -13,7 +13,8 @@ namespace Codecs {
 /// Stateless TIFF writing of one page. Monochrome bitmaps are written MinIsWhite (a set bit
 /// dark) when `EncodeOptions::minIsWhite` is true, MinIsBlack otherwise, so the bits are
 /// stored as they are; `TiffCompressionAuto` compresses them with CCITT G4 and every other
-/// layout with Deflate. Reading the file back with `ImageReader` gives the same bitmap.
+/// layout with Deflate; a bitmap in an ICC space is written in its profile's model with the
+/// profile tag. Reading the file back with `ImageReader` gives the same bitmap.
 class TiffEncoder {
 public:
     /// The TIFF of `bitmap`. Throws `Core::Exception` for Indexed bitmaps with alpha, spaces
