@@ -1,11 +1,25 @@
 #include "core/Format.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace Core {
 
 namespace {
+
+template <class F>
+std::string shortest(F value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-Infinity" : "Infinity";
+    }
+    char buffer[64];
+    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, r.ptr);
+}
 
 // The trimmed text as ASCII without a leading "+", or empty when it holds anything else.
 std::string numberText(const String& text) {
@@ -46,6 +60,14 @@ bool Format::parseFloat(const String& text, float& value) {
     }
     value = parsed;
     return true;
+}
+
+std::string Format::formatNumber(float value) {
+    return shortest(value);
+}
+
+std::string Format::formatNumber(double value) {
+    return shortest(value);
 }
 
 }  // namespace Core

@@ -1,27 +1,14 @@
 #include "core/StringFormatStream.h"
 
 #include "core/Exception.h"
+#include "core/Format.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdio>
 
 namespace Core {
 
 namespace {
-
-template <class F>
-String shortest(F value) {
-    if (std::isnan(value)) {
-        return "NaN";
-    }
-    if (std::isinf(value)) {
-        return value < 0 ? "-Infinity" : "Infinity";
-    }
-    char buffer[64];
-    const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return String(std::string(buffer, r.ptr));
-}
 
 String hex(std::uint64_t value) {
     char buffer[24];
@@ -38,11 +25,11 @@ String hex(std::uint64_t value) {
 }  // namespace
 
 StringFormatStream& StringFormatStream::operator<<(float value) {
-    return *this << shortest(value);
+    return *this << String(Format::formatNumber(value));
 }
 
 StringFormatStream& StringFormatStream::operator<<(double value) {
-    return *this << shortest(value);
+    return *this << String(Format::formatNumber(value));
 }
 
 StringFormatStream& StringFormatStream::operator<<(const String& value) {

@@ -5,7 +5,6 @@
 #include "core/Exception.h"
 #include "core/Format.h"
 #include "core/MD5MessageDigest.h"
-#include "core/StringFormatStream.h"
 #include "drawing/color/internal/ColorBytes.h"
 
 #include <cmath>
@@ -18,16 +17,37 @@ using Core::String;
 
 namespace {
 
-String formatted(int value) {
-    return (Core::StringFormatStream("{0}") << value).getString();
+// Each value as "{0}" formats it; keys are built as ASCII and converted once, since tables and
+// devices ask for them often.
+std::string formatted(int value) {
+    return std::to_string(value);
 }
 
-String formatted(float value) {
-    return (Core::StringFormatStream("{0}") << value).getString();
+std::string formatted(float value) {
+    return Core::Format::formatNumber(value);
 }
 
-String formatted(double value) {
-    return (Core::StringFormatStream("{0}") << value).getString();
+std::string formatted(double value) {
+    return Core::Format::formatNumber(value);
+}
+
+std::string colorKey(const SmartPtr<Color>& color) {
+    if (SmartPtr<RGBColor> rgb = Core::dynamicPointerCast<RGBColor>(color)) {
+        return formatted(int{rgb->getR()}) + formatted(int{rgb->getG()}) +
+               formatted(int{rgb->getB()});
+    }
+    if (SmartPtr<CMYKColor> cmyk = Core::dynamicPointerCast<CMYKColor>(color)) {
+        return formatted(cmyk->getC()) + formatted(cmyk->getM()) + formatted(cmyk->getY()) +
+               formatted(cmyk->getK());
+    }
+    if (SmartPtr<ICCColor> icc = Core::dynamicPointerCast<ICCColor>(color)) {
+        std::string key;
+        for (uint8_t i = 0; i < icc->getColorCount(); ++i) {
+            key += formatted(icc->getColor(i));
+        }
+        return key;
+    }
+    return std::string();
 }
 
 // tint^exponent in single precision by repeated squaring; a negative exponent gives the
@@ -189,27 +209,8 @@ SmartPtr<SpotColorFunction> ExponentialSpotColorFunction::clone() const {
                                             endColor->clone(), exponent);
 }
 
-String ExponentialSpotColorFunction::getColorHashKey(const SmartPtr<Color>& color) {
-    if (SmartPtr<RGBColor> rgb = Core::dynamicPointerCast<RGBColor>(color)) {
-        return formatted(int{rgb->getR()}) + formatted(int{rgb->getG()}) +
-               formatted(int{rgb->getB()});
-    }
-    if (SmartPtr<CMYKColor> cmyk = Core::dynamicPointerCast<CMYKColor>(color)) {
-        return formatted(cmyk->getC()) + formatted(cmyk->getM()) + formatted(cmyk->getY()) +
-               formatted(cmyk->getK());
-    }
-    if (SmartPtr<ICCColor> icc = Core::dynamicPointerCast<ICCColor>(color)) {
-        String key;
-        for (uint8_t i = 0; i < icc->getColorCount(); ++i) {
-            key += formatted(icc->getColor(i));
-        }
-        return key;
-    }
-    return String();
-}
-
 String ExponentialSpotColorFunction::getHashKey() const {
-    return getColorHashKey(startColor) + getColorHashKey(endColor);
+    return String(colorKey(startColor) + colorKey(endColor));
 }
 
 SmartPtr<Color> ExponentialSpotColorFunction::toRGB(float tint) const {
@@ -289,13 +290,12 @@ SmartPtr<SpotColorFunction> SampledSpotColorFunction::clone() const {
 }
 
 String SampledSpotColorFunction::getHashKey() const {
-    String text = formatted(componentsPerSample);
+    std::string utf8 = formatted(componentsPerSample);
     for (const Sample& sample : samples) {
         for (float value : sample.values) {
-            text += formatted(value);
+            utf8 += formatted(value);
         }
     }
-    const std::string utf8 = Core::Encoder::convertStringToUTF8(text);
     Core::MD5MessageDigest md5;
     md5.update(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
     uint8_t digest[16];

@@ -72,8 +72,6 @@ public:
     Core::SmartPtr<Color> toRGB(float tint) const override;
 
 private:
-    static Core::String getColorHashKey(const Core::SmartPtr<Color>& color);
-
     int exponent;
     Core::SmartPtr<Color> startColor;
     Core::SmartPtr<Color> endColor;

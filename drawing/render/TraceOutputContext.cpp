@@ -1,6 +1,6 @@
 #include "drawing/render/TraceOutputContext.h"
 
-#include "core/StringFormatStream.h"
+#include "core/Format.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/document/MediaObject.h"
@@ -28,7 +28,7 @@ using Core::String;
 namespace {
 
 std::string number(double value) {
-    return (Core::StringFormatStream("{0}") << value).getString().toUTF8();
+    return Core::Format::formatNumber(value);
 }
 
 std::string integer(int value) {
@@ -60,7 +60,7 @@ std::string boolean(bool value) {
 // ==========
 
 std::string TraceOutputContext::formatNumber(float value) {
-    return (Core::StringFormatStream("{0}") << value).getString().toUTF8();
+    return Core::Format::formatNumber(value);
 }
 
 std::string TraceOutputContext::formatMatrix(const Matrix& m) {
