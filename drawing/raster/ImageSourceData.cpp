@@ -4,9 +4,9 @@
 #include "core/Application.h"
 #include "core/MD5MessageDigest.h"
 #include "core/MTInteger.h"
-#include "core/StringFormatStream.h"
 
 #include <cstdint>
+#include <string>
 
 namespace Drawing {
 
@@ -24,18 +24,22 @@ Core::MTInteger& memoryImageCounter() {
 
 String memoryImageKey(const ByteArray& bytes) {
     if (!Core::Application::getBoolConfigValue("HashMemoryImages", true)) {
-        return (Core::StringFormatStream("{0}") << ++memoryImageCounter()).getString();
+        return String(std::to_string(++memoryImageCounter()));
     }
     Core::MD5MessageDigest md5;
     md5.update(bytes);
     std::uint8_t digest[16];
     md5.digest(digest);
-    // Each byte in hexadecimal without leading zeros, as stored keys have it.
-    String key;
+    // Each byte in upper-case hexadecimal without leading zeros, as stored keys have it.
+    static const char kHexDigits[] = "0123456789ABCDEF";
+    std::string key;
     for (std::uint8_t byte : digest) {
-        key += (Core::StringFormatStream("{0:X}") << static_cast<unsigned int>(byte)).getString();
+        if (byte >= 0x10) {
+            key += kHexDigits[byte >> 4];
+        }
+        key += kHexDigits[byte & 0x0F];
     }
-    return key;
+    return String(key);
 }
 
 }  // namespace
