@@ -1,6 +1,6 @@
 // Text: shaping a paragraph uncached against HarfBuzz called directly on the same lines and
-// font, the shaped-run cache against shaping, and the share of a 1,000-page letter job that its
-// text costs (the job through the Cairo PDF device, with its text and without).
+// font, the two taking turns, the shaped-run cache against shaping, and the share of a 1,000-page
+// letter job that its text costs (the job through the Cairo PDF device, with its text and without).
 #include "core/Log.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
@@ -22,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <hb.h>
 #include <string>
 #include <vector>
@@ -65,45 +66,66 @@ void registerShaping() {
     }
     const Bench::Work work{0, static_cast<int64_t>(characters * 2)};
 
-    const char* uncached = "shape/paragraph-uncached";
-    benchmark::RegisterBenchmark("shape/paragraph-uncached/direct", [=](benchmark::State& state) {
-        // What a caller of HarfBuzz does for each line: fill a buffer, shape, read the
-        // positions out in user units.
-        const SmartPtr<Fonts::FontFace> face =
-            Fonts::TextShaper::shared()->getResolver().resolve(bodyFont());
-        const double scale = 10.0 / face->getUnitsPerEm();
-        hb_buffer_t* buffer = hb_buffer_create();
-        std::vector<float> positions;
-        Bench::measure(state, uncached, "direct", work, [&] {
-            for (const Core::String& line : lines) {
-                hb_buffer_clear_contents(buffer);
-                hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.data()),
-                                    line.length(), 0, line.length());
-                hb_buffer_guess_segment_properties(buffer);
-                hb_shape(face->getHarfBuzzFont(), buffer, nullptr, 0);
-                unsigned int count = 0;
-                const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
-                positions.assign(count, 0);
-                double pen = 0;
-                for (unsigned int i = 0; i < count; ++i) {
-                    positions[i] = static_cast<float>(pen + pos[i].x_offset * scale);
-                    pen += pos[i].x_advance * scale;
+    // HarfBuzz directly and the shaper take turns within every iteration, so that the speed of
+    // a shared machine, which drifts by a third within a run, weighs on both forms alike.
+    const std::string uncached = "shape/paragraph-uncached";
+    Bench::setGoal(uncached, "direct", 0.9);
+    benchmark::RegisterBenchmark(
+        "shape/paragraph-uncached/direct-and-fast", [=](benchmark::State& state) {
+            // What a caller of HarfBuzz does for each line: fill a buffer, shape, read the
+            // positions out in user units.
+            Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
+            const SmartPtr<Fonts::FontFace> face = shaper.getResolver().resolve(bodyFont());
+            const double scale = 10.0 / face->getUnitsPerEm();
+            hb_buffer_t* buffer = hb_buffer_create();
+            std::vector<float> positions;
+            const auto direct = [&] {
+                for (const Core::String& line : lines) {
+                    hb_buffer_clear_contents(buffer);
+                    hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(line.data()),
+                                        line.length(), 0, line.length());
+                    hb_buffer_guess_segment_properties(buffer);
+                    hb_shape(face->getHarfBuzzFont(), buffer, nullptr, 0);
+                    unsigned int count = 0;
+                    const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
+                    positions.assign(count, 0);
+                    double pen = 0;
+                    for (unsigned int i = 0; i < count; ++i) {
+                        positions[i] = static_cast<float>(pen + pos[i].x_offset * scale);
+                        pen += pos[i].x_advance * scale;
+                    }
+                    benchmark::DoNotOptimize(positions.data());
                 }
-                benchmark::DoNotOptimize(positions.data());
+            };
+            const auto fast = [&] {
+                for (const Core::String& line : lines) {
+                    benchmark::DoNotOptimize(shaper.shapeUncached(line, bodyFont()).get());
+                }
+            };
+            double directSeconds = 0;
+            double fastSeconds = 0;
+            for (auto _ : state) {
+                const double start = Bench::threadSeconds();
+                direct();
+                const double middle = Bench::threadSeconds();
+                fast();
+                directSeconds += middle - start;
+                fastSeconds += Bench::threadSeconds() - middle;
             }
-        });
-        hb_buffer_destroy(buffer);
-    });
-    benchmark::RegisterBenchmark("shape/paragraph-uncached/fast", [=](benchmark::State& state) {
-        Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
-        Bench::measure(state, uncached, "fast", work, [&] {
-            for (const Core::String& line : lines) {
-                benchmark::DoNotOptimize(shaper.shapeUncached(line, bodyFont()).get());
+            hb_buffer_destroy(buffer);
+            const double iterations = static_cast<double>(state.iterations());
+            Bench::timings()[uncached + "/direct"] = directSeconds / iterations;
+            Bench::timings()[uncached + "/fast"] = fastSeconds / iterations;
+            if (std::find(Bench::groupOrder().begin(), Bench::groupOrder().end(), uncached) ==
+                Bench::groupOrder().end()) {
+                Bench::groupOrder().push_back(uncached);
             }
+            state.SetBytesProcessed(work.bytes * state.iterations());
+            state.counters["of_direct"] = directSeconds / fastSeconds;
         });
-    });
 
     const char* cached = "shape/paragraph-cached";
+    Bench::setGoal(cached, "reference", 10);
     benchmark::RegisterBenchmark("shape/paragraph-cached/reference", [=](benchmark::State& state) {
         Fonts::TextShaper& shaper = *Fonts::TextShaper::shared();
         Bench::measure(state, cached, "reference", work, [&] {

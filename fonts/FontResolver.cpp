@@ -6,6 +6,7 @@
 #include "core/Log.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <fontconfig/fontconfig.h>
 #include <vector>
@@ -55,13 +56,19 @@ int32_t slantOf(const Drawing::Font& font) {
     return font.getFontStyle() == Drawing::Font::FontStyleItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN;
 }
 
+// Tells resolvers apart for the lifetime of the process, unlike their addresses.
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> counter(0);
+    return ++counter;
+}
+
 FcConfig* fc(void* config) {
     return static_cast<FcConfig*>(config);
 }
 
 }  // namespace
 
-FontResolver::FontResolver() : config(FcInitLoadConfigAndFonts()) {
+FontResolver::FontResolver() : serial(nextSerial()), config(FcInitLoadConfigAndFonts()) {
     if (config == nullptr) {
         CORE_THROW(Core::Exception("FontResolver: fontconfig could not load its configuration"),
                    kSource);
@@ -182,12 +189,35 @@ Core::SmartPtr<FontFace> FontResolver::matchLocked(const std::string& family,
 }
 
 Core::SmartPtr<FontFace> FontResolver::resolve(const Drawing::Font& font) {
+    // Looked up on every shaped run, cached or not, and pages use a handful of fonts: each
+    // thread remembers its last answers, which stay right since answers never change. Equal
+    // fonts are compared without copying the family, as the shared map's key needs.
+    struct Recent {
+        uint64_t resolver = 0;
+        Drawing::Font font;
+        Core::SmartPtr<FontFace> face;
+    };
+    static thread_local Recent recent[kRecentFonts];
+    static thread_local std::size_t next = 0;
+    for (const Recent& r : recent) {
+        if (r.resolver == serial && r.font == font) {
+            return r.face;
+        }
+    }
+    Core::SmartPtr<FontFace> face = resolveShared(font);
+    Recent& slot = recent[next];
+    next = (next + 1) % kRecentFonts;
+    slot.resolver = serial;
+    slot.font = font;
+    slot.face = face;
+    return face;
+}
+
+Core::SmartPtr<FontFace> FontResolver::resolveShared(const Drawing::Font& font) {
     const int32_t weight = weightOf(font);
     const int32_t slant = slantOf(font);
-    // Looked up on every shaped run: the key is the family's own units and two more, built in
-    // a buffer each thread keeps.
-    static thread_local std::u16string key;
-    key = font.getFontFamily().units16();
+    // The family's own units, then the weight and the slant.
+    std::u16string key = font.getFontFamily().units16();
     key += static_cast<char16_t>(weight);
     key += static_cast<char16_t>(slant);
     std::lock_guard<std::mutex> lock(mutex);

@@ -10,6 +10,7 @@
 
 #include "fonts/FontFace.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -51,6 +52,11 @@ public:
     bool isInstalled(const Core::String& family);
 
 private:
+    // Fonts each thread remembers the faces of, in front of the shared map.
+    static const std::size_t kRecentFonts = 8;
+
+    // From the maps every thread shares, under the lock.
+    Core::SmartPtr<FontFace> resolveShared(const Drawing::Font& font);
     Core::SmartPtr<FontFace> openFaceLocked(const std::string& path, int index);
     Core::SmartPtr<FontFace> matchLocked(const std::string& family,
                                          int32_t weight,
@@ -58,6 +64,7 @@ private:
                                          char32_t codepoint);
     bool isInstalledLocked(const std::string& family);
 
+    const uint64_t serial;
     std::mutex mutex;
     void* config;
     std::map<std::pair<std::string, int>, Core::SmartPtr<FontFace>> faces;

@@ -10,23 +10,47 @@
 
 namespace Fonts {
 
+namespace {
+
+double sumOfAdvances(const std::vector<ShapedGlyph>& glyphs) {
+    double width = 0;
+    for (const ShapedGlyph& g : glyphs) {
+        width += g.xAdvance;
+    }
+    return width;
+}
+
+}  // namespace
+
+// The glyphs are read for their advances before the delegated constructor moves them.
 ShapedRun::ShapedRun(Core::String runText,
                      double runSize,
                      double runHorizontalScale,
                      std::vector<ShapedGlyph> runGlyphs,
                      std::vector<ShapedSegment> runSegments,
                      std::vector<Core::SmartPtr<FontFace>> runFaces)
+    : ShapedRun(std::move(runText),
+                runSize,
+                runHorizontalScale,
+                sumOfAdvances(runGlyphs),
+                std::move(runGlyphs),
+                std::move(runSegments),
+                std::move(runFaces)) {}
+
+ShapedRun::ShapedRun(Core::String runText,
+                     double runSize,
+                     double runHorizontalScale,
+                     double runWidth,
+                     std::vector<ShapedGlyph>&& runGlyphs,
+                     std::vector<ShapedSegment>&& runSegments,
+                     std::vector<Core::SmartPtr<FontFace>>&& runFaces)
     : text(std::move(runText)),
       size(runSize),
       horizontalScale(runHorizontalScale),
-      width(0),
+      width(runWidth),
       glyphs(std::move(runGlyphs)),
       segments(std::move(runSegments)),
-      faces(std::move(runFaces)) {
-    for (const ShapedGlyph& g : glyphs) {
-        width += g.xAdvance;
-    }
-}
+      faces(std::move(runFaces)) {}
 
 Drawing::RectF ShapedRun::getInkBounds() const {
     double left = std::numeric_limits<double>::infinity();

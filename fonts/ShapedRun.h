@@ -84,6 +84,16 @@ public:
     std::size_t getByteSize() const;
 
 private:
+    friend class TextShaper;
+    // For the shaper, which sums the advances as it lays the glyphs out.
+    ShapedRun(Core::String runText,
+              double runSize,
+              double runHorizontalScale,
+              double runWidth,
+              std::vector<ShapedGlyph>&& runGlyphs,
+              std::vector<ShapedSegment>&& runSegments,
+              std::vector<Core::SmartPtr<FontFace>>&& runFaces);
+
     Core::String text;
     double size;
     double horizontalScale;

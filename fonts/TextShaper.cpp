@@ -139,7 +139,7 @@ Core::SmartPtr<ShapedRun> TextShaper::shape(const Core::String& text,
                                             float extent) {
     const double size = std::fabs(static_cast<double>(font.getFontSize()));
     checkSize(size, "shape");
-    const Core::SmartPtr<FontFace> face = resolver->resolve(font);
+    Core::SmartPtr<FontFace> face = resolver->resolve(font);
     ShapedRunKey key;
     key.face = face->getKey();
     key.text = text.units16();
@@ -149,7 +149,7 @@ Core::SmartPtr<ShapedRun> TextShaper::shape(const Core::String& text,
     key.style = font.getFontStyle();
     Core::SmartPtr<ShapedRun> run = cache.find(key);
     if (run.isNull()) {
-        run = shapeWith(text, font, face, size, extent);
+        run = shapeWith(text, font, std::move(face), size, extent);
         cache.insert(key, run);
     }
     return run;
@@ -217,7 +217,10 @@ void assignFaces(std::vector<Character>& chars,
 struct Layout {
     std::vector<ShapedGlyph> glyphs;
     std::vector<ShapedSegment> segments;
+    // Where the pen ends, in full precision.
     double width = 0;
+    // The sum of the glyphs' advances as stored, which is the run's width.
+    double advances = 0;
     bool missing = false;
 };
 
@@ -230,6 +233,7 @@ Layout layOut(const std::u16string& units,
     static thread_local ThreadBuffer threadBuffer;
     Layout out;
     out.glyphs.reserve(units.size());
+    out.segments.reserve(items.size());
     double penY = 0;
     const uint16_t* utf16 = reinterpret_cast<const uint16_t*>(units.data());
     for (const Item& item : items) {
@@ -260,28 +264,51 @@ Layout layOut(const std::u16string& units,
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         const double scale = size / face.getUnitsPerEm();
-        // Filled in place: a glyph built aside and copied in stalls on every copy.
-        const std::size_t base = out.glyphs.size();
-        out.glyphs.resize(base + count);
+        const uint32_t glyphCount = static_cast<uint32_t>(face.getGlyphCount());
+        // Sized first and filled in place: clearing the new glyphs at once costs less than
+        // adding them one by one with a capacity check each, or copying them in.
+        const std::size_t first = out.glyphs.size();
+        out.glyphs.resize(first + count);
+        ShapedGlyph* const laid = out.glyphs.data() + first;
+        double penX = out.width;
+        double advances = out.advances;
+        float baseline = static_cast<float>(penY);
+        bool missing = false;
         for (unsigned int g = 0; g < count; ++g) {
-            ShapedGlyph& glyph = out.glyphs[base + g];
+            const hb_glyph_info_t& info = infos[g];
+            const hb_glyph_position_t& position = positions[g];
             // Devices draw only glyphs the face has; a damaged face may map past its last.
-            glyph.glyphId = infos[g].codepoint < static_cast<uint32_t>(face.getGlyphCount())
-                                ? infos[g].codepoint
-                                : 0;
+            const uint32_t id = info.codepoint < glyphCount ? info.codepoint : 0;
+            missing = missing || id == 0;
+            const double xAdvance = position.x_advance * scale;
+            const float xOffset = static_cast<float>(position.x_offset * scale);
+            // Filled field by field: a glyph assembled aside and copied in stalls on every copy.
+            ShapedGlyph& glyph = laid[g];
+            glyph.glyphId = id;
             glyph.face = item.face;
-            glyph.cluster = infos[g].cluster;
-            glyph.xAdvance = static_cast<float>(positions[g].x_advance * scale);
-            // Font units grow upwards, the page downwards.
-            glyph.yAdvance = static_cast<float>(-positions[g].y_advance * scale);
-            glyph.xOffset = static_cast<float>(positions[g].x_offset * scale);
-            glyph.yOffset = static_cast<float>(-positions[g].y_offset * scale);
-            glyph.x = static_cast<float>(out.width + glyph.xOffset);
-            glyph.y = static_cast<float>(penY + glyph.yOffset);
-            out.width += positions[g].x_advance * scale;
-            penY -= positions[g].y_advance * scale;
-            out.missing = out.missing || glyph.glyphId == 0;
+            glyph.cluster = info.cluster;
+            glyph.x = static_cast<float>(penX + xOffset);
+            glyph.xAdvance = static_cast<float>(xAdvance);
+            glyph.xOffset = xOffset;
+            advances += glyph.xAdvance;
+            penX += xAdvance;
+            if (position.y_offset == 0 && position.y_advance == 0) {
+                // Most glyphs: on the pen's baseline, nothing to scale.
+                glyph.y = baseline;
+                glyph.yAdvance = 0;
+                glyph.yOffset = 0;
+            } else {
+                // Font units grow upwards, the page downwards.
+                glyph.yOffset = static_cast<float>(-position.y_offset * scale);
+                glyph.yAdvance = static_cast<float>(-position.y_advance * scale);
+                glyph.y = static_cast<float>(penY + glyph.yOffset);
+                penY -= position.y_advance * scale;
+                baseline = static_cast<float>(penY);
+            }
         }
+        out.width = penX;
+        out.advances = advances;
+        out.missing = out.missing || missing;
         segment.glyphCount = count;
         out.segments.push_back(segment);
     }
@@ -302,12 +329,12 @@ void itemize(const std::vector<Character>& chars, std::vector<Item>& items) {
 // Plain ASCII, the common case, is one item without looking at each character twice: Latin
 // when it has a letter, else common to all scripts.
 bool itemizeAscii(const std::u16string& units, std::vector<Item>& items) {
-    char16_t all = 0;
-    bool letter = false;
+    // Without early exits, so that the compiler vectorises the loop.
+    unsigned int all = 0;
+    unsigned int letter = 0;
     for (char16_t u : units) {
         all |= u;
-        const char16_t lower = u | 0x20;
-        letter = letter || (lower >= u'a' && lower <= u'z');
+        letter |= static_cast<uint16_t>((u | 0x20) - u'a') < 26 ? 1u : 0u;
     }
     if (all >= 0x80) {
         return false;
@@ -315,7 +342,7 @@ bool itemizeAscii(const std::u16string& units, std::vector<Item>& items) {
     items.clear();
     if (!units.empty()) {
         items.push_back(Item{0, static_cast<uint32_t>(units.size()),
-                             letter ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON, 0});
+                             letter != 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON, 0});
     }
     return true;
 }
@@ -324,7 +351,7 @@ bool itemizeAscii(const std::u16string& units, std::vector<Item>& items) {
 
 Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
                                                 const Drawing::Font& font,
-                                                const Core::SmartPtr<FontFace>& primary,
+                                                Core::SmartPtr<FontFace> primary,
                                                 double size,
                                                 float extent) {
     const std::u16string& units = text.units16();
@@ -339,7 +366,8 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
     }
     // Most runs need no fallback: shaped with the font's face first, they are looked at
     // character by character only when a glyph came out as .notdef.
-    std::vector<Core::SmartPtr<FontFace>> faces{primary};
+    std::vector<Core::SmartPtr<FontFace>> faces;
+    faces.push_back(std::move(primary));
     Layout layout = layOut(units, items, faces, size);
     if (layout.missing) {
         if (ascii) {
@@ -356,13 +384,15 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
     double horizontalScale = 1;
     if (fits(extent) && layout.width > 0) {
         horizontalScale = extent / layout.width;
+        layout.advances = 0;
         for (ShapedGlyph& g : layout.glyphs) {
             g.x = static_cast<float>(g.x * horizontalScale);
             g.xAdvance = static_cast<float>(g.xAdvance * horizontalScale);
             g.xOffset = static_cast<float>(g.xOffset * horizontalScale);
+            layout.advances += g.xAdvance;
         }
     }
-    return Core::SmartPtr<ShapedRun>(new ShapedRun(text, size, horizontalScale,
+    return Core::SmartPtr<ShapedRun>(new ShapedRun(text, size, horizontalScale, layout.advances,
                                                    std::move(layout.glyphs),
                                                    std::move(layout.segments), std::move(faces)));
 }

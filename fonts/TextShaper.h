@@ -60,7 +60,7 @@ public:
 private:
     Core::SmartPtr<ShapedRun> shapeWith(const Core::String& text,
                                         const Drawing::Font& font,
-                                        const Core::SmartPtr<FontFace>& face,
+                                        Core::SmartPtr<FontFace> face,
                                         double size,
                                         float extent);
 
