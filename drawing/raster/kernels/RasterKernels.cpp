@@ -58,6 +58,7 @@ namespace {
 struct Taps {
     std::vector<int32_t> index;  // 4 per target position
     std::vector<float> weight;   // 4 per target position
+    std::vector<int32_t> first;  // the first tap's index before clamping
 };
 
 int clampIndex(int value, int size) {
@@ -75,12 +76,14 @@ Taps splineTaps(int sourceSize, int targetSize, bool columns) {
     Taps taps;
     taps.index.resize(static_cast<std::size_t>(targetSize) * 4);
     taps.weight.resize(static_cast<std::size_t>(targetSize) * 4);
+    taps.first.resize(static_cast<std::size_t>(targetSize));
     const float scale = static_cast<float>(sourceSize) / static_cast<float>(targetSize);
     for (int i = 0; i < targetSize; ++i) {
         const float f = static_cast<float>(i) * scale - 0.5f;
         const float floorF = std::floor(f);
         const int base = static_cast<int>(floorF);
         const float fraction = f - floorF;
+        taps.first[static_cast<std::size_t>(i)] = base - 1;
         for (int t = 0; t < 4; ++t) {
             const int n = t - 1;
             const std::size_t at = static_cast<std::size_t>(i) * 4 + t;
@@ -147,69 +150,129 @@ void splineRowPortable(const uint8_t* const rows[4],
 }
 
 #if defined(DRAWING_KERNELS_X86)
-// The channel bytes of one pixel in the low bytes of a word. Three-channel pixels read a fourth
-// byte where the buffer has one; its lane is computed and dropped.
+// Padding of the float rows: every position's first tap lies at most one column before the
+// source and its last at most two after it (see `paddedStarts`).
+constexpr int kPad = 2;
+
+// One source row as floats, four a pixel (three-channel pixels get a zero fourth lane, computed
+// and dropped), with the edge pixels repeated `kPad` times on each side. Clamping a tap to the
+// row then reads the same value as stepping into the padding, so every position's four taps are
+// four adjacent pixels, and each source row is converted once however many target rows read it.
 template <unsigned int C>
-inline uint32_t pixelWord(const uint8_t* p, const uint8_t* end) {
-    uint32_t word = 0;
-    if (C == 4 || p + 4 <= end) {
-        std::memcpy(&word, p, 4);
-    } else {
-        word = static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-               (static_cast<uint32_t>(p[2]) << 16);
+DRAWING_TARGET_AVX2 void floatRow(const uint8_t* row, int width, float* out) {
+    float* pixels = out + 4 * kPad;
+    int x = 0;
+    // Two pixels from one 8-byte read, which must stay inside the row.
+    for (; static_cast<std::size_t>(x) * C + 8 <= static_cast<std::size_t>(width) * C; x += 2) {
+        __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x * C));
+        if (C == 3) {
+            bytes = _mm_shuffle_epi8(
+                bytes, _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, -1, -1, -1, -1, -1, -1, -1, -1));
+        }
+        _mm256_storeu_ps(pixels + 4 * x, _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes)));
     }
-    return word;
+    for (; x < width; ++x) {
+        for (unsigned int c = 0; c < 4; ++c) {
+            pixels[4 * x + c] = c < C ? static_cast<float>(row[x * C + c]) : 0.0f;
+        }
+    }
+    for (int i = 0; i < kPad; ++i) {
+        std::memcpy(out + 4 * i, pixels, 4 * sizeof(float));
+        std::memcpy(pixels + 4 * (width + i), pixels + 4 * (width - 1), 4 * sizeof(float));
+    }
 }
 
-// The channel values of the four taps n = -1 .. 2 of target pixels x and x + 1 in source row
-// `row`, one vector per tap: lanes 0-3 pixel x, lanes 4-7 pixel x + 1. Pixels whose taps are
-// four consecutive source columns (all but the clamped edges) load them in one read.
+// The float rows the current target row reads, kept while later target rows read them too.
+// Target rows read source rows in increasing order, four at a time, so four slots suffice.
 template <unsigned int C>
-DRAWING_TARGET_AVX2 inline void pairTaps(const uint8_t* row,
-                                         const int32_t* index,
-                                         bool consecutive,
-                                         const uint8_t* end,
-                                         __m256 values[4]) {
-    const uint8_t* first = row + static_cast<std::size_t>(index[0]) * C;
-    const uint8_t* second = row + static_cast<std::size_t>(index[4]) * C;
-    // Four-byte pixels read exactly their four taps; three-byte ones read four bytes more,
-    // which must still lie in the buffer.
-    if (consecutive && (C == 4 || (second + 16 <= end && first + 16 <= end))) {
-        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second));
-        if (C == 3) {
-            const __m128i spread =
-                _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
-            a = _mm_shuffle_epi8(a, spread);
-            b = _mm_shuffle_epi8(b, spread);
+class FloatRows {
+public:
+    FloatRows(const uint8_t* source, int sourceWidth)
+        : source(source),
+          sourceWidth(sourceWidth),
+          stride(4 * (static_cast<std::size_t>(sourceWidth) + 2 * kPad)),
+          data(4 * stride) {}
+
+    // Points `rows` at the float forms of source rows `index[0 .. 3]`.
+    DRAWING_TARGET_AVX2 void select(const int32_t* index, const float* rows[4]) {
+        bool kept[4] = {false, false, false, false};
+        int slotOf[4] = {-1, -1, -1, -1};
+        for (int m = 0; m < 4; ++m) {
+            for (int slot = 0; slot < 4; ++slot) {
+                if (key[slot] == index[m]) {
+                    slotOf[m] = slot;
+                    kept[slot] = true;
+                }
+            }
         }
-        const __m128i low = _mm_unpacklo_epi32(a, b);   // a0 b0 a1 b1
-        const __m128i high = _mm_unpackhi_epi32(a, b);  // a2 b2 a3 b3
-        values[0] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(low));
-        values[1] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
-        values[2] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(high));
-        values[3] = _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
-        return;
+        for (int m = 0; m < 4; ++m) {
+            if (slotOf[m] >= 0) {
+                continue;
+            }
+            int slot = 0;
+            while (kept[slot]) {
+                ++slot;
+            }
+            key[slot] = index[m];
+            kept[slot] = true;
+            floatRow<C>(source + static_cast<std::size_t>(index[m]) * sourceWidth * C, sourceWidth,
+                        &data[static_cast<std::size_t>(slot) * stride]);
+            for (int later = m; later < 4; ++later) {
+                if (index[later] == index[m]) {
+                    slotOf[later] = slot;
+                }
+            }
+        }
+        for (int m = 0; m < 4; ++m) {
+            rows[m] = &data[static_cast<std::size_t>(slotOf[m]) * stride];
+        }
     }
-    for (int n = 0; n < 4; ++n) {
-        const uint64_t pair = pixelWord<C>(row + static_cast<std::size_t>(index[n]) * C, end) |
-                              (static_cast<uint64_t>(pixelWord<C>(
-                                   row + static_cast<std::size_t>(index[4 + n]) * C, end))
-                               << 32);
-        values[n] = _mm256_cvtepi32_ps(
-            _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(pair))));
+
+private:
+    const uint8_t* source;
+    int sourceWidth;
+    std::size_t stride;
+    std::vector<float> data;
+    int32_t key[4] = {-1, -1, -1, -1};
+};
+
+// The padded column of each position's first tap, or an empty table when some position's taps
+// reach past the padding (possible only for sources millions of pixels wide, where float
+// positions lose their fraction).
+std::vector<int32_t> paddedStarts(const Taps& columns, int sourceWidth, int width) {
+    std::vector<int32_t> starts(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+        const int32_t start = columns.first[static_cast<std::size_t>(x)] + kPad;
+        if (start < 0 || start + 3 >= sourceWidth + 2 * kPad) {
+            return {};
+        }
+        starts[static_cast<std::size_t>(x)] = start;
     }
+    return starts;
+}
+
+// Adds tap `N` of a pair of positions to their sums: each pixel's weight spread over its four
+// lanes, times the tap's values, pixel `first` in the low lanes and `second` in the high ones.
+template <int N>
+DRAWING_TARGET_AVX2 inline __m256 addTap(__m256 sum,
+                                         __m256 weights,
+                                         const float* first,
+                                         const float* second) {
+    const __m256 values = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(first + 4 * N)),
+                                               _mm_loadu_ps(second + 4 * N), 1);
+    return _mm256_add_ps(sum, _mm256_mul_ps(_mm256_permute_ps(weights, N * 0x55), values));
 }
 
 // Three or four channels, eight target pixels a step in four vectors: lanes 0-3 of the first
 // are pixel x, lanes 4-7 pixel x + 1, and so on. Each lane runs the plain form's sequence of
 // products and sums for its own channel; four sums in flight hide the latency of the additions.
+// The weight products column x row are made for both pixels of a pair in one multiplication.
 template <unsigned int C>
-DRAWING_TARGET_AVX2 void splineRowPairsAVX2(const uint8_t* const rows[4],
+DRAWING_TARGET_AVX2 void splineRowFloatAVX2(const float* const rows[4],
+                                            const uint8_t* const byteRows[4],
                                             const float rowWeights[4],
                                             const Taps& columns,
-                                            const uint8_t* consecutive,
-                                            const uint8_t* end,
+                                            const int32_t* starts,
                                             uint8_t* out,
                                             int width) {
     constexpr int kPairs = 4;
@@ -218,31 +281,22 @@ DRAWING_TARGET_AVX2 void splineRowPairsAVX2(const uint8_t* const rows[4],
                          -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     int x = 0;
     for (; x + 2 * kPairs <= width; x += 2 * kPairs) {
-        const int32_t* index = &columns.index[static_cast<std::size_t>(x) * 4];
-        bool run[kPairs];
         __m256 sum[kPairs];
-        // The four column weights of both pixels of each pair, each spread over its pixel's
-        // lanes: the taps of pixels x and x + 1 lie side by side in the column table.
-        __m256 columnWeight[kPairs][4];
+        __m256 both[kPairs];
         for (int p = 0; p < kPairs; ++p) {
-            run[p] = consecutive[x + 2 * p] != 0 && consecutive[x + 2 * p + 1] != 0;
             sum[p] = _mm256_setzero_ps();
-            const __m256 both =
-                _mm256_loadu_ps(&columns.weight[static_cast<std::size_t>(x + 2 * p) * 4]);
-            columnWeight[p][0] = _mm256_permute_ps(both, 0x00);
-            columnWeight[p][1] = _mm256_permute_ps(both, 0x55);
-            columnWeight[p][2] = _mm256_permute_ps(both, 0xAA);
-            columnWeight[p][3] = _mm256_permute_ps(both, 0xFF);
+            both[p] = _mm256_loadu_ps(&columns.weight[static_cast<std::size_t>(x + 2 * p) * 4]);
         }
         for (int m = 0; m < 4; ++m) {
             const __m256 rowWeight = _mm256_set1_ps(rowWeights[m]);
             for (int p = 0; p < kPairs; ++p) {
-                __m256 values[4];
-                pairTaps<C>(rows[m], index + 8 * p, run[p], end, values);
-                for (int n = 0; n < 4; ++n) {
-                    const __m256 weight = _mm256_mul_ps(columnWeight[p][n], rowWeight);
-                    sum[p] = _mm256_add_ps(sum[p], _mm256_mul_ps(weight, values[n]));
-                }
+                const __m256 weights = _mm256_mul_ps(both[p], rowWeight);
+                const float* first = rows[m] + 4 * static_cast<std::size_t>(starts[x + 2 * p]);
+                const float* second = rows[m] + 4 * static_cast<std::size_t>(starts[x + 2 * p + 1]);
+                sum[p] = addTap<0>(sum[p], weights, first, second);
+                sum[p] = addTap<1>(sum[p], weights, first, second);
+                sum[p] = addTap<2>(sum[p], weights, first, second);
+                sum[p] = addTap<3>(sum[p], weights, first, second);
             }
         }
         // Truncation toward zero, then the low byte of each 32-bit lane.
@@ -254,7 +308,7 @@ DRAWING_TARGET_AVX2 void splineRowPairsAVX2(const uint8_t* const rows[4],
             std::memcpy(out + static_cast<std::size_t>(x + 2 * p + 1) * C, &second, C);
         }
     }
-    splineRowPortable<C>(rows, rowWeights, columns, out, x, width);
+    splineRowPortable<C>(byteRows, rowWeights, columns, out, x, width);
 }
 
 // One or two channels, eight target pixels a step, one pixel per lane (two vectors for two
@@ -367,18 +421,12 @@ void resampleBSplineAs(const uint8_t* source,
     std::vector<int32_t> transposedIndex;
     std::vector<float> transposedWeight;
     std::vector<int32_t> blockLast;
-    // The pairs form reads whether a column's taps are four consecutive source columns.
-    std::vector<uint8_t> consecutive;
+    // The float form reads each position's first tap in the padded float rows.
+    std::vector<int32_t> starts;
     if (vector && (C == 3 || C == 4)) {
-        consecutive.resize(static_cast<std::size_t>(width));
-        for (int x = 0; x < width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(x) * 4;
-            consecutive[static_cast<std::size_t>(x)] =
-                columns.index[at + 1] == columns.index[at] + 1 &&
-                columns.index[at + 2] == columns.index[at] + 2 &&
-                columns.index[at + 3] == columns.index[at] + 3;
-        }
+        starts = paddedStarts(columns, sourceWidth, width);
     }
+    FloatRows<C> floatRows(source, starts.empty() ? 0 : sourceWidth);
     if (vector && C <= 2) {
         transposedIndex.resize(static_cast<std::size_t>(width) * 4);
         transposedWeight.resize(static_cast<std::size_t>(width) * 4);
@@ -407,9 +455,13 @@ void resampleBSplineAs(const uint8_t* source,
 #if defined(DRAWING_KERNELS_X86)
         if (vector) {
             if constexpr (C == 3 || C == 4) {
-                splineRowPairsAVX2<C>(rows, rowWeights, columns, consecutive.data(), end, out,
-                                      width);
-                continue;
+                if (!starts.empty()) {
+                    const float* values[4];
+                    floatRows.select(&rowTaps.index[static_cast<std::size_t>(y) * 4], values);
+                    splineRowFloatAVX2<C>(values, rows, rowWeights, columns, starts.data(), out,
+                                          width);
+                    continue;
+                }
             } else if constexpr (C <= 2) {
                 splineRowGatherAVX2<C>(rows, rowWeights, columns, transposedIndex.data(),
                                        transposedWeight.data(), blockLast.data(), width, end, out);

@@ -297,13 +297,21 @@ TEST(FastPath, WideBitmapsMatchThePlainForms) {
                 expectSameResult([&] { return op.run(source, false); },
                                  [&] { return op.run(source, true); }, source);
             }
+            // Up and down in both directions: rows read by several target rows, and rows
+            // skipped between two target rows.
             for (const int width : {37, 211}) {
-                expectSameResult(
-                    [&] {
-                        return reference::resample(source, width, 9, Drawing::ResamplingBSpline);
-                    },
-                    [&] { return fast::resample(source, width, 9, Drawing::ResamplingBSpline); },
-                    source);
+                for (const int height : {2, 9}) {
+                    expectSameResult(
+                        [&] {
+                            return reference::resample(source, width, height,
+                                                       Drawing::ResamplingBSpline);
+                        },
+                        [&] {
+                            return fast::resample(source, width, height,
+                                                  Drawing::ResamplingBSpline);
+                        },
+                        source);
+                }
             }
         }
     });
