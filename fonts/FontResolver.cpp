@@ -68,7 +68,10 @@ FcConfig* fc(void* config) {
 
 }  // namespace
 
-FontResolver::FontResolver() : serial(nextSerial()), config(FcInitLoadConfigAndFonts()) {
+FontResolver::FontResolver()
+    : serial(nextSerial()),
+      config(FcInitLoadConfigAndFonts()),
+      fallbackLimit(kDefaultFallbackLimit) {
     if (config == nullptr) {
         CORE_THROW(Core::Exception("FontResolver: fontconfig could not load its configuration"),
                    kSource);
@@ -260,11 +263,14 @@ Core::SmartPtr<FontFace> FontResolver::resolveFallback(const Drawing::Font& font
     const int32_t slant = slantOf(font);
     const auto key = std::make_pair(static_cast<int64_t>(weight) * 1000 + slant, codepoint);
     std::lock_guard<std::mutex> lock(mutex);
-    const auto found = fallbacks.find(key);
-    if (found != fallbacks.end()) {
-        return found->second;
+    const auto found = fallbackIndex.find(key);
+    if (found != fallbackIndex.end()) {
+        fallbacks.splice(fallbacks.begin(), fallbacks, found->second);
+        return found->second->second;
     }
     // A face already serving this style as a fallback keeps a run in as few faces as can be.
+    // These faces are never dropped, so an answer found again is the first face of them that
+    // has the character, as it was the first time.
     std::vector<Core::SmartPtr<FontFace>>& used = fallbackFaces[key.first];
     Core::SmartPtr<FontFace> face;
     for (const Core::SmartPtr<FontFace>& candidate : used) {
@@ -281,8 +287,33 @@ Core::SmartPtr<FontFace> FontResolver::resolveFallback(const Drawing::Font& font
             used.push_back(face);
         }
     }
-    fallbacks.emplace(key, face);
+    fallbacks.emplace_front(key, face);
+    fallbackIndex.emplace(key, fallbacks.begin());
+    trimFallbacksLocked();
     return face;
+}
+
+void FontResolver::trimFallbacksLocked() {
+    while (fallbacks.size() > fallbackLimit) {
+        fallbackIndex.erase(fallbacks.back().first);
+        fallbacks.pop_back();
+    }
+}
+
+void FontResolver::setFallbackCacheLimit(std::size_t limit) {
+    std::lock_guard<std::mutex> lock(mutex);
+    fallbackLimit = limit;
+    trimFallbacksLocked();
+}
+
+std::size_t FontResolver::getFallbackCacheLimit() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return fallbackLimit;
+}
+
+std::size_t FontResolver::getFallbackCacheSize() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return fallbacks.size();
 }
 
 }  // namespace Fonts

@@ -12,6 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,8 +43,17 @@ public:
     /// `Core::Exception` only when fontconfig finds no usable face at all.
     Core::SmartPtr<FontFace> resolve(const Drawing::Font& font);
     /// A face near `font`'s weight and style that has `codepoint`, preferring faces already
-    /// used as fallbacks; null when no installed face has it.
+    /// used as fallbacks; null when no installed face has it. The same face every time: an
+    /// answer dropped from the fallback cache is found again as it was first.
     Core::SmartPtr<FontFace> resolveFallback(const Drawing::Font& font, char32_t codepoint);
+
+    /// The answers of `resolveFallback` kept by default, one per style and character.
+    static constexpr std::size_t kDefaultFallbackLimit = 8192;
+    /// Keeps at most `limit` fallback answers, dropping the least recently used; 0 keeps none.
+    void setFallbackCacheLimit(std::size_t limit);
+    std::size_t getFallbackCacheLimit();
+    /// The fallback answers kept now.
+    std::size_t getFallbackCacheSize();
     /// The face `index` of the file at `path`, opened once per resolver. Throws as
     /// `FontFace::fromFile` does.
     Core::SmartPtr<FontFace> openFace(const std::string& path, int index);
@@ -53,7 +64,7 @@ public:
 
 private:
     // Fonts each thread remembers the faces of, in front of the shared map.
-    static const std::size_t kRecentFonts = 8;
+    static constexpr std::size_t kRecentFonts = 8;
 
     // From the maps every thread shares, under the lock.
     Core::SmartPtr<FontFace> resolveShared(const Drawing::Font& font);
@@ -70,8 +81,19 @@ private:
     std::map<std::pair<std::string, int>, Core::SmartPtr<FontFace>> faces;
     // The family's text, then fontconfig's weight and slant, to face.
     std::unordered_map<std::u16string, Core::SmartPtr<FontFace>> resolved;
-    // (weight * 1000 + slant, code point) to face; null remembers that nothing has it.
-    std::map<std::pair<int64_t, char32_t>, Core::SmartPtr<FontFace>> fallbacks;
+    // (weight * 1000 + slant, code point) to face, most recently used first; null remembers
+    // that nothing has it.
+    using FallbackKey = std::pair<int64_t, char32_t>;
+    struct FallbackKeyHash {
+        std::size_t operator()(const FallbackKey& key) const noexcept {
+            return std::hash<int64_t>()(key.first * 0x110000 + key.second);
+        }
+    };
+    using FallbackList = std::list<std::pair<FallbackKey, Core::SmartPtr<FontFace>>>;
+    void trimFallbacksLocked();
+    std::size_t fallbackLimit;
+    FallbackList fallbacks;
+    std::unordered_map<FallbackKey, FallbackList::iterator, FallbackKeyHash> fallbackIndex;
     // The distinct fallback faces of each style, in the order they were first needed.
     std::map<int64_t, std::vector<Core::SmartPtr<FontFace>>> fallbackFaces;
     std::map<std::string, bool> installed;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,31 @@ TEST(FontResolver, FallbackFindsAFaceForCharactersTheFontLacks) {
     EXPECT_TRUE(resolver->resolveFallback(font, U'\U0010FFFD').isNull());
 }
 
+TEST(FontResolver, FallbackCacheKeepsItsLimitAndTheSameAnswers) {
+    SmartPtr<FontResolver> resolver(new FontResolver());
+    EXPECT_EQ(resolver->getFallbackCacheLimit(), FontResolver::kDefaultFallbackLimit);
+    resolver->setFallbackCacheLimit(2);
+    const Font font("DejaVu Sans", 10);
+    // Japanese, a character no face has, and Hangul, which may come from another face.
+    const char32_t kCharacters[] = {U'\u65E5', U'\u672C', U'\U0010FFFD', U'\uAC00', U'\u8A9E'};
+    std::vector<const FontFace*> first;
+    for (char32_t c : kCharacters) {
+        first.push_back(resolver->resolveFallback(font, c).get());
+        EXPECT_LE(resolver->getFallbackCacheSize(), 2u);
+    }
+    EXPECT_EQ(first[2], nullptr);
+    // Dropped answers come back as they were, bold asks apart, and with no cache at all too.
+    for (std::size_t limit : {std::size_t(2), std::size_t(0)}) {
+        resolver->setFallbackCacheLimit(limit);
+        EXPECT_EQ(resolver->getFallbackCacheSize(), std::min<std::size_t>(limit, 2));
+        for (std::size_t i = 0; i < first.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(resolver->resolveFallback(font, kCharacters[i]).get(), first[i]);
+        }
+        EXPECT_EQ(resolver->getFallbackCacheSize(), limit);
+    }
+}
+
 TEST(FontResolver, IsInstalledKnowsFamiliesAndGenericNames) {
     SmartPtr<FontResolver> resolver(new FontResolver());
     EXPECT_TRUE(resolver->isInstalled("DejaVu Sans"));
@@ -113,4 +139,34 @@ TEST(FontResolverConcurrency, ThreadsGetTheSameFaces) {
         EXPECT_EQ(seen[t], seen[0]);
     }
     EXPECT_EQ(warnings.get().size(), 1u);
+}
+
+TEST(FontResolverConcurrency, BoundedFallbackCacheGivesEveryThreadTheSameFaces) {
+    SmartPtr<FontResolver> resolver(new FontResolver());
+    resolver->setFallbackCacheLimit(16);
+    std::vector<std::vector<const FontFace*>> seen(6);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 6; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                // Threads walk the characters from different places, so answers are dropped
+                // and found again while others read them.
+                const int c = (i + t * 50) % 300;
+                const Font font("DejaVu Sans", c % 3 == 0, false, 10);
+                seen[t].push_back(
+                    resolver->resolveFallback(font, static_cast<char32_t>(0x4E00 + c)).get());
+                if (i % 100 == 0) {
+                    resolver->setFallbackCacheLimit(static_cast<std::size_t>(8 + t));
+                }
+            }
+            std::rotate(seen[t].begin(), seen[t].begin() + (300 - t * 50) % 300, seen[t].end());
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 1; t < 6; ++t) {
+        EXPECT_EQ(seen[t], seen[0]);
+    }
+    EXPECT_LE(resolver->getFallbackCacheSize(), 16u);
 }
