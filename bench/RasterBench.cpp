@@ -17,6 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(DRAWING_BENCH_MAGICK)
+#include <magick/MagickCore.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -427,6 +431,52 @@ void registerResampling() {
     }
 }
 
+#if defined(DRAWING_BENCH_MAGICK)
+// Upsampling beside a public resizer's cubic B-spline filter (B = 1, C = 0), on one thread as
+// the library's kernel runs. Only its resize is timed: reading the bytes in and out of its
+// 16-bit pixel cache is left out, to its advantage.
+void registerResizerComparison() {
+    const Scaling s = kScalings[1];
+    const std::string group = "bspline-vs-resizer/rgb/" + sizeName(s.sourceWidth, s.sourceHeight) +
+                              "-to-" + sizeName(s.width, s.height);
+    const double targetPixels = static_cast<double>(s.width) * s.height;
+    const Bench::Work work{targetPixels / 1e6, static_cast<int64_t>(targetPixels * 3)};
+    const ByteArray bytes =
+        pixelBytes(static_cast<std::size_t>(s.sourceWidth) * s.sourceHeight * 3, 7);
+    benchmark::RegisterBenchmark((group + "/resizer").c_str(), [=](benchmark::State& state) {
+        MagickCoreGenesis(nullptr, MagickFalse);
+        SetMagickResourceLimit(ThreadResource, 1);
+        ExceptionInfo* exception = AcquireExceptionInfo();
+        Image* source =
+            ConstituteImage(static_cast<size_t>(s.sourceWidth), static_cast<size_t>(s.sourceHeight),
+                            "RGB", CharPixel, bytes.ptr(), exception);
+        if (source == nullptr) {
+            state.SkipWithError("the resizer could not read the pixels");
+            DestroyExceptionInfo(exception);
+            return;
+        }
+        Bench::measure(state, group, "resizer", work, [&] {
+            Image* scaled = ResizeImage(source, static_cast<size_t>(s.width),
+                                        static_cast<size_t>(s.height), CubicFilter, 1.0, exception);
+            benchmark::DoNotOptimize(scaled);
+            DestroyImage(scaled);
+        });
+        DestroyImage(source);
+        DestroyExceptionInfo(exception);
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((group + "/fast").c_str(), [=](benchmark::State& state) {
+        const SmartPtr<Bitmap> source =
+            new Bitmap(s.sourceWidth, s.sourceHeight, 3, spaceOf("rgb"), ByteArray(bytes));
+        Bench::measure(state, group, "fast", work, [&] {
+            benchmark::DoNotOptimize(BitmapConversionAlgorithms::resample(
+                                         source, s.width, s.height, Drawing::ResamplingBSpline)
+                                         .get());
+        });
+    })->Unit(benchmark::kMillisecond);
+    Bench::setGoal(group, "resizer", 1.5);
+}
+#endif
+
 // The image's BGRA bytes: the plain typed-accessor loop against the image's own form.
 void registerBGRAImage() {
     for (const Layout& layout : kLayouts) {
@@ -466,6 +516,9 @@ void registerAll() {
     registerConversions();
     registerDithering();
     registerResampling();
+#if defined(DRAWING_BENCH_MAGICK)
+    registerResizerComparison();
+#endif
     registerBGRAImage();
 
     // The goals of the performance issue, each beside its ratio in the summary.
