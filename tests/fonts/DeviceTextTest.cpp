@@ -1,11 +1,8 @@
 // Text drawn by the Cairo device lands where the shaper says: PDF word boxes read back with
 // pdftotext, and the last inked column of PNG pages, with the static layer reused and not.
-#include "drawing/render/VDPContextScope.h"
-
-#include "FontTestSupport.h"
+#include "DeviceTextSupport.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "fonts/TextShaper.h"
-#include "tests/devices/DeviceTestSupport.h"
 #include "tests/devices/PngDecode.h"
 
 #include <gtest/gtest.h>
@@ -13,60 +10,12 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using Core::SmartPtr;
 using Devices::CairoOutputContext;
 using Drawing::Font;
-
-namespace {
-
-struct Line {
-    const char* text;
-    Font font;
-    float x;
-    float y;
-};
-
-std::vector<Line> lines() {
-    return {
-        {"page 300", Font("DejaVu Sans", true, false, 9), 50, 20},
-        {"Total amount 1,234.56", Font("DejaVu Serif", 11), 30, 40},
-        {"AVATAR office", Font("DejaVu Sans", 14), 20, 64},
-        {"Mixed 合計 text", Font("DejaVu Sans", 10), 40, 84},
-    };
-}
-
-// A folder of this process only: test programs of several builds may run at once.
-std::string processFolder(const std::string& name) {
-    return DeviceTests::freshFolder(name + "-" + std::to_string(getpid()));
-}
-
-// Draws every line once per page, as static content when `vdp` is set, so later pages place
-// the layer recorded on the first.
-void drawPages(const SmartPtr<CairoOutputContext>& device, bool vdp, int pages) {
-    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
-        SmartPtr<Drawing::IOutputContext>(device.get()), Drawing::ImageFilter()));
-    if (vdp) {
-        context->enableVDP(0);
-    }
-    for (int page = 0; page < pages; ++page) {
-        context->startPage(Drawing::SizeF(300, 100));
-        {
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-            context->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
-            for (const Line& line : lines()) {
-                context->setFont(SmartPtr<Font>(new Font(line.font)));
-                context->drawText(line.text, -1, line.x, line.y, 0, false);
-            }
-        }
-        context->endPage();
-    }
-    context->endDocument();
-}
-
-}  // namespace
+using FontTest::processFolder;
 
 // Cairo's PDF writer rounds glyph widths to whole thousandths of an em and skips position
 // corrections under three thousandths, so a PDF viewer's pen drifts from the exact positions
@@ -75,52 +24,27 @@ TEST(DeviceText, PdfWordsEndWhereTheShaperSays) {
     if (!DeviceTests::haveTool("pdftotext")) {
         GTEST_SKIP() << "pdftotext is not installed";
     }
-    struct Box {
-        double first = 1e9;
-        double last = -1e9;
-        std::string text;
-    };
-    std::vector<Box> boxes[2];
+    const std::vector<FontTest::Line> lines = FontTest::deviceLines();
+    std::vector<FontTest::LineBox> boxes[2];
     for (bool vdp : {false, true}) {
-        const std::string folder = processFolder(vdp ? "text-pdf-vdp" : "text-pdf");
-        const std::string path = folder + "/text.pdf";
-        SmartPtr<CairoOutputContext> device(
-            new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
-        drawPages(device, vdp, 2);
-        int status = 0;
-        // The second page: with reuse on, it only places the layer recorded on the first.
-        const std::string html =
-            DeviceTests::runCommand("pdftotext -f 2 -l 2 -bbox '" + path + "' -", status);
-        std::filesystem::remove_all(folder);
-        ASSERT_EQ(status, 0);
-        for (const Line& line : lines()) {
-            Box box;
-            std::size_t from = 0;
-            std::string word;
-            while (FontTest::nextBetween(html, "<word ", "</word>", from, word)) {
-                // The line's words are those whose box holds its baseline.
-                const std::string tag = " " + word.substr(0, word.find('>'));
-                const double bottom = std::stod(FontTest::attributeValues(tag, "yMax").at(0));
-                if (bottom > line.y && bottom < line.y + line.font.getFontSize()) {
-                    box.first = std::min(box.first,
-                                         std::stod(FontTest::attributeValues(tag, "xMin").at(0)));
-                    box.last =
-                        std::max(box.last, std::stod(FontTest::attributeValues(tag, "xMax").at(0)));
-                    box.text += (box.text.empty() ? "" : " ") + word.substr(word.find('>') + 1);
-                }
-            }
-            boxes[vdp].push_back(box);
-        }
+        ASSERT_TRUE(FontTest::drawnLineBoxes(
+            "text-pdf", vdp,
+            [](const std::string& path) {
+                return SmartPtr<Drawing::IOutputContext>(
+                    new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
+            },
+            boxes[vdp]));
     }
-    const std::vector<Line> all = lines();
-    for (std::size_t i = 0; i < all.size(); ++i) {
-        const Line& line = all[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const FontTest::Line& line = lines[i];
         SCOPED_TRACE(line.text);
         const SmartPtr<Fonts::ShapedRun> run =
-            Fonts::TextShaper::shared()->shape(line.text, line.font);
-        const double drift = line.font.getFontSize() * (0.0005 * run->getGlyphs().size() + 0.003);
-        for (const std::vector<Box>& mode : boxes) {
-            const Box& box = mode[i];
+            Fonts::TextShaper::shared()->shape(line.text, line.font, line.extent);
+        // Thousandths of the em in glyph space, which a fitted run stretches.
+        const double drift = line.font.getFontSize() * run->getHorizontalScale() *
+                             (0.0005 * run->getGlyphs().size() + 0.003);
+        for (const std::vector<FontTest::LineBox>& mode : boxes) {
+            const FontTest::LineBox& box = mode[i];
             EXPECT_EQ(box.text, line.text);  // the ffi ligature extracts as "office"
             EXPECT_NEAR(box.first, line.x, 0.01);
             EXPECT_NEAR(box.last, line.x + run->getWidth(), drift);
@@ -133,7 +57,7 @@ TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
     // Ten pixels per point; the run ends in a vertical stem, so the coverage of the last inked
     // column is the fraction of it the outline covers.
     // Fitted to an extent, the outlines stretch with the advances.
-    const Line line{"Hill", Font("DejaVu Sans", 12), 10.3f, 20};
+    const FontTest::Line line{"Hill", Font("DejaVu Sans", 12), 10.3f, 20};
     struct Case {
         const char* name;
         bool vdp;
