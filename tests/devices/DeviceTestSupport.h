@@ -26,12 +26,35 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include <unistd.h>
 
 namespace DeviceTests {
 
 using Core::SmartPtr;
+
+/// The folders `freshFolder` made, removed when the test program ends unless
+/// DRAWING_KEEP_TEST_FILES is set (to look at what a failing test wrote).
+class TestFolders {
+public:
+    ~TestFolders() {
+        if (std::getenv("DRAWING_KEEP_TEST_FILES") != nullptr) {
+            return;
+        }
+        for (const std::filesystem::path& path : made) {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    }
+    void add(const std::filesystem::path& path) { made.push_back(path); }
+
+private:
+    std::vector<std::filesystem::path> made;
+};
+
+inline TestFolders testFolders;
 
 /// A fresh, empty folder under the test temporary folder, named after this process too, so that
 /// test runs of several builds at once never share one.
@@ -41,6 +64,7 @@ inline std::string freshFolder(const std::string& name) {
         ("drawing-devices-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
+    testFolders.add(path);
     return path.string();
 }
 
