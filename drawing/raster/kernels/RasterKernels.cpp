@@ -929,7 +929,8 @@ DRAWING_TARGET_AVX2 inline __m256d sumsOfFour(const uint8_t* p) {
 }
 
 // The exact sum 587 g + 299 r + 114 b of eight pixels, whose thousandth the double luminance
-// sum differs from by less than 1e-13.
+// sum differs from by less than 1e-13. Blue, alone in its lane, is taken as the pair (b, 0) of
+// a 16-bit multiply-add: compilers spell a 32-bit multiply by 114 as five shifts and adds.
 template <unsigned int Step, unsigned int Offset>
 DRAWING_TARGET_AVX2 inline __m256i thousandthsOfEight(const uint8_t* p) {
     constexpr char R = static_cast<char>(Offset);
@@ -949,7 +950,7 @@ DRAWING_TARGET_AVX2 inline __m256i thousandthsOfEight(const uint8_t* p) {
                                               reinterpret_cast<const __m128i*>(p));
     return _mm256_add_epi32(
         _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, redGreen), redGreenWeights),
-        _mm256_mullo_epi32(_mm256_shuffle_epi8(bytes, blue), _mm256_set1_epi32(114)));
+        _mm256_madd_epi16(_mm256_shuffle_epi8(bytes, blue), _mm256_set1_epi32(114)));
 }
 
 // Gray values of eight pixels, one per 32-bit lane. The plain form's sum / 255 x 255 lies
