@@ -4,6 +4,7 @@
 #include "drawing/color/SpotColorFunction.h"
 #include "drawing/color/internal/CMYKCorners.h"
 #include "drawing/color/internal/ColorBytes.h"
+#include "drawing/color/internal/ColorSpaceTypeName.h"
 
 #include <cstring>
 
@@ -129,7 +130,12 @@ SmartPtr<ColorSpace> ColorSpace::getShared(ColorSpaceType type) {
         case ColorSpaceTypeGrayScale: return sharedGrayScaleColorSpace();
         case ColorSpaceTypeMonochrome: return sharedMonochromeColorSpace();
         case ColorSpaceTypeSpot: return sharedSpotColorSpace();
-        default: CORE_THROW(Core::UnreacheableCodeException(), "ColorSpace");
+        default:
+            CORE_THROW(Core::UnreacheableCodeException(
+                           "ColorSpace::getShared: there is no shared space of type " +
+                           std::to_string(static_cast<int>(type)) + " (" +
+                           internal::colorSpaceTypeName(type) + ")"),
+                       "ColorSpace");
     }
 }
 

@@ -69,8 +69,19 @@ TEST(ColorSpace, SharedSpacesAreTheOnesColoursReport) {
               GrayScaleColor().getColorSpace().get());
     EXPECT_EQ(ColorSpace::getShared(ColorSpaceTypeMonochrome).get(),
               MonochromeColor().getColorSpace().get());
-    for (ColorSpaceType type : {ColorSpaceTypeNone, ColorSpaceTypeIndexed, ColorSpaceTypeICC}) {
-        EXPECT_THROW(ColorSpace::getShared(type), Core::UnreacheableCodeException);
+    for (ColorSpaceType type : {ColorSpaceTypeNone, ColorSpaceTypeIndexed, ColorSpaceTypeICC,
+                                static_cast<ColorSpaceType>(99)}) {
+        SCOPED_TRACE(static_cast<int>(type));
+        try {
+            ColorSpace::getShared(type);
+            ADD_FAILURE() << "no exception";
+        } catch (const Core::UnreacheableCodeException& e) {
+            // The message says which call and which type, not just "Unexpected value".
+            EXPECT_NE(e.getMessage().toUTF8().find(
+                          "ColorSpace::getShared: there is no shared space of type " +
+                          std::to_string(static_cast<int>(type))),
+                      std::string::npos);
+        }
     }
 }
 
