@@ -17,39 +17,39 @@ template <class T>
 struct InstructionKind;
 template <>
 struct InstructionKind<LineInstruction> {
-    static constexpr int index = 0;
+    static constexpr int kIndex = 0;
 };
 template <>
 struct InstructionKind<RectInstruction> {
-    static constexpr int index = 1;
+    static constexpr int kIndex = 1;
 };
 template <>
 struct InstructionKind<EllipseInstruction> {
-    static constexpr int index = 2;
+    static constexpr int kIndex = 2;
 };
 template <>
 struct InstructionKind<PathInstruction> {
-    static constexpr int index = 3;
+    static constexpr int kIndex = 3;
 };
 template <>
 struct InstructionKind<TextInstruction> {
-    static constexpr int index = 4;
+    static constexpr int kIndex = 4;
 };
 template <>
 struct InstructionKind<ImageInstruction> {
-    static constexpr int index = 5;
+    static constexpr int kIndex = 5;
 };
 template <>
 struct InstructionKind<Object3DInstruction> {
-    static constexpr int index = 6;
+    static constexpr int kIndex = 6;
 };
 template <>
 struct InstructionKind<MediaObjectInstruction> {
-    static constexpr int index = 7;
+    static constexpr int kIndex = 7;
 };
 template <>
 struct InstructionKind<DocumentFragmentInstruction> {
-    static constexpr int index = 8;
+    static constexpr int kIndex = 8;
 };
 
 /// One list of instructions per class. `take` hands out the next instruction that nobody but
@@ -80,7 +80,7 @@ public:
     /// `rewind`; its own fields are left as they were and must all be set by the caller.
     template <class T>
     T& take(const GraphicsState& state) {
-        Slots& slots = pools[InstructionKind<T>::index];
+        Slots& slots = pools[InstructionKind<T>::kIndex];
         if (slots.next < slots.items.size()) {
             Core::SmartPtr<OutputContextInstruction>& slot = slots.items[slots.next++];
             // Held elsewhere too (a list that was not emptied, a caller): left to its holders.
@@ -101,7 +101,7 @@ private:
     template <class T, class Clear>
     void release(Clear clear) {
         for (Core::SmartPtr<OutputContextInstruction>& item :
-             pools[InstructionKind<T>::index].items) {
+             pools[InstructionKind<T>::kIndex].items) {
             if (item->getRefCount() == 1) {
                 clear(static_cast<T&>(*item));
             }

@@ -20,6 +20,7 @@ public:
 
     /// Starts a new message; the bytes and digest of the last page digested stay for comparison.
     void reset();
+    /// Appends `count` bytes to the message; allocates only past the longest page so far.
     void update(const std::uint8_t* bytes, std::size_t count);
     /// Writes the 16 digest bytes of the message to `out` and starts a new message, as
     /// `MD5MessageDigest::digest` does.
