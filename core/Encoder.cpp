@@ -76,13 +76,15 @@ String Encoder::convertUTF8ToString(const ByteArray& utf8) {
 }
 
 String Encoder::convertUTF8ToString(const std::uint8_t* s, std::size_t count) {
-    std::u16string out;
-    out.reserve(count);
+    // No byte gives more than one unit (four give two), so the units are written in place and
+    // the text is cut to length once rather than grown a unit at a time.
+    std::u16string out(count, u'\0');
+    char16_t* next = &out[0];
     std::size_t i = 0;
     while (i < count) {
         const std::uint8_t b = s[i];
         if (b < 0x80) {
-            out += static_cast<char16_t>(b);
+            *next++ = static_cast<char16_t>(b);
             ++i;
             continue;
         }
@@ -105,19 +107,20 @@ String Encoder::convertUTF8ToString(const std::uint8_t* s, std::size_t count) {
         }
         if (n == 0 || k < n || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
             // One replacement for the lead byte and the continuation bytes it consumed.
-            out += u'\uFFFD';
+            *next++ = u'\uFFFD';
             i += n == 0 ? 1 : k;
             continue;
         }
         if (c >= 0x10000) {
             c -= 0x10000;
-            out += static_cast<char16_t>(0xD800 + (c >> 10));
-            out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+            *next++ = static_cast<char16_t>(0xD800 + (c >> 10));
+            *next++ = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
         } else {
-            out += static_cast<char16_t>(c);
+            *next++ = static_cast<char16_t>(c);
         }
         i += n;
     }
+    out.resize(static_cast<std::size_t>(next - out.data()));
     return String(std::move(out));
 }
 
