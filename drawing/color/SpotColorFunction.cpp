@@ -165,7 +165,8 @@ SmartPtr<SpotColorFunction> SpotColorFunction::parseCMYKString(const String& inn
     double components[4] = {0, 0, 0, 0};
     for (std::size_t i = 0; i < 4; ++i) {
         float value = 0;
-        Core::Format::parseFloat(parts[i].trim(), value);
+        // parseFloat allows the blanks around the number itself.
+        Core::Format::parseFloat(parts[i], value);
         // Percent; divided in double so that 10 gives exactly the double 0.1 of the keys.
         components[i] = static_cast<double>(value) / 100.0;
     }

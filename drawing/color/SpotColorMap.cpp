@@ -7,6 +7,7 @@
 #include "core/Log.h"
 
 #include <exception>
+#include <utility>
 
 namespace Drawing {
 
@@ -86,7 +87,7 @@ void SpotColorMap::loadFromText(const String& text) {
         }
         // The name keeps blanks before "=": tables written "Name =..." are found only by a
         // name with that trailing blank.
-        const String name = line.subString(0, equals - 1).toUpper();
+        String name = line.subString(0, equals - 1).toUpper();
         const String functionText =
             equals + 1 < line.length() ? line.subString(equals + 1, line.length() - 1) : String();
         SmartPtr<SpotColorFunction> function =
@@ -94,7 +95,7 @@ void SpotColorMap::loadFromText(const String& text) {
         if (function.isNull()) {
             continue;
         }
-        functions[name] = function;
+        functions[std::move(name)] = function;
     }
 }
 
