@@ -1,6 +1,7 @@
 // Text: shaping a paragraph uncached against HarfBuzz called directly on the same lines and
-// font, the two taking turns, the shaped-run cache against shaping, and the share of a 1,000-page
-// letter job that its text costs (the job through the Cairo PDF device, with its text and without).
+// font, the shaped-run cache against shaping, and the share of a 1,000-page letter job that its
+// text costs, through the Cairo device's PDF output and through the PDF device (each job with its
+// text and without). Forms compared for a ratio take turns within every iteration.
 #include "core/Log.h"
 #include "core/SmartPtr.h"
 #include "core/String.h"
@@ -15,6 +16,7 @@
 #include "drawing/render/VDPContextScope.h"
 
 #include "devices/cairo/CairoOutputContext.h"
+#include "devices/pdf/PdfOutputContext.h"
 #include "examples/demo/LetterForm.h"
 
 #include <filesystem>
@@ -58,6 +60,36 @@ const Drawing::Font& bodyFont() {
     return font;
 }
 
+// Runs `direct` and `fast` in turns within every iteration and records both under `group`, so
+// that the speed of a shared machine, which drifts by a third within a run, weighs on both
+// forms alike. Sets the fast form's ratio to the direct one.
+template <class Direct, class Fast>
+void measureInTurns(benchmark::State& state,
+                    const std::string& group,
+                    const Bench::Work& work,
+                    Direct&& direct,
+                    Fast&& fast) {
+    double directSeconds = 0;
+    double fastSeconds = 0;
+    for (auto _ : state) {
+        const double start = Bench::threadSeconds();
+        direct();
+        const double middle = Bench::threadSeconds();
+        fast();
+        directSeconds += middle - start;
+        fastSeconds += Bench::threadSeconds() - middle;
+    }
+    const double iterations = static_cast<double>(state.iterations());
+    Bench::timings()[group + "/direct"] = directSeconds / iterations;
+    Bench::timings()[group + "/fast"] = fastSeconds / iterations;
+    std::vector<std::string>& order = Bench::groupOrder();
+    if (std::find(order.begin(), order.end(), group) == order.end()) {
+        order.push_back(group);
+    }
+    state.SetBytesProcessed(work.bytes * state.iterations());
+    state.counters["of_direct"] = directSeconds / fastSeconds;
+}
+
 void registerShaping() {
     const std::vector<Core::String> lines = paragraph();
     std::size_t characters = 0;
@@ -66,8 +98,6 @@ void registerShaping() {
     }
     const Bench::Work work{0, static_cast<int64_t>(characters * 2)};
 
-    // HarfBuzz directly and the shaper take turns within every iteration, so that the speed of
-    // a shared machine, which drifts by a third within a run, weighs on both forms alike.
     const std::string uncached = "shape/paragraph-uncached";
     Bench::setGoal(uncached, "direct", 0.9);
     benchmark::RegisterBenchmark(
@@ -102,26 +132,8 @@ void registerShaping() {
                     benchmark::DoNotOptimize(shaper.shapeUncached(line, bodyFont()).get());
                 }
             };
-            double directSeconds = 0;
-            double fastSeconds = 0;
-            for (auto _ : state) {
-                const double start = Bench::threadSeconds();
-                direct();
-                const double middle = Bench::threadSeconds();
-                fast();
-                directSeconds += middle - start;
-                fastSeconds += Bench::threadSeconds() - middle;
-            }
+            measureInTurns(state, uncached, work, direct, fast);
             hb_buffer_destroy(buffer);
-            const double iterations = static_cast<double>(state.iterations());
-            Bench::timings()[uncached + "/direct"] = directSeconds / iterations;
-            Bench::timings()[uncached + "/fast"] = fastSeconds / iterations;
-            if (std::find(Bench::groupOrder().begin(), Bench::groupOrder().end(), uncached) ==
-                Bench::groupOrder().end()) {
-                Bench::groupOrder().push_back(uncached);
-            }
-            state.SetBytesProcessed(work.bytes * state.iterations());
-            state.counters["of_direct"] = directSeconds / fastSeconds;
         });
 
     const char* cached = "shape/paragraph-cached";
@@ -177,12 +189,21 @@ private:
     std::vector<TextCall>* calls;
 };
 
-void runLetters(bool withText, int pages, std::vector<TextCall>* calls = nullptr) {
+enum LetterDevice : int32_t { LetterDeviceCairoPdf = 0, LetterDevicePdf = 1 };
+
+void runLetters(LetterDevice kind,
+                bool withText,
+                int pages,
+                std::vector<TextCall>* calls = nullptr) {
     const std::string path =
         (std::filesystem::temp_directory_path() / "drawingm-textbench.pdf").string();
-    SmartPtr<Devices::CairoOutputContext> device(
-        new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF, path));
-    const SmartPtr<Drawing::IOutputContext> output(device.get());
+    SmartPtr<Drawing::IOutputContext> output;
+    if (kind == LetterDevicePdf) {
+        output = new Devices::PdfOutputContext(path);
+    } else {
+        output =
+            new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF, path);
+    }
     SmartPtr<Drawing::RenderContext> context(new TextContext(output, withText, calls));
     Demo::LetterForm form;
     context->enableVDP(0);
@@ -203,45 +224,36 @@ void runLetters(bool withText, int pages, std::vector<TextCall>* calls = nullptr
     std::filesystem::remove(path);
 }
 
-void registerLetters() {
+void registerLetters(LetterDevice kind) {
     const int kPages = 1000;
-    const Bench::Work work{0, 0};
-    const char* group = "letters/1000-pages-cairo-pdf";
-    const auto quiet = [] {
-        return Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
-    };
-    benchmark::RegisterBenchmark("letters/1000-pages-cairo-pdf/direct",
-                                 [=](benchmark::State& state) {
-                                     const Core::Log::Sink previous = quiet();
-                                     Bench::measure(state, group, "direct", work,
-                                                    [&] { runLetters(false, kPages); });
-                                     Core::Log::setSink(previous);
-                                 })
-        ->Iterations(3)
-        ->Unit(benchmark::kMillisecond);
+    const std::string group =
+        kind == LetterDevicePdf ? "letters/1000-pages-pdf-device" : "letters/1000-pages-cairo-pdf";
     benchmark::RegisterBenchmark(
-        "letters/1000-pages-cairo-pdf/fast",
+        (group + "/direct-and-fast").c_str(),
         [=](benchmark::State& state) {
-            const Core::Log::Sink previous = quiet();
-            Bench::measure(state, group, "fast", work, [&] { runLetters(true, kPages); });
-            const double job = Bench::timings()[std::string(group) + "/fast"];
+            const Core::Log::Sink previous =
+                Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
+            measureInTurns(
+                state, group, Bench::Work{0, 0}, [&] { runLetters(kind, false, kPages); },
+                [&] { runLetters(kind, true, kPages); });
+            const double job = Bench::timings()[group + "/fast"];
             // Every run the job asks for, shaped as the devices shape them, by a fresh shaper.
             std::vector<TextCall> calls;
-            runLetters(true, kPages, &calls);
+            runLetters(kind, true, kPages, &calls);
             SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper());
-            const auto start = std::chrono::steady_clock::now();
+            const double start = Bench::threadSeconds();
             for (const TextCall& call : calls) {
                 benchmark::DoNotOptimize(shaper->shape(call.text, call.font, call.extent).get());
             }
-            const std::chrono::duration<double> shaping = std::chrono::steady_clock::now() - start;
+            const double shaping = Bench::threadSeconds() - start;
             Core::Log::setSink(previous);
             const double share = 1 - state.counters["of_direct"];
             state.counters["text_share"] = share;
-            state.counters["shaping_share"] = shaping.count() / job;
+            state.counters["shaping_share"] = shaping / job;
             std::printf(
-                "letters: text (shaping and the device's text output) takes %.1f%% of the "
-                "job, shaping alone %.2f%% (goal: under 5%%)\n",
-                share * 100, shaping.count() / job * 100);
+                "%s: leaving its text out saves %.1f%% of the job's time; shaping every run "
+                "it asks for, with a fresh shaper, takes %.2f%% of it (goal: under 5%%)\n",
+                group.c_str(), share * 100, shaping / job * 100);
         })
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
@@ -252,7 +264,8 @@ void registerLetters() {
 void registerAll() {
     registerShaping();
 #if DRAWING_BENCH_LETTERS
-    registerLetters();
+    registerLetters(LetterDeviceCairoPdf);
+    registerLetters(LetterDevicePdf);
 #endif
 }
 

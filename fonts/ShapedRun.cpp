@@ -1,5 +1,5 @@
-// ShapedRun: the run's width is summed once; ink bounds and cluster texts are worked out when
-// asked, since most callers need neither.
+// ShapedRun: the run's width is summed once; ink bounds (once) and cluster texts are worked out
+// when asked, since many callers need neither.
 #include "fonts/ShapedRun.h"
 
 #include "core/Exception.h"
@@ -53,6 +53,11 @@ ShapedRun::ShapedRun(Core::String runText,
       faces(std::move(runFaces)) {}
 
 Drawing::RectF ShapedRun::getInkBounds() const {
+    std::call_once(inkOnce, [this] { ink = measureInk(); });
+    return ink;
+}
+
+Drawing::RectF ShapedRun::measureInk() const {
     double left = std::numeric_limits<double>::infinity();
     double top = left;
     double right = -left;

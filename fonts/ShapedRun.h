@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 namespace Fonts {
@@ -72,7 +73,7 @@ public:
     /// The sum of the advances: where the pen ends, relative to the run's origin.
     double getWidth() const { return width; }
     /// The box of the inked pixels relative to the run's origin (y downwards); an empty box at
-    /// the origin for a run without outlines (spaces only, or no glyphs).
+    /// the origin for a run without outlines (spaces only, or no glyphs). Worked out once.
     Drawing::RectF getInkBounds() const;
     /// The text of the cluster glyph `glyph` belongs to, given to the first glyph of a cluster
     /// only ("ffi" for an ffi ligature; empty for a mark of the same cluster). Throws
@@ -94,6 +95,8 @@ private:
               std::vector<ShapedSegment>&& runSegments,
               std::vector<Core::SmartPtr<FontFace>>&& runFaces);
 
+    Drawing::RectF measureInk() const;
+
     Core::String text;
     double size;
     double horizontalScale;
@@ -101,6 +104,9 @@ private:
     std::vector<ShapedGlyph> glyphs;
     std::vector<ShapedSegment> segments;
     std::vector<Core::SmartPtr<FontFace>> faces;
+    // Devices ask for every run they draw, and cached runs are drawn again and again.
+    mutable std::once_flag inkOnce;
+    mutable Drawing::RectF ink;
 };
 
 }  // namespace Fonts
