@@ -111,13 +111,6 @@ Vector<String> String::split(const String& separator, bool removeEmpty) const {
         }
         return parts;
     }
-    // Counted first, so the parts are stored once rather than moved at every growth.
-    std::size_t separators = 0;
-    for (std::size_t at = units.find(separator.units); at != std::u16string::npos;
-         at = units.find(separator.units, at + separator.units.size())) {
-        ++separators;
-    }
-    parts.reserve(separators + 1);
     std::size_t start = 0;
     for (;;) {
         const std::size_t at = units.find(separator.units, start);
