@@ -853,11 +853,67 @@ void rgbToCMYKRows(const uint8_t* source,
 
 }  // namespace
 
+#if defined(DRAWING_KERNELS_X86)
+// 1 - v / 255 of four bytes, one in the low byte of each 32-bit lane, in double lanes.
+DRAWING_TARGET_AVX2 inline __m256d inkOfFour(__m128i v) {
+    return _mm256_sub_pd(_mm256_set1_pd(1.0),
+                         _mm256_div_pd(_mm256_cvtepi32_pd(v), _mm256_set1_pd(255.0)));
+}
+
+// Four pixels a step, the plain formula in double lanes: each ink 1 - v / 255 with its
+// division, the black the least ink (the ink of the largest byte, as inks fall as bytes rise),
+// the differences times 255 truncated. Four divisions of four lanes cost less than the table's
+// sixteen scalar reads and the byte assembly. Returns the pixels done; every 16-byte read ends
+// at or before the blue byte of the last pixel.
+template <unsigned int Step>
+DRAWING_TARGET_AVX2 std::size_t rgbToCMYKAVX2(const uint8_t* source,
+                                              uint8_t* target,
+                                              std::size_t count) {
+    const __m256d scale = _mm256_set1_pd(255.0);
+    constexpr char S = static_cast<char>(Step);
+    const __m128i red =
+        _mm_setr_epi8(0, -1, -1, -1, S, -1, -1, -1, 2 * S, -1, -1, -1, 3 * S, -1, -1, -1);
+    const __m128i green = _mm_setr_epi8(1, -1, -1, -1, S + 1, -1, -1, -1, 2 * S + 1, -1, -1, -1,
+                                        3 * S + 1, -1, -1, -1);
+    const __m128i blue = _mm_setr_epi8(2, -1, -1, -1, S + 2, -1, -1, -1, 2 * S + 2, -1, -1, -1,
+                                       3 * S + 2, -1, -1, -1);
+    // After the packs: c0-c3, m0-m3, y0-y3, k0-k3; pixel by pixel instead.
+    const __m128i interleave = _mm_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    std::size_t i = 0;
+    for (; count >= 4 && i * Step + 16 <= (count - 1) * Step + 3; i += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i * Step));
+        const __m128i r = _mm_shuffle_epi8(bytes, red);
+        const __m128i g = _mm_shuffle_epi8(bytes, green);
+        const __m128i b = _mm_shuffle_epi8(bytes, blue);
+        const __m128i largest = _mm_max_epu8(r, _mm_max_epu8(g, b));
+        const __m256d k = inkOfFour(largest);
+        const __m128i c = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(inkOfFour(r), k), scale));
+        const __m128i m = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(inkOfFour(g), k), scale));
+        const __m128i y = _mm256_cvttpd_epi32(_mm256_mul_pd(_mm256_sub_pd(inkOfFour(b), k), scale));
+        const __m128i black = _mm256_cvttpd_epi32(_mm256_mul_pd(k, scale));
+        const __m128i cmyk = _mm_packus_epi16(_mm_packus_epi32(c, m), _mm_packus_epi32(y, black));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i * 4),
+                         _mm_shuffle_epi8(cmyk, interleave));
+    }
+    return i;
+}
+#endif
+
 void rgbToCMYK(const uint8_t* source,
                unsigned int sourceStep,
                uint8_t* target,
                unsigned int targetStep,
                std::size_t count) {
+    std::size_t done = 0;
+#if defined(DRAWING_KERNELS_X86)
+    if (useAVX2() && targetStep == 4 && (sourceStep == 3 || sourceStep == 4)) {
+        done = sourceStep == 3 ? rgbToCMYKAVX2<3>(source, target, count)
+                               : rgbToCMYKAVX2<4>(source, target, count);
+    }
+#endif
+    source += done * sourceStep;
+    target += done * targetStep;
+    count -= done;
     if (sourceStep == 3 && targetStep == 4) {
         rgbToCMYKRows<3, 4>(source, sourceStep, target, targetStep, count);
     } else if (sourceStep == 4 && targetStep == 4) {
