@@ -27,9 +27,8 @@
 #include <sstream>
 #include <string>
 #include <system_error>
-#include <vector>
-
 #include <unistd.h>
+#include <vector>
 
 namespace DeviceTests {
 
@@ -59,9 +58,8 @@ inline TestFolders testFolders;
 /// A fresh, empty folder under the test temporary folder, named after this process too, so that
 /// test runs of several builds at once never share one.
 inline std::string freshFolder(const std::string& name) {
-    const std::filesystem::path path =
-        std::filesystem::path(testing::TempDir()) /
-        ("drawing-devices-" + std::to_string(getpid()) + "-" + name);
+    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) /
+                                       ("drawing-devices-" + std::to_string(getpid()) + "-" + name);
     std::filesystem::remove_all(path);
     std::filesystem::create_directories(path);
     testFolders.add(path);
