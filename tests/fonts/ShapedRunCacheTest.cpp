@@ -92,15 +92,21 @@ TEST(ShapedRunCacheConcurrency, ThreadsShareOneCache) {
     SmartPtr<Fonts::TextShaper> shaper(
         new Fonts::TextShaper(Fonts::FontResolver::shared(), 64 << 10));
     const Drawing::Font font("DejaVu Sans", 10);
-    const double expected = shaper->shapeUncached("line 7", font)->getWidth();
+    const SmartPtr<ShapedRun> reference = shaper->shapeUncached("line 7", font);
+    const double expected = reference->getWidth();
+    const Drawing::RectF ink = reference->getInkBounds();
     std::vector<std::thread> threads;
     std::vector<int> wrong(8, 0);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 300; ++i) {
                 const Core::String text("line " + std::to_string((i * 7 + t) % 40));
+                // Threads share cached runs, and work their ink bounds out from several at once.
                 SmartPtr<ShapedRun> run = shaper->shape(text, font);
-                if (text == Core::String("line 7") && run->getWidth() != expected) {
+                const Drawing::RectF box = run->getInkBounds();
+                if (text == Core::String("line 7") &&
+                    (run->getWidth() != expected || box.x != ink.x || box.width != ink.width ||
+                     box.y != ink.y || box.height != ink.height)) {
                     ++wrong[t];
                 }
             }
