@@ -3,6 +3,7 @@
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 
+#include "codecs/PngRowFilter.h"
 #include "codecs/internal/CodecSupport.h"
 
 #include <cmath>
@@ -39,64 +40,6 @@ void putChunk(ByteArray& out, const char* type, const uint8_t* data, std::size_t
         crc = crc32_z(crc, data, count);
     }
     putU32(out, static_cast<uint32_t>(crc));
-}
-
-uint8_t paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) {
-        return static_cast<uint8_t>(a);
-    }
-    return static_cast<uint8_t>(pb <= pc ? b : c);
-}
-
-// Writes the filter type byte and the filtered row to `out`.
-void filterRow(PngFilter filter,
-               const uint8_t* row,
-               const uint8_t* up,
-               std::size_t count,
-               std::size_t bpp,
-               uint8_t* out) {
-    out[0] = static_cast<uint8_t>(filter - PngFilterNone);
-    uint8_t* d = out + 1;
-    switch (filter) {
-        case PngFilterNone: std::memcpy(d, row, count); break;
-        case PngFilterSub:
-            for (std::size_t i = 0; i < count; ++i) {
-                d[i] = static_cast<uint8_t>(row[i] - (i >= bpp ? row[i - bpp] : 0));
-            }
-            break;
-        case PngFilterUp:
-            for (std::size_t i = 0; i < count; ++i) {
-                d[i] = static_cast<uint8_t>(row[i] - up[i]);
-            }
-            break;
-        case PngFilterAverage:
-            for (std::size_t i = 0; i < count; ++i) {
-                const int left = i >= bpp ? row[i - bpp] : 0;
-                d[i] = static_cast<uint8_t>(row[i] - ((left + up[i]) >> 1));
-            }
-            break;
-        case PngFilterPaeth:
-            for (std::size_t i = 0; i < count; ++i) {
-                const int left = i >= bpp ? row[i - bpp] : 0;
-                const int upLeft = i >= bpp ? up[i - bpp] : 0;
-                d[i] = static_cast<uint8_t>(row[i] - paeth(left, up[i], upLeft));
-            }
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-// The usual heuristic: bytes read as signed, the smaller their absolute sum the better.
-uint64_t filterCost(const uint8_t* filtered, std::size_t count) {
-    uint64_t sum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        sum += static_cast<uint64_t>(std::abs(static_cast<int>(static_cast<int8_t>(filtered[i]))));
-    }
-    return sum;
 }
 
 struct Layout {
@@ -308,21 +251,8 @@ ByteArray compressRows(const Layout& layout,
             std::fill(rows[1].begin(), rows[1].end(), 0);
         }
         uint8_t* out = filtered.data() + static_cast<std::size_t>(y) * stride;
-        if (options.filter != PngFilterAdaptive) {
-            filterRow(options.filter, row.data(), up.data(), layout.rowBytes, layout.bytesPerPixel,
-                      out);
-        } else {
-            uint64_t best = UINT64_MAX;
-            for (int f = PngFilterNone; f <= PngFilterPaeth && best > 0; ++f) {
-                filterRow(static_cast<PngFilter>(f), row.data(), up.data(), layout.rowBytes,
-                          layout.bytesPerPixel, trial.data());
-                const uint64_t cost = filterCost(trial.data() + 1, layout.rowBytes);
-                if (cost < best) {
-                    best = cost;
-                    std::memcpy(out, trial.data(), stride);
-                }
-            }
-        }
+        PngRowFilter::filterRow(options.filter, row.data(), up.data(), layout.rowBytes,
+                                layout.bytesPerPixel, out, trial.data());
         // All zero when the first byte is and every byte equals the next (memcmp is fast).
         blank[static_cast<std::size_t>(y)] =
             out[1] == 0 && std::memcmp(out + 1, out + 2, layout.rowBytes - 1) == 0;

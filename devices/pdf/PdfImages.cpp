@@ -11,13 +11,13 @@
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFormat.h"
 
+#include "codecs/PngRowFilter.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
-#include <cstdlib>
-#include <limits>
+#include <vector>
 
 namespace Devices {
 
@@ -27,17 +27,6 @@ namespace {
 
 const char* const kSource = "PdfImages";
 const std::size_t kMaxPixelBytes = static_cast<std::size_t>(1) << 31;
-
-int paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a);
-    const int pb = std::abs(p - b);
-    const int pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) {
-        return a;
-    }
-    return pb <= pc ? b : c;
-}
 
 void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* what) {
     if (bytes.size() < needed) {
@@ -53,52 +42,6 @@ void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* 
 PdfImages::PdfImages(PdfWriter& newWriter, PdfColorSpaces& newColorSpaces)
     : writer(newWriter), colorSpaces(newColorSpaces), writtenCount(0) {}
 
-std::string PdfImages::pngFilter(const uint8_t* data,
-                                 std::size_t rowBytes,
-                                 std::size_t rows,
-                                 std::size_t pixelBytes) {
-    std::string out;
-    out.reserve((rowBytes + 1) * rows);
-    std::string candidates[5];
-    for (std::string& c : candidates) {
-        c.resize(rowBytes);
-    }
-    for (std::size_t y = 0; y < rows; ++y) {
-        const uint8_t* row = data + y * rowBytes;
-        const uint8_t* up = y > 0 ? row - rowBytes : nullptr;
-        long best = std::numeric_limits<long>::max();
-        int bestFilter = 0;
-        for (int filter = 0; filter < 5; ++filter) {
-            long sum = 0;
-            std::string& c = candidates[filter];
-            for (std::size_t x = 0; x < rowBytes; ++x) {
-                const int left = x >= pixelBytes ? row[x - pixelBytes] : 0;
-                const int above = up != nullptr ? up[x] : 0;
-                const int corner = up != nullptr && x >= pixelBytes ? up[x - pixelBytes] : 0;
-                int predicted = 0;
-                switch (filter) {
-                    case 0: predicted = 0; break;
-                    case 1: predicted = left; break;
-                    case 2: predicted = above; break;
-                    case 3: predicted = (left + above) / 2; break;
-                    default: predicted = paeth(left, above, corner); break;
-                }
-                const auto value = static_cast<uint8_t>(row[x] - predicted);
-                c[x] = static_cast<char>(value);
-                // Bytes read as signed differences: small either side of zero compresses well.
-                sum += value < 128 ? value : 256 - value;
-            }
-            if (sum < best) {
-                best = sum;
-                bestFilter = filter;
-            }
-        }
-        out += static_cast<char>(bestFilter);
-        out += candidates[bestFilter];
-    }
-    return out;
-}
-
 int PdfImages::writePixels(const std::string& entries,
                            const std::string& data,
                            int colors,
@@ -108,8 +51,10 @@ int PdfImages::writePixels(const std::string& entries,
     const std::size_t rowBytes =
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(colors * bits) + 7) / 8;
     const std::size_t pixelBytes = bits >= 8 ? static_cast<std::size_t>(colors * bits / 8) : 1;
-    const std::string filtered = pngFilter(reinterpret_cast<const uint8_t*>(data.data()), rowBytes,
-                                           static_cast<std::size_t>(height), pixelBytes);
+    const std::vector<uint8_t> rows =
+        Codecs::PngRowFilter::filterImage(reinterpret_cast<const uint8_t*>(data.data()), rowBytes,
+                                          static_cast<std::size_t>(height), pixelBytes);
+    const std::string filtered(rows.begin(), rows.end());
     return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
                                 "/Height " + std::to_string(height) + entries,
                             filtered, true, std::string(),

@@ -32,13 +32,6 @@ public:
     /// The number of image XObjects written, soft masks not counted.
     int getWrittenCount() const { return writtenCount; }
 
-    /// `rows` rows of `rowBytes` bytes, each preceded by the PNG filter (of the five) that gives
-    /// the smallest sum of magnitudes; `pixelBytes` is the distance to the left neighbour.
-    static std::string pngFilter(const uint8_t* data,
-                                 std::size_t rowBytes,
-                                 std::size_t rows,
-                                 std::size_t pixelBytes);
-
 private:
     int writePixels(const std::string& entries,
                     const std::string& data,
