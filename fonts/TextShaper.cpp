@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 
 #include <cmath>
+#include <cstddef>
 #include <hb.h>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@ namespace Fonts {
 namespace {
 
 const char* const kSource = "TextShaper";
+// The text a thread's lookup key keeps room for between runs.
+const std::size_t kKeptKeyUnits = 4096;
 
 // One HarfBuzz buffer per thread, reused: creating one per run costs more than some shapes.
 class ThreadBuffer {
@@ -140,7 +143,9 @@ Core::SmartPtr<ShapedRun> TextShaper::shape(const Core::String& text,
     const double size = std::fabs(static_cast<double>(font.getFontSize()));
     checkSize(size, "shape");
     Core::SmartPtr<FontFace> face = resolver->resolve(font);
-    ShapedRunKey key;
+    // Most lookups find their run: the key is built in this thread's own, whose strings keep
+    // their storage from run to run, and copied only into the cache.
+    static thread_local ShapedRunKey key;
     key.face = face->getKey();
     key.text = text.units16();
     key.size = static_cast<float>(size);
@@ -151,6 +156,10 @@ Core::SmartPtr<ShapedRun> TextShaper::shape(const Core::String& text,
     if (run.isNull()) {
         run = shapeWith(text, font, std::move(face), size, extent);
         cache.insert(key, run);
+    }
+    if (key.text.capacity() > kKeptKeyUnits) {
+        // One very long run does not pin its memory to the thread.
+        std::u16string().swap(key.text);
     }
     return run;
 }
