@@ -153,6 +153,7 @@ void splineRowPortable(const uint8_t* const rows[4],
 // Padding of the float rows: every position's first tap lies at most one column before the
 // source and its last at most two after it (see `paddedStarts`).
 constexpr int kPad = 2;
+constexpr int kFloatRowsMaxWidth = 1 << 20;
 
 // One source row as floats, four a pixel (three-channel pixels get a zero fourth lane, computed
 // and dropped), with the edge pixels repeated `kPad` times on each side. Clamping a tap to the
@@ -421,9 +422,11 @@ void resampleBSplineAs(const uint8_t* source,
     std::vector<int32_t> transposedIndex;
     std::vector<float> transposedWeight;
     std::vector<int32_t> blockLast;
-    // The float form reads each position's first tap in the padded float rows.
+    // The float form reads each position's first tap in the padded float rows. Its four rows
+    // take 64 bytes a source pixel, so sources wider than a million pixels, whose rows would
+    // take more than 64 MiB, are left to the portable form.
     std::vector<int32_t> starts;
-    if (vector && (C == 3 || C == 4)) {
+    if (vector && (C == 3 || C == 4) && sourceWidth <= kFloatRowsMaxWidth) {
         starts = paddedStarts(columns, sourceWidth, width);
     }
     FloatRows<C> floatRows(source, starts.empty() ? 0 : sourceWidth);

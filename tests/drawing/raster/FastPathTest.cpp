@@ -317,6 +317,17 @@ TEST(FastPath, WideBitmapsMatchThePlainForms) {
     });
 }
 
+// Three- and four-channel sources over a million pixels wide leave the float rows of the vector
+// form for the portable one; both ends of such a row still clamp as the plain form does.
+TEST(FastPath, VeryWideSourcesMatchThePlainForm) {
+    std::mt19937 random(41);
+    const Layout rgb{"rgb", 3, [] { return Drawing::RGBColor().getColorSpace(); }};
+    const SmartPtr<Bitmap> source = randomBitmap(rgb, (1 << 20) + 3, 2, random);
+    expectSameResult([&] { return reference::resample(source, 11, 3, Drawing::ResamplingBSpline); },
+                     [&] { return fast::resample(source, 11, 3, Drawing::ResamplingBSpline); },
+                     source);
+}
+
 // Error diffusion over smooth tones, flat fields and single columns and rows: the errors carried
 // along a row and down to the next differ from those of random pixels, and the row ends (one
 // pixel, a partial last byte, either direction) are where a register pipeline goes wrong.
