@@ -5,7 +5,6 @@
 #include "core/Log.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
-#include "drawing/render/VDPContextScope.h"
 
 #include "LetterForm.h"
 #include "devices/cairo/CairoOutputContext.h"
@@ -61,14 +60,7 @@ void runJob(Device device, int pages, const std::string& path) {
     context->startDocument();
     for (int page = 0; page < pages; ++page) {
         context->startPage(Demo::LetterForm::getPageSize());
-        {
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-            form.drawStatic(context);
-        }
-        {
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
-            form.drawDynamic(context, page);
-        }
+        form.drawLayers(context, page);
         context->endPage();
     }
     context->endDocument();

@@ -13,7 +13,6 @@
 #if DRAWING_BENCH_LETTERS
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
-#include "drawing/render/VDPContextScope.h"
 
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
@@ -210,14 +209,7 @@ void runLetters(LetterDevice kind,
     context->startDocument();
     for (int page = 0; page < pages; ++page) {
         context->startPage(Demo::LetterForm::getPageSize());
-        {
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-            form.drawStatic(context);
-        }
-        {
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
-            form.drawDynamic(context, page);
-        }
+        form.drawLayers(context, page);
         context->endPage();
     }
     context->endDocument();

@@ -13,6 +13,7 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContextScope.h"
+#include "drawing/render/VDPContextScope.h"
 
 #include <cmath>
 #include <cstdint>
@@ -236,6 +237,15 @@ void LetterForm::drawDynamic(const SmartPtr<RenderContext>& renderContext, int i
     context.setFill(SmartPtr<Brush>());
     context.setStroke(SmartPtr<Stroke>(new Stroke(rgb(16, 50, 120), 0.8f)));
     context.drawRectangle(462, 54, 84, 20, 0, 0);
+}
+
+void LetterForm::drawLayers(const SmartPtr<RenderContext>& renderContext, int index) {
+    {
+        VDPContextScope scope(renderContext, VDPSwitchStatic);
+        drawStatic(renderContext);
+    }
+    VDPContextScope scope(renderContext, VDPSwitchDynamic);
+    drawDynamic(renderContext, index);
 }
 
 }  // namespace Demo

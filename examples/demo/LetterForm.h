@@ -29,6 +29,9 @@ public:
     void drawStatic(const Core::SmartPtr<Drawing::RenderContext>& context);
     /// The dynamic layer of page `index` (from 0): address block and sequence number.
     void drawDynamic(const Core::SmartPtr<Drawing::RenderContext>& context, int index);
+    /// The whole content of page `index`: the static layer in a static scope, then the dynamic
+    /// layer in a dynamic one; the caller starts and ends the page.
+    void drawLayers(const Core::SmartPtr<Drawing::RenderContext>& context, int index);
 
 private:
     Core::SmartPtr<Drawing::Image> photo;

@@ -6,7 +6,6 @@
 #include "core/Vector.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
-#include "drawing/render/VDPContextScope.h"
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
@@ -156,14 +155,7 @@ int main(int argc, char** argv) {
         context->startDocument();
         for (int page = 0; page < options.pages; ++page) {
             context->startPage(Demo::LetterForm::getPageSize());
-            {
-                Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-                form.drawStatic(context);
-            }
-            {
-                Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
-                form.drawDynamic(context, page);
-            }
+            form.drawLayers(context, page);
             context->endPage();
             std::printf("page %d/%d done\n", page + 1, options.pages);
             if (page == 0 && options.pages > 1) {

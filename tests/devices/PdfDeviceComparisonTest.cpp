@@ -4,7 +4,6 @@
 #include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/ImageFilter.h"
-#include "drawing/render/VDPContextScope.h"
 
 #include "LetterForm.h"
 #include "PdfTestSupport.h"
@@ -140,16 +139,11 @@ void drawBrushes(const SmartPtr<Drawing::RenderContext>& context, Drawing::Tilem
 
 TEST(PdfDeviceComparison, DemoLetterPagesLookAlike) {
     Demo::LetterForm form;
-    const double difference = differingFromCairo(
-        "letter", Demo::LetterForm::getPageSize(), 2,
-        [&form](const SmartPtr<Drawing::RenderContext>& context, int page) {
-            {
-                Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-                form.drawStatic(context);
-            }
-            Drawing::VDPContextScope scope(context, Drawing::VDPSwitchDynamic);
-            form.drawDynamic(context, page);
-        });
+    const double difference =
+        differingFromCairo("letter", Demo::LetterForm::getPageSize(), 2,
+                           [&form](const SmartPtr<Drawing::RenderContext>& context, int page) {
+                               form.drawLayers(context, page);
+                           });
     EXPECT_LE(difference, 0.5);
 }
 
