@@ -137,8 +137,8 @@ double peakResidentKiB(Device device, int pages) {
     return peak;
 }
 
-// With the shaper's cache at its default budget (8 MiB of shaped runs, filled by the pages'
-// distinct address lines) and at 1 MiB, which shows what the device itself holds.
+// With the shaper's cache at its default budget (1 MiB of shaped runs) and at 8 MiB, which the
+// pages' distinct address lines keep filling well past the 1,000th page.
 void BM_PdfMemory(benchmark::State& state) {
     quietLog();
     Fonts::ShapedRunCache& cache = Fonts::TextShaper::shared()->getCache();
@@ -169,7 +169,7 @@ BENCHMARK(BM_LetterJob)
 BENCHMARK(BM_PdfMemory)
     ->ArgName("cache_MiB")
     ->Arg(0)
-    ->Arg(1)
+    ->Arg(8)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

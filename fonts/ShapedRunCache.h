@@ -36,8 +36,9 @@ struct ShapedRunKeyHash {
 /// A thread-safe LRU cache. A run larger than the whole budget is not kept.
 class ShapedRunCache {
 public:
-    /// 8 MiB: some tens of thousands of typical lines.
-    static const std::size_t kDefaultBudget = 8u << 20;
+    /// 1 MiB: some thousands of typical lines, so that a long job's memory levels off early
+    /// while its repeated lines stay cached.
+    static const std::size_t kDefaultBudget = 1u << 20;
 
     explicit ShapedRunCache(std::size_t budget = kDefaultBudget);
     ShapedRunCache(const ShapedRunCache&) = delete;
