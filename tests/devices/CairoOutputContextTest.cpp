@@ -37,19 +37,7 @@ SmartPtr<CairoOutputContext> render(CairoOutputContext::OutputFormat format,
                                     int pages,
                                     bool vdp) {
     SmartPtr<CairoOutputContext> device(new CairoOutputContext(format, target, resolution));
-    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
-        SmartPtr<Drawing::IOutputContext>(device.get()), Drawing::ImageFilter()));
-    if (vdp) {
-        context->enableVDP(0);
-    }
-    context->startDocument();
-    for (int page = 0; page < pages; ++page) {
-        context->startPage(DeviceTests::knownPageSize());
-        Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-        DeviceTests::drawKnownContent(context);
-        context->endPage();
-    }
-    context->endDocument();
+    DeviceTests::drawKnownPages(SmartPtr<Drawing::IOutputContext>(device.get()), pages, vdp);
     return device;
 }
 

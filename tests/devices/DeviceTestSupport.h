@@ -17,6 +17,7 @@
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
+#include "drawing/render/VDPContextScope.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,24 @@ inline void drawKnownContent(const SmartPtr<Drawing::RenderContext>& context) {
     context->setFill(SmartPtr<Brush>());
     context->setStroke(SmartPtr<Stroke>(new Stroke(SmartPtr<Color>(new RGBColor(20, 20, 20)), 2)));
     context->drawLine(10, 95, 190, 95);
+}
+
+/// Draws `pages` copies of the known page on `device` as one document, the content as a static
+/// layer in variable-data mode when `vdp`.
+inline void drawKnownPages(const SmartPtr<Drawing::IOutputContext>& device, int pages, bool vdp) {
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(device, Drawing::ImageFilter()));
+    if (vdp) {
+        context->enableVDP(0);
+    }
+    context->startDocument();
+    for (int page = 0; page < pages; ++page) {
+        context->startPage(knownPageSize());
+        Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
+        drawKnownContent(context);
+        context->endPage();
+    }
+    context->endDocument();
 }
 
 struct Probe {

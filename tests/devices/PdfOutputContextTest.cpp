@@ -13,7 +13,6 @@
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/ImageFilter.h"
-#include "drawing/render/VDPContextScope.h"
 
 #include "PdfTestSupport.h"
 #include "fonts/ShapedRun.h"
@@ -39,19 +38,7 @@ using Devices::PdfOutputContext;
 // Draws `pages` copies of the known page into `path`, in variable-data mode when `vdp`.
 SmartPtr<PdfOutputContext> render(const std::string& path, int pages, bool vdp) {
     SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
-    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
-        SmartPtr<Drawing::IOutputContext>(device.get()), Drawing::ImageFilter()));
-    if (vdp) {
-        context->enableVDP(0);
-    }
-    context->startDocument();
-    for (int page = 0; page < pages; ++page) {
-        context->startPage(DeviceTests::knownPageSize());
-        Drawing::VDPContextScope scope(context, Drawing::VDPSwitchStatic);
-        DeviceTests::drawKnownContent(context);
-        context->endPage();
-    }
-    context->endDocument();
+    DeviceTests::drawKnownPages(SmartPtr<Drawing::IOutputContext>(device.get()), pages, vdp);
     return device;
 }
 
