@@ -38,8 +38,10 @@ inline void checkFrame(Codecs::DecodedImage& image) {
 /// so that the target spends its time on its own decoder.
 inline int fuzzDecoder(const uint8_t* data, std::size_t size, Drawing::ImageFormat format) {
     silenceLog();
-    // Small frames keep each input fast; the budget itself is under test too.
-    Codecs::ImageReader::setPixelBudget(std::uint64_t(1) << 20);
+    // Small frames keep each input fast: every frame is converted, encoded and read back, so a
+    // header declaring a megapixel spent the time of hundreds of small inputs. 256 x 256 still
+    // holds every layout and edge, and the budget itself is under test too.
+    Codecs::ImageReader::setPixelBudget(std::uint64_t(1) << 16);
     const unsigned int window = static_cast<unsigned int>(size < 1028 ? size : 1028);
     if (Drawing::Image::getFormat(data, window) != format) {
         return 0;
