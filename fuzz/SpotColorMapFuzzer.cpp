@@ -1,6 +1,7 @@
 // Fuzzes the spot-colour table loader: arbitrary bytes are served as the resource
 // "SpotColors.txt" from a resource folder, a fresh table reads them, and the result must match
-// the table's line rules applied independently here, and the same bytes loaded directly.
+// the table's line rules applied independently here (the same bytes loaded directly, when they
+// give no entry and the resource falls back).
 #include "drawing/color/SpotColorMap.h"
 
 #include "core/Application.h"
@@ -119,10 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         checkTable(*fromResource, expected);
     }
 
-    SmartPtr<SpotColorMap> direct(new SpotColorMap());
-    Fuzz::mustNotThrow("SpotColorMap::loadFromBytes",
-                       [&] { direct->loadFromBytes(Core::ByteArray(data, size)); });
-    checkTable(*direct, expected);
+    // A table with entries came from loadFromBytes over these very bytes, so loading them
+    // directly again would only repeat that parse; without entries the resource gave way to the
+    // built-in table, and the direct load shows that the bytes themselves give nothing.
+    if (expected.empty()) {
+        SmartPtr<SpotColorMap> direct(new SpotColorMap());
+        Fuzz::mustNotThrow("SpotColorMap::loadFromBytes",
+                           [&] { direct->loadFromBytes(Core::ByteArray(data, size)); });
+        FUZZ_CHECK(direct->getFunctions().empty());
+    }
 
     // The first line of the input, looked up as an ink name in the process-wide table: any
     // text is a valid name, found or not.

@@ -118,23 +118,23 @@ SpotColorFunction::~SpotColorFunction() = default;
 
 SmartPtr<SpotColorFunction> SpotColorFunction::parseColorFunctionString(const String& text) {
     const String trimmed = text.trim();
-    const int open = trimmed.find("(");
-    const int close = trimmed.rFind(")");
+    const int open = trimmed.find(u"(");
+    const int close = trimmed.rFind(u")");
     if (open < 0 || close < open + 2) {
         return nullptr;
     }
     const String inner = trimmed.subString(open + 1, close - 1);
-    if (trimmed.startsWith("rgb")) {
+    if (trimmed.startsWith(u"rgb")) {
         return parseRGBString(inner);
     }
-    if (trimmed.startsWith("cmyk")) {
+    if (trimmed.startsWith(u"cmyk")) {
         return parseCMYKString(inner);
     }
     return nullptr;
 }
 
 SmartPtr<SpotColorFunction> SpotColorFunction::parseRGBString(const String& inner) {
-    const Core::Vector<String> parts = inner.split(",", true);
+    const Core::Vector<String> parts = inner.split(u",", true);
     if (parts.size() != 3) {
         return nullptr;
     }
@@ -144,7 +144,7 @@ SmartPtr<SpotColorFunction> SpotColorFunction::parseRGBString(const String& inne
         // A component that does not parse stays 0; the tables in use rely on that leniency.
         int value = 0;
         if (!part.empty() && part[part.length() - 1] == u'%') {
-            Core::Format::parseInt(part.substringBefore("%"), value);
+            Core::Format::parseInt(part.substringBefore(u"%"), value);
             // Doubled, not scaled by 2.55: 100% is 200. Existing tables were written so.
             value = static_cast<int>(static_cast<uint32_t>(value) * 2u);
         } else {
@@ -158,7 +158,7 @@ SmartPtr<SpotColorFunction> SpotColorFunction::parseRGBString(const String& inne
 }
 
 SmartPtr<SpotColorFunction> SpotColorFunction::parseCMYKString(const String& inner) {
-    const Core::Vector<String> parts = inner.split(",", true);
+    const Core::Vector<String> parts = inner.split(u",", true);
     if (parts.size() != 4) {
         return nullptr;
     }

@@ -74,14 +74,14 @@ void SpotColorMap::loadFromText(const String& text) {
     const Core::Vector<String> lines = text.split(String(u"\n"), true);
     for (const String& raw : lines) {
         // A comment starts in the first column: "#" after blanks is part of a name.
-        if (raw.startsWith("#")) {
+        if (raw.startsWith(u"#")) {
             continue;
         }
         const String line = raw.trim();
         if (line.empty()) {
             continue;
         }
-        const int equals = line.find("=");
+        const int equals = line.find(u"=");
         if (equals < 0) {
             continue;
         }
