@@ -8,27 +8,16 @@
 #include "FuzzSupport.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
-#include <unistd.h>
 
 using Core::Application;
 using Core::String;
 
 namespace {
 
-// The name is kept in static storage that the exit handler can still read.
-char scratchName[] = "/tmp/drawing-config-XXXXXX";
-
 const String& scratchFile() {
-    static const String path = [] {
-        const int fd = mkstemp(scratchName);
-        FUZZ_CHECK(fd >= 0);
-        close(fd);
-        std::atexit([] { std::remove(scratchName); });
-        return String(scratchName);
-    }();
+    static const String path(Fuzz::scratchFolder() + "/settings.txt");
     return path;
 }
 

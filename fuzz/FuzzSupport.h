@@ -135,13 +135,21 @@ void mustNotThrow(const char* what, Body&& body) {
     }
 }
 
-/// A folder of this process's own under /tmp, so that parallel fuzzing jobs never share a file;
-/// made on first use and removed with everything in it at exit. The name is kept in static
-/// storage that the exit handler can still read.
+/// A folder of this process's own, so that parallel fuzzing jobs never share a file; made on
+/// first use and removed with everything in it at exit. The name is kept in static storage that
+/// the exit handler can still read.
 inline const std::string& scratchFolder() {
-    static char name[] = "/tmp/drawing-fuzz-XXXXXX";
+    // In memory where the system offers it: targets that rewrite a file for every input spent
+    // much of their time in the disk file system's truncate and close.
+    static char inMemory[] = "/dev/shm/drawing-fuzz-XXXXXX";
+    static char onDisk[] = "/tmp/drawing-fuzz-XXXXXX";
+    static const char* name = nullptr;
     static const std::string folder = [] {
-        FUZZ_CHECK(mkdtemp(name) != nullptr);
+        name = mkdtemp(inMemory);
+        if (name == nullptr) {
+            name = mkdtemp(onDisk);
+        }
+        FUZZ_CHECK(name != nullptr);
         std::atexit([] { std::filesystem::remove_all(name); });
         return std::string(name);
     }();
