@@ -6,8 +6,9 @@
 #include "core/InputStream.h"
 #include "core/Log.h"
 
+#include <cstddef>
 #include <exception>
-#include <utility>
+#include <string>
 
 namespace Drawing {
 
@@ -71,31 +72,32 @@ void SpotColorMap::loadFromBytes(const Core::ByteArray& utf8) {
 }
 
 void SpotColorMap::loadFromText(const String& text) {
-    const Core::Vector<String> lines = text.split(String(u"\n"), true);
-    for (const String& raw : lines) {
+    // Lines are cut straight from the text, one at a time: splitting first kept a copy of every
+    // line, and the name and function are taken from the trimmed line without further copies.
+    const std::u16string& units = text.units16();
+    std::size_t start = 0;
+    while (start < units.size()) {
+        const std::size_t feed = units.find(u'\n', start);
+        const std::size_t end = feed == std::u16string::npos ? units.size() : feed;
+        const std::size_t first = start;
+        start = end + 1;
         // A comment starts in the first column: "#" after blanks is part of a name.
-        if (raw.startsWith(u"#")) {
+        if (end == first || units[first] == u'#') {
             continue;
         }
-        const String line = raw.trim();
-        if (line.empty()) {
+        const String line = String(units.substr(first, end - first)).trim();
+        const std::size_t equals = line.units16().find(u'=');
+        if (equals == std::u16string::npos) {
             continue;
         }
-        const int equals = line.find(u"=");
-        if (equals < 0) {
+        SmartPtr<SpotColorFunction> function = SpotColorFunction::parseColorFunctionString(
+            String(line.units16().substr(equals + 1)));
+        if (function.isNull()) {
             continue;
         }
         // The name keeps blanks before "=": tables written "Name =..." are found only by a
         // name with that trailing blank.
-        String name = line.subString(0, equals - 1).toUpper();
-        const String functionText =
-            equals + 1 < line.length() ? line.subString(equals + 1, line.length() - 1) : String();
-        SmartPtr<SpotColorFunction> function =
-            SpotColorFunction::parseColorFunctionString(functionText);
-        if (function.isNull()) {
-            continue;
-        }
-        functions[std::move(name)] = function;
+        functions[String(line.units16().substr(0, equals)).toUpper()] = function;
     }
 }
 
