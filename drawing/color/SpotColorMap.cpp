@@ -90,8 +90,8 @@ void SpotColorMap::loadFromText(const String& text) {
         if (equals == std::u16string::npos) {
             continue;
         }
-        SmartPtr<SpotColorFunction> function = SpotColorFunction::parseColorFunctionString(
-            String(line.units16().substr(equals + 1)));
+        SmartPtr<SpotColorFunction> function =
+            SpotColorFunction::parseColorFunctionString(String(line.units16().substr(equals + 1)));
         if (function.isNull()) {
             continue;
         }
