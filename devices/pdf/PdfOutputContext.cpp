@@ -216,8 +216,8 @@ PdfOutputContext::~PdfOutputContext() {
     // the pages completed; a page left open is dropped.
     try {
         finishDocument();
-    } catch (const Core::Exception&) {
-        // The output failed; what is in it is all there will be.
+    } catch (const std::exception&) {
+        // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
 }
 
