@@ -24,6 +24,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
 #include <algorithm>
@@ -345,6 +346,7 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -1095,13 +1097,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
         return f->placed;
     };
-    const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
-    if (replays.reaches) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        replays.count + (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(other.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     cairo_rectangle_t extents = {0, 0, 0, 0};
     cairo_recording_surface_get_extents(other->surface, &extents);
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);

@@ -33,12 +33,16 @@ constexpr double kMaxPdfPageSide = 14400;
 /// The most fragment contents one placement may replay, nested placements included: fragments
 /// that each place the one before twice would otherwise double the work at every level.
 constexpr double kMaxFragmentReplays = 100000;
+/// The most fragments one placement may nest, itself included. Readers interpret nested forms
+/// and uses by recursion, and some crash long before a thousand levels.
+constexpr int kMaxFragmentDepth = 256;
 
 /// What one placement of a fragment brings along: how many fragment contents it replays (its
-/// own, and for each placement inside it, what that one replays), and whether a given fragment
-/// is among them.
+/// own, and for each placement inside it, what that one replays), how deep they nest (1 for a
+/// fragment that places none), and whether a given fragment is among them.
 struct FragmentReplays {
     double count = 0;
+    int depth = 0;
     bool reaches = false;
 };
 
@@ -48,7 +52,8 @@ struct FragmentReplays {
 template <class Fragment, class PlacedOf>
 FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, PlacedOf placedOf) {
     FragmentReplays result;
-    std::map<const Fragment*, double> counted;
+    // Per fragment: its replays, and its depth.
+    std::map<const Fragment*, std::pair<double, int>> counted;
     std::vector<std::pair<const Fragment*, bool>> pending = {{fragment, false}};
     while (!pending.empty()) {
         const std::pair<const Fragment*, bool> next = pending.back();
@@ -61,7 +66,7 @@ FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, P
             }
             // Placements never form a cycle (each device refuses one), so a fragment seen
             // again is one counted already.
-            counted[f] = 0;
+            counted[f] = {0, 0};
             pending.push_back({f, true});
             for (const auto& inner : placedOf(f)) {
                 pending.push_back({inner.get(), false});
@@ -69,12 +74,16 @@ FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, P
             continue;
         }
         double total = 1;
+        int depth = 1;
         for (const auto& inner : placedOf(f)) {
-            total = std::min(total + counted[inner.get()], kMaxFragmentReplays * 2);
+            const std::pair<double, int>& below = counted[inner.get()];
+            total = std::min(total + below.first, kMaxFragmentReplays * 2);
+            depth = std::max(depth, below.second + 1);
         }
-        counted[f] = total;
+        counted[f] = {total, depth};
     }
-    result.count = counted[fragment];
+    result.count = counted[fragment].first;
+    result.depth = counted[fragment].second;
     return result;
 }
 
@@ -149,6 +158,30 @@ public:
                      text(kMaxFragmentReplays),
                  __LINE__);
         }
+    }
+
+    /// At most `kMaxFragmentDepth` fragments nested by one placement.
+    void checkDepth(const char* operation, int depth) const {
+        if (depth > kMaxFragmentDepth) {
+            fail(operation,
+                 "the placement would nest " + std::to_string(depth) +
+                     " fragments, beyond the limit of " + std::to_string(kMaxFragmentDepth),
+                 __LINE__);
+        }
+    }
+
+    /// The checks of placing the fragment whose content `placedReplays` describes into
+    /// `host` (null for a page), whose own content `hostReplays` describes: no fragment inside
+    /// itself, and the replays and the nesting within their limits.
+    void checkPlacement(const char* operation,
+                        bool intoPage,
+                        const FragmentReplays& placedReplays,
+                        const FragmentReplays& hostReplays) const {
+        if (placedReplays.reaches) {
+            fail(operation, "the placement would put a fragment inside itself", __LINE__);
+        }
+        checkReplays(operation, placedReplays.count + (intoPage ? 0 : hostReplays.count));
+        checkDepth(operation, placedReplays.depth + (intoPage ? 0 : 1));
     }
 
     /// A fragment's size: finite and within the range; 0 and below are an empty fragment.

@@ -22,6 +22,7 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfImages.h"
@@ -209,6 +210,7 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       writtenSize(0) {}
 
 PdfOutputContext::~PdfOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
@@ -550,7 +552,7 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
-    if (fragment->dependsOn(this)) {
+    if (fragment->replaysOf(this).reaches) {
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
     const int form = formObject(*fragment);
@@ -901,6 +903,7 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
 void PdfOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
     (void)frame;
+    kLimits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
@@ -930,16 +933,9 @@ SmartPtr<Drawing::IOutputContext> PdfOutputContext::createDocumentFragment(float
     return SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(shared, width, height));
 }
 
-bool PdfOutputContext::dependsOn(const PdfOutputContext* other) const {
-    if (this == other) {
-        return true;
-    }
-    for (const SmartPtr<PdfOutputContext>& inner : placed) {
-        if (inner->dependsOn(other)) {
-            return true;
-        }
-    }
-    return false;
+Internal::FragmentReplays PdfOutputContext::replaysOf(const PdfOutputContext* target) const {
+    return Internal::countReplays(
+        this, target, [](const PdfOutputContext* f) -> const auto& { return f->placed; });
 }
 
 int PdfOutputContext::formObject(PdfOutputContext& fragment) {
@@ -969,9 +965,10 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (other.isNull() || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    if (other->dependsOn(this)) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
+    // Readers interpret every placement of a form again: nesting that doubles at each level,
+    // or runs deep, is refused as the other devices refuse it.
+    kLimits.checkPlacement("drawDocumentFragment", root, other->replaysOf(this),
+                           root ? Internal::FragmentReplays() : replaysOf(this));
     requireCanvas("drawDocumentFragment");
     ++shared->placementCount;
     const int form = formObject(*other);
@@ -980,13 +977,7 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     out += resources.name(PdfResources::CategoryXObject, form) + " Do\nQ\n";
     content += out;
     if (!root) {
-        bool known = false;
-        for (const SmartPtr<PdfOutputContext>& inner : placed) {
-            known = known || inner.get() == other.get();
-        }
-        if (!known) {
-            placed.push_back(other);
-        }
+        placed.push_back(other);
     }
 }
 

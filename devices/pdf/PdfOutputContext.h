@@ -31,6 +31,9 @@ class PatternBrush;
 }  // namespace Drawing
 
 namespace Devices {
+namespace Internal {
+struct FragmentReplays;
+}
 
 struct PdfBox;
 struct PdfMatrix;
@@ -195,7 +198,8 @@ private:
                     float height,
                     const char* operation);
     int formObject(PdfOutputContext& fragment);
-    bool dependsOn(const PdfOutputContext* other) const;
+    // What placing this fragment replays, and whether `target` is among it.
+    Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
     void closePageNode();
@@ -221,7 +225,8 @@ private:
     double pageWidth;
     double pageHeight;
 
-    // Fragments only: what this fragment places, so a fragment never contains itself, and the
+    // Fragments only: what this fragment places, once per placement, so that a fragment never
+    // contains itself and the replays a placement brings are bounded; and the
     // Form XObject written for the content up to `writtenSize`.
     std::vector<Core::SmartPtr<PdfOutputContext>> placed;
     int formNumber;

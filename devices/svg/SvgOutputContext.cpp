@@ -25,6 +25,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #if DRAWING_SVG_SHAPED_TEXT
 #include "fonts/FontSubsetter.h"
 #include "fonts/TextShaper.h"
@@ -244,7 +245,9 @@ SvgOutputContext::SvgOutputContext(const SmartPtr<Shared>& newShared, float widt
       pageWidth(0),
       pageHeight(0) {}
 
-SvgOutputContext::~SvgOutputContext() = default;
+SvgOutputContext::~SvgOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
+}
 
 int SvgOutputContext::getOutputType() {
     return 7;
@@ -990,17 +993,13 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (svg.isNull() || svg->shared.get() != shared.get() || svg->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    if (svg->dependsOn(this)) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    // Viewers expand every <use>: nesting that doubles at each level is refused.
+    // Viewers expand every <use>: nesting that doubles at each level, or runs deep, is refused.
     const auto placedOf = [](const SvgOutputContext* f) -> const auto& {
         return f->placed;
     };
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        Internal::countReplays(svg.get(), this, placedOf).count +
-            (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(svg.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, svg->fragmentWidth,
                             svg->fragmentHeight);
     ++shared->placementCount;
