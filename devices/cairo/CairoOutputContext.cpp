@@ -682,9 +682,16 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     Drawing::IOutputContext* content = brush.getPatternRenderContext();
     const double width = brush.getWidth();
     const double height = brush.getHeight();
-    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) || !finite(height)) {
+    if (content == nullptr) {
         return false;
     }
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                    brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
     if (other == nullptr || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",

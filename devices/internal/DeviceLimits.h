@@ -37,6 +37,12 @@ constexpr double kMaxFragmentReplays = 100000;
 /// and uses by recursion, and some crash long before a thousand levels.
 constexpr int kMaxFragmentDepth = 256;
 
+/// The smallest side of a pattern cell, in its own units: formats that write three decimals
+/// would write less as 0, and readers fill with a zero step forever.
+constexpr double kMinPatternCell = 0.001;
+/// The most cells one fill with a pattern brush may tile.
+constexpr double kMaxPatternTiles = 1e6;
+
 /// What one placement of a fragment brings along: how many fragment contents it replays (its
 /// own, and for each placement inside it, what that one replays), how deep they nest (1 for a
 /// fragment that places none), and whether a given fragment is among them.
@@ -182,6 +188,58 @@ public:
         }
         checkReplays(operation, placedReplays.count + (intoPage ? 0 : hostReplays.count));
         checkDepth(operation, placedReplays.depth + (intoPage ? 0 : 1));
+    }
+
+    /// A pattern cell of `width` x `height` in its own units, placed in user space by
+    /// `cellToUser`, over a shape whose user-space box runs from (x0, y0) to (x1, y1): sides
+    /// from `kMinPatternCell` to the range, and at most `kMaxPatternTiles` cells over the box.
+    /// The transform maps shape and cells alike, so the count holds on the page too.
+    void checkPatternCell(const char* operation,
+                          double width,
+                          double height,
+                          const Drawing::Matrix& cellToUser,
+                          double x0,
+                          double y0,
+                          double x1,
+                          double y1) const {
+        if (!(width >= kMinPatternCell) || !(height >= kMinPatternCell) || !(width <= limit) ||
+            !(height <= limit)) {
+            fail(operation,
+                 "pattern cell " + text(width) + " x " + text(height) + " is outside " +
+                     text(kMinPatternCell) + " to " + text(limit) + " units a side",
+                 __LINE__);
+        }
+        const double a = cellToUser.getScaleX();
+        const double b = cellToUser.getShearY();
+        const double c = cellToUser.getShearX();
+        const double d = cellToUser.getScaleY();
+        const double det = a * d - b * c;
+        if (!(det != 0) || !std::isfinite(det)) {
+            return;  // a flat cell paints nothing
+        }
+        // The box's corners in cell space, where the cells are width x height.
+        double low[2] = {0, 0};
+        double high[2] = {0, 0};
+        bool first = true;
+        const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        for (const double* corner : corners) {
+            const double ux = corner[0] - cellToUser.getTranslateX();
+            const double uy = corner[1] - cellToUser.getTranslateY();
+            const double cell[2] = {(d * ux - c * uy) / det, (a * uy - b * ux) / det};
+            for (int i = 0; i < 2; ++i) {
+                low[i] = first ? cell[i] : std::min(low[i], cell[i]);
+                high[i] = first ? cell[i] : std::max(high[i], cell[i]);
+            }
+            first = false;
+        }
+        const double tiles = (std::floor((high[0] - low[0]) / width) + 2) *
+                             (std::floor((high[1] - low[1]) / height) + 2);
+        if (!(tiles <= kMaxPatternTiles)) {
+            fail(operation,
+                 "pattern cell " + text(width) + " x " + text(height) + " would tile the shape " +
+                     text(tiles) + " times, beyond the limit of " + text(kMaxPatternTiles),
+                 __LINE__);
+        }
     }
 
     /// A fragment's size: finite and within the range; 0 and below are an empty fragment.

@@ -539,14 +539,16 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
 }
 
-std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern) {
+std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern,
+                                            const PdfBox& box) {
     Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
     const double width = pattern.getWidth();
     const double height = pattern.getHeight();
-    if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
-        !std::isfinite(height)) {
+    if (cell == nullptr) {
         return std::string();
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
@@ -660,7 +662,7 @@ std::string PdfOutputContext::paintOperators(const Brush& brush,
             pattern = gradientPattern(static_cast<const Drawing::GradientBrush&>(brush), box);
             break;
         case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush));
+            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
             break;
         case Drawing::BrushTypeImage:
             pattern = imagePattern(static_cast<const Drawing::ImageBrush&>(brush), box);

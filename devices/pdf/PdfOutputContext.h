@@ -179,7 +179,7 @@ private:
                                bool& handled);
     std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string tilingPattern(const Drawing::PatternBrush& pattern);
+    std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
     std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,

@@ -451,10 +451,12 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
         const double width = pattern.getWidth();
         const double height = pattern.getHeight();
         Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
-        if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
-            !std::isfinite(height)) {
+        if (cell == nullptr) {
             return std::string();
         }
+        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
+                                        shapeBox[3]);
         auto* fragment = dynamic_cast<SvgOutputContext*>(cell);
         if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
             DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",

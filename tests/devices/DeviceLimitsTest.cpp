@@ -217,6 +217,55 @@ TEST(DeviceLimits, NestedPlacementsThatDoubleAreRefusedQuickly) {
     }
 }
 
+// issue 24: a pattern cell 1e-4 wide was written as a step of 0, where readers fill forever,
+// and one of 3.4e38 as a 39-digit integer that no reader takes.
+TEST(DeviceLimits, PatternCellsThatReadersCannotTileAreRefused) {
+    struct Case {
+        const char* name;
+        float width;
+        float height;
+        float scale;
+        const char* refusal;  // null: drawn
+    };
+    const Case kCases[] = {
+        {"ordinary", 5, 5, 1, nullptr},
+        {"narrow", 1e-4f, 5, 1, "is outside 0.001 to"},
+        {"huge", 3.4e38f, 5, 1, "is outside 0.001 to"},
+        {"NaN", kNaN, 5, 1, "is outside 0.001 to"},
+        {"scaled down to dust", 1, 1, 1e-4f, "times, beyond the limit of 1e+06"},
+    };
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            const std::string folder = DeviceTests::freshFolder("limits-pattern");
+            SmartPtr<IOutputContext> output = device.make(folder);
+            output->startPage(Drawing::SizeF(100, 100));
+            SmartPtr<IOutputContext> cell = output->createDocumentFragment(5, 5);
+            cell->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
+            cell->drawRectangle(0, 0, 2, 2, 0, 0);
+            SmartPtr<Drawing::PatternBrush> brush =
+                new Drawing::PatternBrush(cell.get(), c.width, c.height);
+            brush->setMatrix(Drawing::Matrix(c.scale, 0, 0, c.scale, 0, 0));
+            output->setFill(brush);
+            try {
+                output->drawRectangle(0, 0, 100, 100, 0, 0);
+                EXPECT_EQ(c.refusal, nullptr) << "accepted";
+            } catch (const Core::Exception& e) {
+                ASSERT_NE(c.refusal, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find(std::string(device.name) +
+                                                     "::painting with a pattern brush: "),
+                          std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+            output->setFill(nullptr);
+            output->endPage();
+            output->endDocument();
+        }
+    }
+}
+
 // Runs `work` on a thread with a stack of 256 KiB, where recursion per link of a chain of
 // 20,000 objects overflows.
 void onSmallStack(const std::function<void()>& work) {
