@@ -292,6 +292,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -425,6 +426,13 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
             DEVICES_FAIL("CairoOutputContext::startPage: a page of " + std::to_string(w) + " x " +
                              std::to_string(h) +
                              " pixels is beyond Cairo's 32767 pixels a side at this resolution",
+                         kSource);
+        }
+        if (w * h > static_cast<double>(shared->pixelBudget)) {
+            DEVICES_FAIL("CairoOutputContext::startPage: a page of " +
+                             std::to_string(static_cast<int64_t>(w)) + " x " +
+                             std::to_string(static_cast<int64_t>(h)) + " pixels is beyond the " +
+                             "pixel budget of " + std::to_string(shared->pixelBudget),
                          kSource);
         }
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
@@ -1148,6 +1156,19 @@ void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
 
 void CairoOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     (void)metadata;
+}
+
+void CairoOutputContext::setPixelBudget(std::int64_t pixels) {
+    if (pixels < 1) {
+        DEVICES_FAIL("CairoOutputContext::setPixelBudget: a budget of " + std::to_string(pixels) +
+                         " pixels is below 1",
+                     kSource);
+    }
+    shared->pixelBudget = pixels;
+}
+
+std::int64_t CairoOutputContext::getPixelBudget() const {
+    return shared->pixelBudget;
 }
 
 const std::vector<std::string>& CairoOutputContext::getWrittenFiles() const {

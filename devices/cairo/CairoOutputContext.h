@@ -122,6 +122,13 @@ public:
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
+    /// The pixels a PNG page may have, 2^28 unless set (a gigabyte of surface); a page
+    /// beyond it throws at `startPage`, naming its size and the budget. Applies to this device;
+    /// a budget below 1 throws.
+    void setPixelBudget(std::int64_t pixels);
+    std::int64_t getPixelBudget() const;
+    static const std::int64_t kDefaultPixelBudget = std::int64_t(1) << 28;
+
     // Results
     // =======
 
