@@ -159,13 +159,15 @@ std::string PdfSyntax::exponentialFunction(const std::vector<double>& c0,
                                            const std::vector<double>& c1,
                                            int exponent) {
     std::string out = "<</FunctionType 2/Domain[0 1]";
-    for (const std::vector<double>* values : {&c0, &c1}) {
-        out += values == &c0 ? "/C0[" : "/C1[";
-        for (std::size_t i = 0; i < values->size(); ++i) {
+    // By position, not by address: a flat segment passes one vector as both ends.
+    const std::vector<double>* ends[2] = {&c0, &c1};
+    for (int end = 0; end < 2; ++end) {
+        out += end == 0 ? "/C0[" : "/C1[";
+        for (std::size_t i = 0; i < ends[end]->size(); ++i) {
             if (i > 0) {
                 out += ' ';
             }
-            appendNumber(out, (*values)[i], 4);
+            appendNumber(out, (*ends[end])[i], 4);
         }
         out += ']';
     }

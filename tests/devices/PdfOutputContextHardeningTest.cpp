@@ -1,17 +1,19 @@
 // The PDF device under hostile use (issue 24): streams that throw, nesting meant to exhaust the
 // stack or a reader, sizes that would write unreadable numbers, and documents left unfinished.
-#include "devices/pdf/PdfOutputContext.h"
-
 #include "core/Exception.h"
+#include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/ImageFilter.h"
 
 #include "PdfTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,46 @@ TEST(PdfOutputContextHardening, ThrowingStreamFailsWithTheLibraryException) {
         EXPECT_NE(message.find(": writing the output stream failed after"), std::string::npos)
             << message;
         EXPECT_LE(buffer.written, cut);
+    }
+}
+
+// issue 24: a gradient whose stops start after 0, end before 1, or are one, was written with
+// /C0 twice and no /C1, and readers painted nothing.
+TEST(PdfOutputContextHardening, GradientsWithStopsInsideTheRangePaintTheirEndColours) {
+    using namespace Drawing;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, int>> stops;  // offset, gray level
+        int at10;
+        int at100;
+        int at190;
+    };
+    const Case kCases[] = {
+        {"one stop", {{0.5f, 0}}, 0, 0, 0},
+        {"band from a quarter to three quarters", {{0.25f, 0}, {0.75f, 255}}, 0, 128, 255},
+        {"first stop above 0", {{0.5f, 0}, {1, 255}}, 0, 0, 230},
+        {"last stop below 1", {{0, 0}, {0.5f, 255}}, 13, 255, 255},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeviceTests::OpenPage page(std::string("gradient-stops"));
+        SmartPtr<LinearGradientBrush> g(new LinearGradientBrush(
+            0, 0, 200, 0, GradientUnitsUserSpaceOnUse, GradientSpreadMethodPad));
+        for (const auto& stop : c.stops) {
+            g->addStop(stop.first, SmartPtr<Color>(new GrayScaleColor(stop.second)), 1);
+        }
+        page.context->setFill(SmartPtr<Brush>(g.get()));
+        page.context->drawRectangle(0, 0, 200, 100, 0, 0);
+        ASSERT_TRUE(page.finish()) << page.report;
+        EXPECT_EQ(DeviceTests::countOf(DeviceTests::readableForm(page.path), "/C0"),
+                  DeviceTests::countOf(DeviceTests::readableForm(page.path), "/C1"));
+        int status = 0;
+        EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+        DeviceTests::Raster raster;
+        ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+        EXPECT_NEAR(raster.at(10, 50)[0], c.at10, 12);
+        EXPECT_NEAR(raster.at(100, 50)[0], c.at100, 12);
+        EXPECT_NEAR(raster.at(190, 50)[0], c.at190, 12);
     }
 }
 
