@@ -961,7 +961,7 @@ void CairoOutputContext::drawText(
 }
 
 cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return cairo_surface_reference(shared->images[i].second);
@@ -1065,11 +1065,11 @@ void CairoOutputContext::paintImage(
 
 void CairoOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height);
 }
 

@@ -70,7 +70,7 @@ int PdfImages::image(Drawing::Image& image) {
     const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
     const Drawing::ColorSpaceType type =
         space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
-    std::string key = image.getHashKey().toUTF8();
+    std::string key = Internal::imageKey(image);
     if (!key.empty()) {
         key += "|" + std::to_string(size.width) + "x" + std::to_string(size.height) + "|" +
                std::to_string(static_cast<int>(type)) + (image.getMinIsWhite() ? "w" : "b");

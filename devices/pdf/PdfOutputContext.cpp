@@ -904,11 +904,11 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
 
 void PdfOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     kLimits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height, "drawImage");
 }
 

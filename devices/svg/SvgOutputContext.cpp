@@ -884,7 +884,7 @@ std::string SvgOutputContext::embeddedFonts() const {
 #endif
 
 std::string SvgOutputContext::imageReference(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return shared->images[i].second;
@@ -930,11 +930,11 @@ void SvgOutputContext::writeImage(
 
 void SvgOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     writeImage(image, x, y, width, height);
 }
 
