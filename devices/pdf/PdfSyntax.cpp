@@ -77,7 +77,10 @@ std::string PdfSyntax::name(const std::string& utf8) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out = "/";
     for (unsigned char c : utf8) {
-        if (isRegular(c)) {
+        if (c == 0) {
+            // Names cannot hold a NUL even as #00; it becomes U+FFFD, as text does elsewhere.
+            out += "#EF#BF#BD";
+        } else if (isRegular(c)) {
             out += static_cast<char>(c);
         } else {
             out += '#';

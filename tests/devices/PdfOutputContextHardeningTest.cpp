@@ -1,6 +1,8 @@
 // The PDF device under hostile use (issue 24): streams that throw, nesting meant to exhaust the
 // stack or a reader, sizes that would write unreadable numbers, and documents left unfinished.
 #include "core/Exception.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/ImageFilter.h"
@@ -100,6 +102,24 @@ TEST(PdfOutputContextHardening, GradientsWithStopsInsideTheRangePaintTheirEndCol
         EXPECT_NEAR(raster.at(100, 50)[0], c.at100, 12);
         EXPECT_NEAR(raster.at(190, 50)[0], c.at190, 12);
     }
+}
+
+// issue 24: a NUL in a spot-colour name or a marked-content tag was written as #00, which PDF
+// names may not hold.
+TEST(PdfOutputContextHardening, NulInNamesIsWrittenAsAReplacementCharacter) {
+    using namespace Drawing;
+    DeviceTests::OpenPage page("nul-names");
+    const char16_t inkName[] = {u'I', u'n', u'k', 0, u'X', 0};
+    const Core::String ink(std::u16string(inkName, 5));
+    page.context->setFill(DeviceTests::solid(new SpotColor(
+        ink, 1.0f, SpotColorFunction::parseColorFunctionString("cmyk(0, 100, 0, 0)"))));
+    page.device->beginMarkedContent(Core::String(std::u16string(inkName, 5)));
+    page.context->drawRectangle(10, 10, 50, 50, 0, 0);
+    page.device->endMarkedContent();
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string file = DeviceTests::readableForm(page.path);
+    EXPECT_EQ(file.find("#00"), std::string::npos);
+    EXPECT_EQ(DeviceTests::countOf(file, "/Ink#ef#bf#bdX"), 2);  // ink and tag, as qpdf spells them
 }
 
 }  // namespace
