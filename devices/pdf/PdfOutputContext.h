@@ -145,7 +145,8 @@ public:
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
-    /// or past the last page have no destination.
+    /// or past the last page have no destination; a destination point off its page goes to
+    /// the nearest edge, one that is not finite to the page's top left corner.
     void addBookmark(const Core::SmartPtr<Drawing::BookmarkNode>& root);
 
     // Results
