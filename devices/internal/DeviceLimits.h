@@ -30,6 +30,9 @@ namespace Internal {
 constexpr double kMaxCoordinate = 1e6;
 /// The PDF format's limit for each side of a page, in units.
 constexpr double kMaxPdfPageSide = 14400;
+/// The smallest side of a page, in units, on every device: the PDF format's advice, and far
+/// above what any format writes as 0.
+constexpr double kMinPageSide = 3;
 /// The most fragment contents one placement may replay, nested placements included: fragments
 /// that each place the one before twice would otherwise double the work at every level.
 constexpr double kMaxFragmentReplays = 100000;
@@ -104,14 +107,14 @@ public:
 
     double getMaxCoordinate() const { return limit; }
 
-    /// Both sides finite, positive and at most `maxSide`.
+    /// Both sides finite, from `kMinPageSide` to `maxSide`.
     void checkPageSize(const char* operation, const Drawing::SizeF& size, double maxSide) const {
         const double w = size.width;
         const double h = size.height;
-        if (!(w > 0) || !(h > 0) || !(w <= maxSide) || !(h <= maxSide)) {
+        if (!(w >= kMinPageSide) || !(h >= kMinPageSide) || !(w <= maxSide) || !(h <= maxSide)) {
             fail(operation,
-                 "size " + text(w) + " x " + text(h) + " is not positive and finite, at most " +
-                     text(maxSide) + " units a side",
+                 "size " + text(w) + " x " + text(h) + " is not finite, from " +
+                     text(kMinPageSide) + " to " + text(maxSide) + " units a side",
                  __LINE__);
         }
     }

@@ -78,7 +78,7 @@ public:
     /// Writes the page tree, outline, metadata, cross-reference table and trailer. Throws
     /// when a page is still open.
     void endDocument() override;
-    /// Throws for a page size that is not finite and positive or exceeds 14400 units, a page
+    /// Throws for a page size that is not finite, below 3 or above 14400 units a side, a page
     /// already open, a call outside a document, or a call on a fragment.
     void startPage(const Drawing::SizeF& size) override;
     /// Writes the page's content and streams it out. Throws without `startPage`.
