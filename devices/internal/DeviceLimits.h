@@ -245,6 +245,29 @@ public:
         }
     }
 
+    /// Each of `values` finite and within the range: what a device hands its engine or writes
+    /// besides points (gradient geometry, brush matrices), which would otherwise reach a file
+    /// as "nan" or a number no reader holds.
+    void checkValues(const char* operation,
+                     const char* what,
+                     std::initializer_list<double> values) const {
+        for (double value : values) {
+            if (!(std::fabs(value) <= limit)) {
+                fail(operation,
+                     std::string(what) + " value " + text(value) + " is not finite, within ±" +
+                         text(limit),
+                     __LINE__);
+            }
+        }
+    }
+
+    /// The six elements of `m` as `checkValues`.
+    void checkMatrix(const char* operation, const char* what, const Drawing::Matrix& m) const {
+        checkValues(operation, what,
+                    {m.getScaleX(), m.getShearY(), m.getShearX(), m.getScaleY(), m.getTranslateX(),
+                     m.getTranslateY()});
+    }
+
     /// A fragment's size: finite and within the range; 0 and below are an empty fragment.
     void checkFragmentSize(const char* operation, double width, double height) const {
         if (!(width <= limit) || !(height <= limit) || !(width >= -limit) || !(height >= -limit)) {
