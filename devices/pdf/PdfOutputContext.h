@@ -13,6 +13,7 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 
+#include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -167,13 +168,12 @@ private:
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
     void beginDraw(std::string& out, const char* operation);
-    void writeClip(std::string& out);
-    bool setFillPaint(std::string& out, const PdfBox& box, bool& needsMask);
-    bool setStrokePaint(std::string& out, const PdfBox& box);
-    std::string paintOperators(const Drawing::Brush& brush,
-                               bool stroking,
-                               const PdfBox& box,
-                               bool& handled);
+    bool fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask);
+    bool strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box);
+    PdfPaint paintOperators(const Drawing::Brush& brush,
+                            bool stroking,
+                            const PdfBox& box,
+                            bool& handled);
     std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string tilingPattern(const Drawing::PatternBrush& pattern);
@@ -186,8 +186,13 @@ private:
     using Geometry = std::function<std::string(bool filled, bool stroked)>;
     void paint(
         const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry);
-    void paintPath(
-        const std::string& path, const PdfBox& box, bool fill, bool stroke, const char* operation);
+    // `convex`: one convex outline, which both fill rules fill alike, so the shorter is written.
+    void paintPath(const std::string& path,
+                   const PdfBox& box,
+                   bool fill,
+                   bool stroke,
+                   bool convex,
+                   const char* operation);
     void paintImage(const Core::SmartPtr<Drawing::Image>& image,
                     float x,
                     float y,
@@ -206,11 +211,13 @@ private:
     float fragmentWidth;
     float fragmentHeight;
 
-    // The current state, as last pushed.
+    // The current state, as last pushed, and its clip paths' operators.
     Drawing::GraphicsState state;
+    std::string clipText;
 
     // The content stream being built (the page's or the fragment's) and its resource names.
     std::string content;
+    PdfContentState written;
     PdfResources resources;
     // Patterns made for this content, by what they paint and where.
     std::map<std::string, int> patterns;
