@@ -862,7 +862,6 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
@@ -935,7 +934,8 @@ void CairoOutputContext::drawText(
             }
         }
     }
-    if (!state.stroke.isNull()) {
+    // The outline only when asked: a stroke set for rules and boxes does not thicken text.
+    if (flag && !state.stroke.isNull()) {
         outline();
         paintCurrentPath(false, true);
     }

@@ -40,11 +40,11 @@ struct PdfMatrix;
 /// Coordinates are points with y growing downwards from the top of the page. Conventions for
 /// what the library leaves open, shared with the other devices: `drawEllipse` receives the
 /// corners (x1, y1) and (x2, y2) of the ellipse's bounding box; `drawText` draws the first
-/// `length` characters (all for a negative length) with their baseline starting at (x, y);
-/// clip paths of the list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the
-/// even-odd rule. Bad input (state calls out of order, coordinates that are not finite or lie
-/// beyond the devices' range on the page, empty clip paths, unusable colours and images, a
-/// failing output) throws
+/// `length` characters (all for a negative length) with their baseline starting at (x, y),
+/// filled, and outlined with the current stroke only when `flag` is true; clip paths of the
+/// list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the even-odd rule. Bad input
+/// (state calls out of order, coordinates that are not finite or lie beyond the devices' range on
+/// the page, empty clip paths, unusable colours and images, a failing output) throws
 /// `Core::Exception` naming the operation and the reason; what was written up to the last
 /// completed page stays a valid PDF when the device is destroyed. One thread at a time.
 ///

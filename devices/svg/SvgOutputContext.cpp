@@ -751,7 +751,6 @@ std::string SvgOutputContext::embeddedFonts() const {
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -833,19 +832,18 @@ void SvgOutputContext::drawText(
     }
     element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";
     if (scale == 1) {
-        writeShape(element, true, true, (">" + content + "</text>").c_str());
+        writeShape(element, true, flag, (">" + content + "</text>").c_str());
         return;
     }
     const std::string fitted = "<text transform=\"matrix(" + num(scale) + " 0 0 1 " +
                                num(x - x * scale) + " 0)\"" + element.substr(5);
-    writeShape("<g", true, true, (">" + fitted + ">" + content + "</text></g>").c_str());
+    writeShape("<g", true, flag, (">" + fitted + ">" + content + "</text></g>").c_str());
 }
 
 #else
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -869,7 +867,7 @@ void SvgOutputContext::drawText(
     }
     element += " xml:space=\"preserve\"";
     const std::string closing = ">" + escapeXml(run) + "</text>";
-    writeShape(element, true, true, closing.c_str());
+    writeShape(element, true, flag, closing.c_str());
 }
 
 std::string SvgOutputContext::embeddedFonts() const {
