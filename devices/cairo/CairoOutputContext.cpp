@@ -280,6 +280,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     bool raster = false;
     int nextId = 1;
     int pageCount = 0;
+    // Pages ended before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> writtenFiles;
@@ -380,10 +382,20 @@ int CairoOutputContext::getOutputType() {
     return format == OutputFormatPNG ? 4 : 1;
 }
 
-void CairoOutputContext::startDocument() {}
+void CairoOutputContext::startDocument() {
+    shared->documentStart = shared->pageCount;
+}
 
 void CairoOutputContext::endDocument() {
-    if (!root || format != OutputFormatPDF || surface == nullptr) {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageCount == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageCount;
+    if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
     cairo_destroy(cr);

@@ -62,7 +62,8 @@ public:
     /// never read for them.
     int getOutputType() override;
     void startDocument() override;
-    /// Finishes and closes the PDF file.
+    /// Finishes and closes the PDF file. Throws when no page was drawn since `startDocument`
+    /// (or since the device was made): no file is written for an empty document.
     void endDocument() override;
     /// Throws `Core::Exception` on a fragment.
     void startPage(const Drawing::SizeF& size) override;

@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -216,6 +217,10 @@ PdfOutputContext::~PdfOutputContext() {
     }
     // A document abandoned half-way (an exception on the way) still ends as a valid file with
     // the pages completed; a page left open is dropped.
+    if (shared->pageObjects.empty()) {
+        dropDocument();
+        return;
+    }
     try {
         finishDocument();
     } catch (const Core::Exception&) {
@@ -317,6 +322,15 @@ void PdfOutputContext::closePageNode() {
     shared->openCount = 0;
 }
 
+void PdfOutputContext::dropDocument() {
+    shared->documentOpen = false;
+    if (shared->file != nullptr) {
+        shared->file->close();
+        std::error_code error;
+        std::filesystem::remove(shared->path, error);
+    }
+}
+
 void PdfOutputContext::endDocument() {
     requireRoot("endDocument");
     if (!shared->documentOpen) {
@@ -325,6 +339,13 @@ void PdfOutputContext::endDocument() {
     if (pageOpen) {
         DEVICES_FAIL("endDocument: page " + std::to_string(shared->pageObjects.size() + 1) +
                          " is still open",
+                     kSource);
+    }
+    // Viewers refuse a page tree without pages: a job with nothing to print says so rather
+    // than leave a file that no viewer opens, or a blank sheet.
+    if (shared->pageObjects.empty()) {
+        dropDocument();
+        DEVICES_FAIL("endDocument: the document has no page; a PDF needs one, so none was written",
                      kSource);
     }
     finishDocument();

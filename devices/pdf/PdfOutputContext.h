@@ -62,7 +62,8 @@ public:
     /// A device writing to `out`, which must outlive it; nothing is written before
     /// `startDocument`.
     explicit PdfOutputContext(std::ostream& out);
-    /// Finishes a document left open (the pages completed so far) when the output still works.
+    /// Finishes a document left open (the pages completed so far) when the output still works;
+    /// one without a completed page is dropped as `endDocument` drops it.
     ~PdfOutputContext() override;
 
     PdfOutputContext(const PdfOutputContext&) = delete;
@@ -74,7 +75,8 @@ public:
     /// file cannot be created.
     void startDocument() override;
     /// Writes the page tree, outline, metadata, cross-reference table and trailer. Throws
-    /// when a page is still open.
+    /// when a page is still open, and when no page was ended: a PDF needs one, so the document
+    /// is dropped (the file is removed; a caller's stream keeps the header alone).
     void endDocument() override;
     /// Throws for a page size that is not finite and positive or exceeds 14400 units, a page
     /// already open, a call outside a document, or a call on a fragment.
@@ -205,6 +207,7 @@ private:
     void closeMarkedContent();
     void closePageNode();
     void finishDocument();
+    void dropDocument();
 
     Core::SmartPtr<Shared> shared;
     bool root;

@@ -203,6 +203,8 @@ struct SvgOutputContext::Shared : public Core::Object {
     std::string prefix;
     int nextId = 1;
     int pageNumber = 0;
+    // Pages written before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> pageTexts;
@@ -250,9 +252,20 @@ int SvgOutputContext::getOutputType() {
     return 7;
 }
 
-void SvgOutputContext::startDocument() {}
+void SvgOutputContext::startDocument() {
+    shared->documentStart = shared->pageNumber;
+}
 
-void SvgOutputContext::endDocument() {}
+void SvgOutputContext::endDocument() {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageNumber == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageNumber;
+}
 
 void SvgOutputContext::requireRoot(const char* operation) const {
     if (!root) {

@@ -51,6 +51,7 @@ public:
     /// 7: a device that shows transparency, so "RemoveTransparency" is never read for it.
     int getOutputType() override;
     void startDocument() override;
+    /// Throws when no page was written since `startDocument` (or since the device was made).
     void endDocument() override;
     /// Starts a new file. Throws `Core::Exception` on a fragment.
     void startPage(const Drawing::SizeF& size) override;
