@@ -281,6 +281,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     bool raster = false;
     int nextId = 1;
     int pageCount = 0;
+    // Pages ended before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> writtenFiles;
@@ -383,10 +385,20 @@ int CairoOutputContext::getOutputType() {
     return format == OutputFormatPNG ? 4 : 1;
 }
 
-void CairoOutputContext::startDocument() {}
+void CairoOutputContext::startDocument() {
+    shared->documentStart = shared->pageCount;
+}
 
 void CairoOutputContext::endDocument() {
-    if (!root || format != OutputFormatPDF || surface == nullptr) {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageCount == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageCount;
+    if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
     cairo_destroy(cr);
@@ -879,7 +891,6 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
@@ -952,7 +963,8 @@ void CairoOutputContext::drawText(
             }
         }
     }
-    if (!state.stroke.isNull()) {
+    // The outline only when asked: a stroke set for rules and boxes does not thicken text.
+    if (flag && !state.stroke.isNull()) {
         outline();
         paintCurrentPath(false, true);
     }

@@ -204,6 +204,8 @@ struct SvgOutputContext::Shared : public Core::Object {
     std::string prefix;
     int nextId = 1;
     int pageNumber = 0;
+    // Pages written before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> pageTexts;
@@ -253,9 +255,20 @@ int SvgOutputContext::getOutputType() {
     return 7;
 }
 
-void SvgOutputContext::startDocument() {}
+void SvgOutputContext::startDocument() {
+    shared->documentStart = shared->pageNumber;
+}
 
-void SvgOutputContext::endDocument() {}
+void SvgOutputContext::endDocument() {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageNumber == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageNumber;
+}
 
 void SvgOutputContext::requireRoot(const char* operation) const {
     if (!root) {
@@ -756,7 +769,6 @@ std::string SvgOutputContext::embeddedFonts() const {
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -838,19 +850,18 @@ void SvgOutputContext::drawText(
     }
     element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";
     if (scale == 1) {
-        writeShape(element, true, true, (">" + content + "</text>").c_str());
+        writeShape(element, true, flag, (">" + content + "</text>").c_str());
         return;
     }
     const std::string fitted = "<text transform=\"matrix(" + num(scale) + " 0 0 1 " +
                                num(x - x * scale) + " 0)\"" + element.substr(5);
-    writeShape("<g", true, true, (">" + fitted + ">" + content + "</text></g>").c_str());
+    writeShape("<g", true, flag, (">" + fitted + ">" + content + "</text></g>").c_str());
 }
 
 #else
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -874,7 +885,7 @@ void SvgOutputContext::drawText(
     }
     element += " xml:space=\"preserve\"";
     const std::string closing = ">" + escapeXml(run) + "</text>";
-    writeShape(element, true, true, closing.c_str());
+    writeShape(element, true, flag, closing.c_str());
 }
 
 std::string SvgOutputContext::embeddedFonts() const {

@@ -68,7 +68,8 @@ public:
     virtual void drawEllipse(float x1, float y1, float x2, float y2);
     virtual void drawPath(Core::SmartPtr<Path> path);
     /// Sends nothing at all, not even the state, without a font, for `length` 0 or for a font
-    /// size within 0.00001 of 0.
+    /// size within 0.00001 of 0. The devices fill the text with the current fill and stroke its
+    /// outline with the current stroke only when `flag` is true.
     virtual void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag);
     /// Converts the image by the filter unless it is the default one, then draws it with
