@@ -93,7 +93,8 @@ RenderContext::RenderContext(SmartPtr<IOutputContext> newOutput, ImageFilter new
       rebuildWarned(false),
       pageCount(0),
       opacityScale(1.0f),
-      filter(newFilter) {
+      filter(newFilter),
+      imageConversions(new ImageConversionCache()) {
     if (!output.isNull() && honoursRemoveTransparency(output->getOutputType())) {
         removeTransparency = Core::Application::getBoolConfigValue("RemoveTransparency", false);
     }
@@ -238,7 +239,7 @@ void RenderContext::drawImage(
     SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     // Filtered before the branch, so recorded and fragment content is converted too.
     if (!filter.isDefault()) {
-        image = filter.convertImage(image);
+        image = imageConversions->convert(filter, image);
     }
     if (drawsOnDevice()) {
         drawImageOnDevice(image, x, y, width, height, frame, !isVDPEnabled());
@@ -568,6 +569,14 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         }
     }
     state.stroke = stroke;
+}
+
+void RenderContext::setImageConversionCache(const SmartPtr<ImageConversionCache>& cache) {
+    if (cache.isNull()) {
+        CORE_THROW(Core::NullPointerException("RenderContext::setImageConversionCache: no cache"),
+                   kSource);
+    }
+    imageConversions = cache;
 }
 
 void RenderContext::setFont(SmartPtr<Font> font) {

@@ -14,6 +14,7 @@
 #include "drawing/geometry/SizeF.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/InstructionPool.h"
 #include "drawing/render/StaticDigest.h"
@@ -71,7 +72,8 @@ public:
     /// size within 0.00001 of 0.
     virtual void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag);
-    /// Converts the image by the filter unless it is the default one, then draws it with
+    /// Converts the image by the filter unless it is the default one (once per image and
+    /// filter, through the image-conversion cache), then draws it with
     /// `frame` selected for the device call and, under an opacity scale, a shade rectangle of
     /// the image's pixel size. A null image throws `NullPointerException`.
     virtual void drawImage(
@@ -159,6 +161,22 @@ public:
     /// As `setFill`, for the stroke, without the spot-colour exemption.
     void setStroke(Core::SmartPtr<Stroke> stroke);
     void setFont(Core::SmartPtr<Font> font);
+
+    // Image conversion
+    // ================
+
+    /// The cache `drawImage` converts images through; each render context makes its own, and
+    /// copies of a context share it.
+    const Core::SmartPtr<ImageConversionCache>& getImageConversionCache() const {
+        return imageConversions;
+    }
+    /// Shares `cache` (several render contexts, on any threads, may use one). A null cache
+    /// throws `NullPointerException`.
+    void setImageConversionCache(const Core::SmartPtr<ImageConversionCache>& cache);
+    /// Images converted and found converted already.
+    ImageConversionCounters getImageConversionCounters() const {
+        return imageConversions->getCounters();
+    }
 
     // Variable-data mode
     // ==================
@@ -283,6 +301,7 @@ protected:
     int pageCount;
     float opacityScale;
     ImageFilter filter;
+    Core::SmartPtr<ImageConversionCache> imageConversions;
 
 private:
     friend class RenderContextScope;
