@@ -560,7 +560,12 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         if (!isSmall(opacityScale - 1.0f)) {
             stroke->setOpacity(stroke->getOpacity() * opacityScale);
         }
-        switch (filter.getType()) {
+        // A rule in a spot ink keeps its ink, as a fill does.
+        const SmartPtr<Brush>& brush = stroke->getBrush();
+        const ImageFilter::Type type = !brush.isNull() && isSpotColorBrush(brush)
+                                           ? ImageFilter::NoConversion
+                                           : filter.getType();
+        switch (type) {
             case ImageFilter::ConvertToGrayscale: stroke->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: stroke->convertToRGB(); break;
             case ImageFilter::ConvertToCMYK: stroke->convertToCMYK(); break;

@@ -158,7 +158,7 @@ public:
     /// then makes it the fill. A filter type outside 0 to 3 throws `UnreacheableCodeException`
     /// and keeps the previous fill.
     void setFill(Core::SmartPtr<Brush> brush);
-    /// As `setFill`, for the stroke, without the spot-colour exemption.
+    /// As `setFill`, for the stroke: a stroke whose brush is a solid spot colour keeps it too.
     void setStroke(Core::SmartPtr<Stroke> stroke);
     void setFont(Core::SmartPtr<Font> font);
 
