@@ -179,6 +179,7 @@ struct PdfOutputContext::Shared : public Core::Object {
     Core::ByteArray outputIntentProfile;
     Core::String outputIntentCondition;
     int outputIntentComponents = 0;
+    PdfImageOptions imageOptions;
 };
 
 PdfOutputContext::PdfOutputContext(const std::string& path)
@@ -268,7 +269,8 @@ void PdfOutputContext::startDocument() {
     shared->writer.reset(new PdfWriter(*shared->out, shared->path));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
-    shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
+    shared->images.reset(
+        new PdfImages(*shared->writer, *shared->colorSpaces, shared->imageOptions));
     shared->fonts.reset(new PdfFonts(*shared->writer));
     shared->catalog = shared->writer->reserve();
     shared->pages = shared->writer->reserve();
@@ -1091,6 +1093,16 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     }
     link.uri = navigation->params.name.toUTF8();
     shared->links.push_back(std::move(link));
+}
+
+void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
+    requireRoot("setImageOptions");
+    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
+        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
+                         " is outside 1 to 100",
+                     kSource);
+    }
+    shared->imageOptions = options;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

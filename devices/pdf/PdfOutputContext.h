@@ -14,6 +14,7 @@
 #include "drawing/render/IOutputContext.h"
 
 #include "devices/pdf/PdfContentState.h"
+#include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -146,6 +147,10 @@ public:
     /// An output intent with the printing condition's ICC profile (an output profile of 1, 3 or
     /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
+    /// How images are stored (`PdfImageOptions`): converted JPEG sources as JPEG at its quality
+    /// (92 unless set), or every image losslessly. A quality outside 1 to 100 throws; set it
+    /// before `startDocument`, later calls take effect with the next document.
+    void setImageOptions(const PdfImageOptions& options);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination.
