@@ -202,6 +202,9 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
         out.clusters.push_back(cairo_text_cluster_t{bytes[group.first], group.second});
     }
     if (segment.rightToLeft) {
+        // Backward clusters follow the text forwards and the glyphs from the last one back,
+        // so the first cluster is the one drawn rightmost.
+        std::reverse(out.clusters.begin(), out.clusters.end());
         out.flags = CAIRO_TEXT_CLUSTER_FLAG_BACKWARD;
     }
     return out;
@@ -353,14 +356,26 @@ CairoOutputContext::~CairoOutputContext() {
     }
 }
 
-void CairoOutputContext::checkStatus(const char* operation) const {
+void CairoOutputContext::checkStatus(const char* operation) {
     cairo_status_t status = cr != nullptr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
     if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) {
         status = cairo_surface_status(surface);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
+        recover();
         DEVICES_FAIL(std::string(operation) + ": " + cairo_status_to_string(status), kSource);
     }
+}
+
+void CairoOutputContext::recover() {
+    // An error sticks to a Cairo context for good, while its surface keeps what was drawn:
+    // a fresh context over the same surface lets the page, and the document, go on.
+    if (cr == nullptr || cairo_status(cr) == CAIRO_STATUS_SUCCESS || surface == nullptr ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        return;
+    }
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
 }
 
 void CairoOutputContext::requireRoot(const char* operation) const {
@@ -442,6 +457,7 @@ void CairoOutputContext::endPage() {
     }
     pageOpen = false;
     const int number = ++shared->pageCount;
+    recover();
     if (format == OutputFormatPDF) {
         cairo_show_page(cr);
         checkStatus("endPage");
@@ -516,6 +532,7 @@ void CairoOutputContext::addPath(const Drawing::Path& path) {
 
 void CairoOutputContext::begin() {
     requireCanvas();
+    recover();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_scale(cr, baseScale, baseScale);
