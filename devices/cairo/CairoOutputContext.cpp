@@ -159,17 +159,36 @@ struct CairoGlyphs {
     cairo_text_cluster_flags_t flags = cairo_text_cluster_flags_t(0);
 };
 
+// Cairo's PDF writer rounds glyph widths to thousandths of an em and keeps a text position
+// a viewer does not share, so a viewer's pen drifts further with every glyph of one text
+// line. Cairo starts a new line, at the exact position, where the baseline moves: words (and
+// every 32 glyphs of a long one) are raised by turns by this much of the size, far below what
+// a device can show, so the drift never outgrows one word.
+const double kCairoPdfNudge = 0.0015;
+const int kCairoPdfPiece = 32;
+
 CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
                         const Fonts::ShapedSegment& segment,
                         double x,
-                        double y) {
+                        double y,
+                        double nudge) {
     CairoGlyphs out;
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    const std::u16string& units = run.getText().units16();
     // Consecutive glyphs of one cluster, in drawing order.
     std::vector<std::pair<uint32_t, int>> groups;
+    bool raised = false;
+    int piece = 0;
     for (uint32_t i = segment.firstGlyph; i < segment.firstGlyph + segment.glyphCount; ++i) {
         const Fonts::ShapedGlyph& g = glyphs[i];
-        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y});
+        const bool space = g.cluster < units.size() && units[g.cluster] == u' ';
+        if (nudge != 0 && !space && (++piece > kCairoPdfPiece || (i > segment.firstGlyph &&
+                                                                 groups.back().first != g.cluster &&
+                                                                 units[groups.back().first] == u' '))) {
+            raised = !raised;
+            piece = 1;
+        }
+        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y - (raised ? nudge : 0)});
         if (groups.empty() || groups.back().first != g.cluster) {
             groups.emplace_back(g.cluster, 1);
         } else {
@@ -899,7 +918,8 @@ void CairoOutputContext::drawText(
     const SmartPtr<Fonts::ShapedRun> run = Fonts::TextShaper::shared()->shape(runText, f, extent);
     std::vector<CairoGlyphs> segments;
     for (const Fonts::ShapedSegment& segment : run->getSegments()) {
-        segments.push_back(cairoGlyphs(*run, segment, x, y));
+        segments.push_back(cairoGlyphs(*run, segment, x, y,
+                                       format == OutputFormatPDF ? size * kCairoPdfNudge : 0));
     }
     begin();
     SavedState saved(cr);
