@@ -162,7 +162,7 @@ struct CairoGlyphs {
 // Cairo's PDF writer rounds glyph widths to thousandths of an em and keeps a text position
 // a viewer does not share, so a viewer's pen drifts further with every glyph of one text
 // line. Cairo starts a new line, at the exact position, where the baseline moves: words (and
-// every 32 glyphs of a long one) are raised by turns by this much of the size, far below what
+// every 32 glyphs of a long one) are lowered by turns by this much of the size, far below what
 // a device can show, so the drift never outgrows one word.
 const double kCairoPdfNudge = 0.0015;
 const int kCairoPdfPiece = 32;
@@ -188,7 +188,7 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
             raised = !raised;
             piece = 1;
         }
-        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y - (raised ? nudge : 0)});
+        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y + (raised ? nudge : 0)});
         if (groups.empty() || groups.back().first != g.cluster) {
             groups.emplace_back(g.cluster, 1);
         } else {
