@@ -150,7 +150,10 @@ private:
 
     void requireRoot(const char* operation) const;
     void requireCanvas() const;
-    void checkStatus(const char* operation) const;
+    // Throws for an error of the context or the surface, after `recover`.
+    void checkStatus(const char* operation);
+    // Replaces a context in an error state by a fresh one over the same surface.
+    void recover();
     // Saves the Cairo state and sets up the clip in page space.
     void begin();
     void paintCurrentPath(bool filled, bool stroked);

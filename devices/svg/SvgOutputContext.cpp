@@ -785,8 +785,9 @@ void SvgOutputContext::drawText(
     const std::vector<Fonts::ShapedGlyph>& glyphs = shaped->getGlyphs();
     const double scale = shaped->getHorizontalScale();
     // Chunks of text positioned character by character: a character shaped as one glyph
-    // joins the chunk before it; a ligature, a mark, a surrogate pair or a right-to-left
-    // cluster is a chunk of its own, so the viewer shapes it whole.
+    // joins the chunk before it; a ligature, a mark or a surrogate pair is a chunk of its own,
+    // so the viewer shapes it whole. A right-to-left segment is one chunk placed at its left
+    // end, so that viewers join its letters: a position per character would cut it apart.
     struct Chunk {
         Core::String text;
         std::string x;
@@ -800,13 +801,28 @@ void SvgOutputContext::drawText(
             subsetterOf(shaped->getFaces()[segment.face]).addRun(*shaped);
         }
         const uint32_t end = segment.firstGlyph + segment.glyphCount;
+        if (segment.rightToLeft && segment.glyphCount > 0) {
+            const Fonts::ShapedGlyph& g = glyphs[segment.firstGlyph];
+            // Right-to-left marks at both ends keep the segment's neutrals (a closing space or
+            // "!") right to left too, where the viewer's own bidi would move them.
+            const Core::String marked =
+                Core::String(u"\u200F") +
+                shaped->getText().subString(static_cast<int>(segment.textStart),
+                                            static_cast<int>(segment.textStart +
+                                                             segment.textLength) -
+                                                1) +
+                Core::String(u"\u200F");
+            chunks.push_back(Chunk{marked, num(x + (g.x - g.xOffset) / scale),
+                                   {num(y + g.y - g.yOffset)}, segment.face, false});
+            continue;
+        }
         for (uint32_t i = segment.firstGlyph; i < end;) {
             uint32_t next = i + 1;
             while (next < end && glyphs[next].cluster == glyphs[i].cluster) {
                 ++next;
             }
             const Core::String cluster = shaped->getClusterText(i);
-            const bool single = next == i + 1 && cluster.length() == 1 && !segment.rightToLeft;
+            const bool single = next == i + 1 && cluster.length() == 1;
             // A fitted run is drawn inside a horizontal scale about x: positions go unscaled.
             const Fonts::ShapedGlyph& g = glyphs[i];
             const std::string gx = num(x + (g.x - g.xOffset) / scale);
