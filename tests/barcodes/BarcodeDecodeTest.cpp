@@ -179,3 +179,67 @@ TEST(BarcodeDecode, SvgThroughRsvgConvert) {
     }
     expectDecoded(images, "SVG");
 }
+
+// Module widths as written in our PDF's content stream: every rectangle's left edge and width
+// is a whole number of modules from the symbol's first bar, to 0.001 pt, and no mark falls in
+// the quiet zones.
+TEST(BarcodeDecode, PdfContentKeepsModuleWidthsAndQuietZones) {
+    if (!haveTool("qpdf")) {
+        GTEST_SKIP() << "qpdf missing (Debian: qpdf)";
+    }
+    struct Case {
+        Symbology symbology;
+        const char* data;
+        float module;
+        float quietModules;
+    };
+    const Case kCases[] = {
+        {SymbologyCode128, "DM-000042", 0.9f, 10},
+        {SymbologyCode128, "DM-000042", EncodeOptions::dotsToPoints(3, 300), 10},
+        {SymbologyDataMatrix, "000042", 1.25f, 1},
+        {SymbologyQRCode, "000042", 1.1f, 4},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(getSymbologyName(c.symbology)) + " " + std::to_string(c.module));
+        EncodeOptions options;
+        options.moduleWidth = c.module;
+        const Symbol symbol = Encoder::encode(c.symbology, c.data, options);
+        const std::string folder = freshFolder("barcodes-geometry");
+        const std::string pdf = folder + "/g.pdf";
+        {
+            SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+                new Devices::PdfOutputContext(pdf), Drawing::ImageFilter()));
+            context->startDocument();
+            context->startPage(Drawing::SizeF(300, 300));
+            symbol.draw(context, 10, 10);
+            context->endPage();
+            context->endDocument();
+        }
+        int status = 0;
+        runCommand("qpdf --qdf --object-streams=disable '" + pdf + "' '" + pdf + ".qdf'", status);
+        const std::string content = readFile(pdf + ".qdf");
+        // Rectangles are "x y m  x y l  x y l  x y l  h".
+        const std::regex rectangle(
+            "([-0-9.]+) ([-0-9.]+) m\\n([-0-9.]+) ([-0-9.]+) l\\n[-0-9.]+ [-0-9.]+ l\\n"
+            "[-0-9.]+ [-0-9.]+ l\\nh");
+        std::vector<double> lefts;
+        std::vector<double> widths;
+        for (auto it = std::sregex_iterator(content.begin(), content.end(), rectangle);
+             it != std::sregex_iterator(); ++it) {
+            lefts.push_back(std::stod((*it)[1]));
+            widths.push_back(std::stod((*it)[3]) - std::stod((*it)[1]));
+        }
+        ASSERT_EQ(lefts.size(), symbol.getBars().size());
+        const double origin = *std::min_element(lefts.begin(), lefts.end());
+        EXPECT_GE(origin, 10 + c.quietModules * c.module - 0.001);
+        for (std::size_t i = 0; i < lefts.size(); ++i) {
+            const double steps = (lefts[i] - origin) / c.module;
+            const double runs = widths[i] / c.module;
+            ASSERT_LE(std::fabs(steps - std::round(steps)) * c.module, 0.001) << lefts[i];
+            ASSERT_LE(std::fabs(runs - std::round(runs)) * c.module, 0.001) << widths[i];
+            ASSERT_GE(std::round(runs), 1);
+            EXPECT_LE(lefts[i] + widths[i],
+                      10 + symbol.getWidth() - c.quietModules * c.module + 0.001);
+        }
+    }
+}

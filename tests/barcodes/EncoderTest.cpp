@@ -394,3 +394,64 @@ TEST(Encoder, PostalCodesFollowTheirPublishedCharacterTables) {
             .size(),
         78u);
 }
+
+namespace {
+
+// The symbol's modules read back from its rectangles: dark where a module's centre is
+// covered. `rows` rows share the bars' height evenly.
+std::vector<std::string> moduleGrid(const Symbol& symbol) {
+    float left = 1e30f, top = 1e30f, bottom = 0;
+    for (const SymbolBar& bar : symbol.getBars()) {
+        left = std::min(left, bar.x);
+        top = std::min(top, bar.y);
+        bottom = std::max(bottom, bar.y + bar.height);
+    }
+    const float module = symbol.getModuleWidth();
+    const float rowHeight = (bottom - top) / symbol.getRows();
+    std::vector<std::string> grid(symbol.getRows(), std::string(symbol.getColumns(), '0'));
+    for (int r = 0; r < symbol.getRows(); ++r) {
+        for (int c = 0; c < symbol.getColumns(); ++c) {
+            const float x = left + (c + 0.5f) * module;
+            const float y = top + (r + 0.5f) * rowHeight;
+            for (const SymbolBar& bar : symbol.getBars()) {
+                if (x > bar.x && x < bar.x + bar.width && y > bar.y && y < bar.y + bar.height) {
+                    grid[r][c] = '1';
+                }
+            }
+        }
+    }
+    return grid;
+}
+
+}  // namespace
+
+// zbar cannot read these two, so their structure is checked against the symbologies' fixed
+// patterns: every PDF417 row opens with the start pattern 81111113 and closes with the stop
+// pattern 711311121; an Aztec symbol is square with the bullseye of alternating rings at its
+// centre.
+TEST(Encoder, PDF417AndAztecCarryTheirFixedPatterns) {
+    for (const char* data : {"PDF417", "Letter 000042 for Ada Lindqvist, Harbour Road 8"}) {
+        SCOPED_TRACE(data);
+        const std::vector<std::string> rows = moduleGrid(Encoder::encode(SymbologyPDF417, data));
+        ASSERT_GE(rows.size(), 3u);
+        for (const std::string& row : rows) {
+            EXPECT_EQ(row.substr(0, 17), "11111111010101000");
+            EXPECT_EQ(row.substr(row.size() - 18), "111111101000101001");
+        }
+    }
+    for (const char* data : {"Aztec", "Letter 000042 for Ada Lindqvist, Harbour Road 8"}) {
+        SCOPED_TRACE(data);
+        const Symbol symbol = Encoder::encode(SymbologyAztec, data);
+        ASSERT_EQ(symbol.getRows(), symbol.getColumns());
+        ASSERT_EQ(symbol.getRows() % 2, 1);
+        const std::vector<std::string> grid = moduleGrid(symbol);
+        const int centre = symbol.getRows() / 2;
+        for (int dr = -4; dr <= 4; ++dr) {
+            for (int dc = -4; dc <= 4; ++dc) {
+                const int ring = std::max(std::abs(dr), std::abs(dc));
+                EXPECT_EQ(grid[centre + dr][centre + dc], ring % 2 == 0 ? '1' : '0')
+                    << dr << "," << dc;
+            }
+        }
+    }
+}
