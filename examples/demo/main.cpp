@@ -9,6 +9,9 @@
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+#include "LetterCodes.h"
+#endif
 #include "devices/svg/SvgOutputContext.h"
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
@@ -145,6 +148,9 @@ int main(int argc, char** argv) {
         }
 
         Demo::LetterForm form;
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+        Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
+#endif
         Core::SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
         if (options.vdp) {
             context->enableVDP(0);
