@@ -545,6 +545,9 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
         const std::string path = DeviceTests::freshFolder("pdf-bad") + "/bad.pdf";
         SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
         device->startDocument();
+        // One completed page, which the file keeps; the call goes to the second.
+        device->startPage(SizeF(100, 100));
+        device->endPage();
         device->startPage(SizeF(100, 100));
         std::string message;
         try {
