@@ -7,6 +7,7 @@
 #include "devices/pdf/PdfOutputContext.h"
 
 #include "core/Encoder.h"
+#include "core/Log.h"
 #include "core/MD5MessageDigest.h"
 #include "drawing/document/BookmarkNode.h"
 #include "drawing/document/MediaObject.h"
@@ -175,6 +176,7 @@ struct PdfOutputContext::Shared : public Core::Object {
     };
     std::vector<Link> links;
     bool documentOpen = false;
+    AbandonedDocument abandoned = AbandonedDocumentKeep;
     int fragmentCount = 0;
     int placementCount = 0;
     int formCount = 0;
@@ -220,17 +222,32 @@ PdfOutputContext::~PdfOutputContext() {
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
-    // A document abandoned half-way (an exception on the way) still ends as a valid file with
-    // the pages completed; a page left open is dropped.
-    if (shared->pageObjects.empty()) {
+    // A document abandoned half-way (an exception on the way) ends as a valid file with the
+    // pages completed, a page left open dropped, unless asked to go; either way the log says.
+    const std::string pages = std::to_string(shared->pageObjects.size());
+    if (shared->pageObjects.empty() || shared->abandoned == AbandonedDocumentRemove) {
         dropDocument();
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is removed, with the " + pages +
+                                        " pages completed"));
         return;
     }
     try {
         finishDocument();
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is kept with the " + pages +
+                                        " pages completed"));
     } catch (const std::exception&) {
         // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
+}
+
+void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
+    requireRoot("setAbandonedDocument");
+    if (policy != AbandonedDocumentKeep && policy != AbandonedDocumentRemove) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    shared->abandoned = policy;
 }
 
 int PdfOutputContext::getOutputType() {
