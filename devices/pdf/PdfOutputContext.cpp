@@ -570,16 +570,17 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     if (cell == nullptr) {
         return std::string();
     }
-    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
-                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
     if (fragment->replaysOf(this).reaches) {
+        Internal::dropPaint(state, pattern);
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     const int form = formObject(*fragment);
     const PdfMatrix toPage = PdfMatrix(pattern.getMatrix()).then(toBase());
     if (!usable(toPage)) {

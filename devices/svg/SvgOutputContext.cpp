@@ -460,17 +460,18 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
         if (cell == nullptr) {
             return std::string();
         }
-        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
-                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
-                                        shapeBox[3]);
         auto* fragment = dynamic_cast<SvgOutputContext*>(cell);
         if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
             DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
                          kSource);
         }
         if (fragment->dependsOn(this)) {
+            Internal::dropPaint(state, pattern);
             DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
         }
+        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
+                                        shapeBox[3]);
         // The cell's symbol goes into the file before the pattern that uses it.
         if (root) {
             writeSymbol(*fragment);
