@@ -134,13 +134,17 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    return deflate(data.data(), data.size());
+}
+
+std::string PdfWriter::deflate(const char* data, std::size_t dataSize) {
+    uLongf size = compressBound(static_cast<uLong>(dataSize));
     std::string packed(size, '\0');
-    const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                                 reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size()), kCompressionLevel);
+    const int status =
+        compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data),
+                  static_cast<uLong>(dataSize), kCompressionLevel);
     if (status != Z_OK) {
-        DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
+        DEVICES_FAIL("deflating a stream of " + std::to_string(dataSize) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",
                      kSource);
     }
@@ -154,8 +158,19 @@ void PdfWriter::writeStream(int object,
                             bool compress,
                             const std::string& filter,
                             const std::string& decodeParms) {
-    const std::string packed = compress ? deflate(data) : std::string();
-    const std::string& body = compress ? packed : data;
+    writeStreamBytes(object, entries, data.data(), data.size(), compress, filter, decodeParms);
+}
+
+void PdfWriter::writeStreamBytes(int object,
+                                 const std::string& entries,
+                                 const char* data,
+                                 std::size_t size,
+                                 bool compress,
+                                 const std::string& filter,
+                                 const std::string& decodeParms) {
+    const std::string packed = compress ? deflate(data, size) : std::string();
+    const char* body = compress ? packed.data() : data;
+    const std::size_t bodySize = compress ? packed.size() : size;
     std::string filters;
     if (compress && !filter.empty()) {
         filters = "[/FlateDecode " + filter + "]";
@@ -171,12 +186,12 @@ void PdfWriter::writeStream(int object,
     if (!decodeParms.empty()) {
         dictionary += "/DecodeParms " + decodeParms;
     }
-    dictionary += "/Length " + std::to_string(body.size()) + ">>\nstream\n";
+    dictionary += "/Length " + std::to_string(bodySize) + ">>\nstream\n";
     begin(object, "writing a stream");
     locations[static_cast<std::size_t>(object)] = offset;
     put(std::to_string(object) + " 0 obj\n");
     put(dictionary);
-    put(body);
+    put(body, bodySize);
     put("\nendstream\nendobj\n");
     check("writing a stream");
 }
@@ -186,8 +201,17 @@ int PdfWriter::addStream(const std::string& entries,
                          bool compress,
                          const std::string& filter,
                          const std::string& decodeParms) {
+    return addStream(entries, data.data(), data.size(), compress, filter, decodeParms);
+}
+
+int PdfWriter::addStream(const std::string& entries,
+                         const char* data,
+                         std::size_t size,
+                         bool compress,
+                         const std::string& filter,
+                         const std::string& decodeParms) {
     const int object = reserve();
-    writeStream(object, entries, data, compress, filter, decodeParms);
+    writeStreamBytes(object, entries, data, size, compress, filter, decodeParms);
     return object;
 }
 

@@ -53,6 +53,13 @@ public:
                   bool compress,
                   const std::string& filter = std::string(),
                   const std::string& decodeParms = std::string());
+    /// `addStream` of the `size` bytes at `data`, read where they are.
+    int addStream(const std::string& entries,
+                  const char* data,
+                  std::size_t size,
+                  bool compress,
+                  const std::string& filter = std::string(),
+                  const std::string& decodeParms = std::string());
     /// Pushes what is buffered to the output; throws when the output failed. `operation` names
     /// the caller's operation in the message.
     void flush(const char* operation);
@@ -66,6 +73,7 @@ public:
     uint64_t getOffset() const { return offset; }
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
+    static std::string deflate(const char* data, std::size_t size);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
@@ -81,6 +89,13 @@ private:
     void put(const char* bytes, std::size_t count);
     void put(const std::string& text) { put(text.data(), text.size()); }
     void check(const char* operation);
+    void writeStreamBytes(int object,
+                          const std::string& entries,
+                          const char* data,
+                          std::size_t size,
+                          bool compress,
+                          const std::string& filter,
+                          const std::string& decodeParms);
     void flushStream(const char* operation);
     [[noreturn]] void fail(const char* operation, const std::string& reason);
 
