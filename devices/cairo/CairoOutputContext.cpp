@@ -39,6 +39,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace Devices {
@@ -324,6 +325,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     Codecs::PngEncoder pageEncoder;
     // The PDF being written, under its temporary name until it is finished.
     std::unique_ptr<Internal::PendingFile> pdfFile;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<CairoOutputContext*> fragments;
     std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
@@ -376,9 +379,17 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
     surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     cr = cairo_create(surface);
     checkStatus("createDocumentFragment");
+    shared->fragments.insert(this);
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](CairoOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
     if (root && format == OutputFormatPDF && surface != nullptr) {
         // The PDF left open is finished with the pages drawn, as endDocument finishes it.

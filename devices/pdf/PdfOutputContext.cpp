@@ -43,6 +43,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace Devices {
 
@@ -176,6 +177,8 @@ struct PdfOutputContext::Shared : public Core::Object {
     };
     std::vector<Link> links;
     bool documentOpen = false;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<PdfOutputContext*> fragments;
     AbandonedDocument abandoned = AbandonedDocumentKeep;
     int fragmentCount = 0;
     int placementCount = 0;
@@ -215,9 +218,18 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       pageWidth(0),
       pageHeight(0),
       formNumber(0),
-      writtenSize(0) {}
+      writtenSize(0) {
+    shared->fragments.insert(this);
+}
 
 PdfOutputContext::~PdfOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](PdfOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;

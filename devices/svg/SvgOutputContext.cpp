@@ -216,6 +216,8 @@ struct SvgOutputContext::Shared : public Core::Object {
     std::vector<std::pair<std::string, std::string>> images;
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     bool embedFonts = false;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<SvgOutputContext*> fragments;
 #if DRAWING_SVG_SHAPED_TEXT
     // Faces drawn so far by key, and the glyphs each page file embeds of them.
     std::map<std::string, std::size_t> faceIndex;
@@ -246,9 +248,18 @@ SvgOutputContext::SvgOutputContext(const SmartPtr<Shared>& newShared, float widt
       openGroups(0),
       pageOpen(false),
       pageWidth(0),
-      pageHeight(0) {}
+      pageHeight(0) {
+    shared->fragments.insert(this);
+}
 
 SvgOutputContext::~SvgOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](SvgOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
 }
 

@@ -271,7 +271,7 @@ TEST(DeviceLimits, PatternCellsThatReadersCannotTileAreRefused) {
 
 // issue 24: a fragment filled with a pattern brush of itself was refused, but the fragment held
 // the brush and the brush the fragment, and the whole document leaked.
-TEST(DeviceLimits, RefusedSelfPatternsDoNotKeepTheirFragmentAlive) {
+TEST(DeviceLimits, PatternCyclesDoNotKeepTheirFragmentsAlive) {
     for (const Device& device : devices()) {
         SCOPED_TRACE(device.name);
         for (float width : {5.0f, 1e-4f}) {  // refused as a cycle, whatever else is wrong
@@ -293,6 +293,23 @@ TEST(DeviceLimits, RefusedSelfPatternsDoNotKeepTheirFragmentAlive) {
             output->endPage();
             output->endDocument();
         }
+        // Cycles no call refused (a brush of itself never drawn with, a brush of a fragment
+        // that then places this one) go with the page device.
+        const std::string folder = DeviceTests::freshFolder("limits-pattern-cycles");
+        SmartPtr<IOutputContext> output = device.make(folder);
+        output->startPage(Drawing::SizeF(100, 100));
+        SmartPtr<IOutputContext> self = output->createDocumentFragment(10, 10);
+        self->setFill(new Drawing::PatternBrush(self.get(), 5, 5));
+        SmartPtr<IOutputContext> a = output->createDocumentFragment(10, 10);
+        SmartPtr<IOutputContext> b = output->createDocumentFragment(10, 10);
+        a->setStroke(new Drawing::Stroke(
+            SmartPtr<Drawing::Brush>(new Drawing::PatternBrush(b.get(), 5, 5)), 1));
+        b->drawDocumentFragment(a);
+        output->endPage();
+        output->endDocument();
+        output = nullptr;
+        EXPECT_EQ(self->getRefCount(), 1);
+        EXPECT_EQ(b->getRefCount(), 1);
     }
 }
 
