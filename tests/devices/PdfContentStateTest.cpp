@@ -1,14 +1,12 @@
 // The PDF device writes each content stream's state once and then only its changes. Pages drawn
 // so must look exactly like pages on which every call starts from nothing (each call on a form
 // of its own), and the operators that repeat the state must be gone from the stream.
-#include "drawing/document/MediaObject.h"
-#include "drawing/document/Metadata.h"
-#include "drawing/document/Object3D.h"
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/ImageFilter.h"
 
+#include "ForwardingOutputContext.h"
 #include "LetterForm.h"
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
@@ -24,89 +22,29 @@ namespace {
 using Core::SmartPtr;
 using Devices::PdfOutputContext;
 
-// Forwards to the PDF device, but draws every call on a fresh page-sized fragment that starts
-// from nothing and is placed alone: the device's output as if it kept no state between calls.
-class IsolatingOutputContext : public Drawing::IOutputContext {
+// Draws every call on a fresh page-sized fragment that starts from nothing and is placed alone:
+// the device's output as if it kept no state between calls.
+class IsolatingOutputContext : public DeviceTests::ForwardingOutputContext {
 public:
-    explicit IsolatingOutputContext(const SmartPtr<PdfOutputContext>& newDevice)
-        : device(newDevice) {}
+    explicit IsolatingOutputContext(const SmartPtr<PdfOutputContext>& pdf)
+        : ForwardingOutputContext(SmartPtr<Drawing::IOutputContext>(pdf.get())) {}
 
-    int getOutputType() override { return device->getOutputType(); }
-    void startDocument() override { device->startDocument(); }
-    void endDocument() override { device->endDocument(); }
-    void startPage(const Drawing::SizeF& size) override {
-        page = size;
-        device->startPage(size);
-    }
-    void endPage() override { device->endPage(); }
     void setStroke(SmartPtr<Drawing::Stroke> stroke) override { state.stroke = stroke; }
     void setFill(SmartPtr<Drawing::Brush> fill) override { state.fill = fill; }
     void setClip(const Core::Vector<SmartPtr<Drawing::Path>>& clip) override { state.clip = clip; }
     void setTransform(const Drawing::Matrix& transform) override { state.transform = transform; }
     void setFont(SmartPtr<Drawing::Font> font) override { state.font = font; }
-    void drawLine(float x1, float y1, float x2, float y2) override {
-        isolated([&](IOutputContext& f) { f.drawLine(x1, y1, x2, y2); });
-    }
-    void drawRectangle(float x, float y, float width, float height, float rx, float ry) override {
-        isolated([&](IOutputContext& f) { f.drawRectangle(x, y, width, height, rx, ry); });
-    }
-    void drawEllipse(float x1, float y1, float x2, float y2) override {
-        isolated([&](IOutputContext& f) { f.drawEllipse(x1, y1, x2, y2); });
-    }
-    void drawPath(SmartPtr<Drawing::Path> path) override {
-        isolated([&](IOutputContext& f) { f.drawPath(path); });
-    }
-    void drawText(
-        const Core::String& text, int length, float x, float y, float extent, bool flag) override {
-        isolated([&](IOutputContext& f) { f.drawText(text, length, x, y, extent, flag); });
-    }
-    void drawImage(SmartPtr<Drawing::Image> image,
-                   float x,
-                   float y,
-                   float width,
-                   float height,
-                   int frame) override {
-        isolated([&](IOutputContext& f) { f.drawImage(image, x, y, width, height, frame); });
-    }
-    void draw3DObject(
-        SmartPtr<Drawing::Object3D> object, float x, float y, float width, float height) override {
-        isolated([&](IOutputContext& f) { f.draw3DObject(object, x, y, width, height); });
-    }
-    void drawMediaObject(SmartPtr<Drawing::MediaObject> object,
-                         float x,
-                         float y,
-                         float width,
-                         float height) override {
-        isolated([&](IOutputContext& f) { f.drawMediaObject(object, x, y, width, height); });
-    }
-    SmartPtr<IOutputContext> createDocumentFragment(float width, float height) override {
-        return device->createDocumentFragment(width, height);
-    }
-    void drawDocumentFragment(SmartPtr<IOutputContext> fragment) override {
-        isolated([&](IOutputContext& f) { f.drawDocumentFragment(fragment); });
-    }
-    bool isFragmentOf(SmartPtr<IOutputContext> other) override {
-        return device->isFragmentOf(other);
-    }
-    Core::String getHashKey() override { return device->getHashKey(); }
-    void beginMarkedContent(const Core::String& tag) override { device->beginMarkedContent(tag); }
-    void endMarkedContent() override { device->endMarkedContent(); }
-    void setProperty(const Drawing::DrawingProperty& property) override {
-        device->setProperty(property);
-    }
-    void addMetadata(SmartPtr<Drawing::Metadata> metadata) override {
-        device->addMetadata(metadata);
-    }
 
-private:
-    void isolated(const std::function<void(IOutputContext&)>& draw) {
-        SmartPtr<IOutputContext> fragment = device->createDocumentFragment(page.width, page.height);
+protected:
+    void draw(const Call& call) override {
+        SmartPtr<IOutputContext> fragment =
+            device->createDocumentFragment(pageSize.width, pageSize.height);
         fragment->setTransform(state.transform);
         fragment->setFont(state.font);
         fragment->setFill(state.fill);
         fragment->setStroke(state.stroke);
         fragment->setClip(state.clip);
-        draw(*fragment);
+        call(*fragment);
         device->setTransform(Drawing::Matrix());
         device->setFont(SmartPtr<Drawing::Font>());
         device->setFill(SmartPtr<Drawing::Brush>());
@@ -115,9 +53,8 @@ private:
         device->drawDocumentFragment(fragment);
     }
 
-    SmartPtr<PdfOutputContext> device;
+private:
     Drawing::GraphicsState state;
-    Drawing::SizeF page;
 };
 
 void text(Drawing::RenderContext& context, const char* line, float x, float y, bool flag) {
