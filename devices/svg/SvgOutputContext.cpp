@@ -281,6 +281,7 @@ void SvgOutputContext::startPage(const Drawing::SizeF& size) {
     pageWidth = size.width;
     pageHeight = size.height;
     body.clear();
+    run = Run();
     placed.clear();
     writtenClip = Core::Vector<SmartPtr<Drawing::Path>>();
     writtenClipIds.clear();
@@ -296,6 +297,7 @@ void SvgOutputContext::endPage() {
         DEVICES_FAIL("endPage without startPage", kSource);
     }
     pageOpen = false;
+    endRun();
     while (openGroups > 0) {
         body += "</g>\n";
         --openGroups;
@@ -618,17 +620,40 @@ void SvgOutputContext::writeShape(const std::string& element,
                                   bool filled,
                                   bool stroked,
                                   const char* closing) {
-    // Paint definitions go into the body before the element that uses them.
+    // Paint definitions go into the body before the element that uses them; they draw
+    // nothing, so they may also come before shapes of the run still held back.
     const std::string fillText = filled ? fillAttributes() : std::string(" fill=\"none\"");
     const std::string strokeText = stroked ? strokeAttributes() : std::string(" stroke=\"none\"");
-    std::string out;
-    writeClipOpen(out);
-    out += element + fillText + strokeText + transformAttribute() + closing;
-    writeClipClose(out);
-    body += out;
-    body += "\n";
+    const std::string attributes = fillText + strokeText + transformAttribute();
+    std::string clipOpen;
+    std::string clipClose;
+    writeClipOpen(clipOpen);
+    writeClipClose(clipClose);
+    if (run.count > 0 && (attributes != run.attributes || clipOpen != run.clipOpen)) {
+        endRun();
+    }
+    if (run.count == 0) {
+        run.attributes = attributes;
+        run.clipOpen = clipOpen;
+        run.clipClose = clipClose;
+        run.first = element + attributes + closing;
+    }
+    run.shapes += element + closing + "\n";
+    ++run.count;
     // Text and other elements that set no box paint image brushes over an empty one.
     setShapeBox(0, 0, 0, 0);
+}
+
+void SvgOutputContext::endRun() {
+    if (run.count == 1) {
+        body += run.clipOpen + run.first + run.clipClose + "\n";
+    } else if (run.count > 1) {
+        // Every attribute the run shares is inherited (paint, stroke style) or applies to the
+        // group's content as to each shape (transform), so the picture is the same.
+        body += run.clipOpen + "<g" + run.attributes + ">\n" + run.shapes + "</g>" + run.clipClose +
+                "\n";
+    }
+    run = Run();
 }
 
 void SvgOutputContext::setShapeBox(double x1, double y1, double x2, double y2) {
@@ -924,6 +949,7 @@ void SvgOutputContext::writeImage(
         y += height;
         height = -height;
     }
+    endRun();
     std::string out;
     writeClipOpen(out);
     out += "<image x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
@@ -981,6 +1007,7 @@ void SvgOutputContext::writeSymbol(SvgOutputContext& fragment) {
     if (!symbolsInFile.insert(fragment.id).second) {
         return;
     }
+    fragment.endRun();
     // Symbols the fragment places come first, at the top level of the file.
     for (const SmartPtr<SvgOutputContext>& inner : fragment.placed) {
         writeSymbol(*inner);
@@ -1026,6 +1053,7 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
             placed.push_back(svg);
         }
     }
+    endRun();
     std::string out;
     writeClipOpen(out);
     out += "<use xlink:href=\"#f" + std::to_string(svg->id) + "\" x=\"0\" y=\"0\" width=\"" +
@@ -1042,6 +1070,7 @@ bool SvgOutputContext::isFragmentOf(SmartPtr<Drawing::IOutputContext> device) {
 }
 
 Core::String SvgOutputContext::getHashKey() {
+    endRun();
     Core::MD5MessageDigest digest;
     digest.update(reinterpret_cast<const uint8_t*>(body.data()), body.size());
     uint8_t bytes[16];
@@ -1050,11 +1079,13 @@ Core::String SvgOutputContext::getHashKey() {
 }
 
 void SvgOutputContext::beginMarkedContent(const Core::String& tag) {
+    endRun();
     body += "<g class=\"" + escapeXml(tag) + "\">\n";
     ++openGroups;
 }
 
 void SvgOutputContext::endMarkedContent() {
+    endRun();
     if (openGroups > 0) {
         body += "</g>\n";
         --openGroups;

@@ -139,6 +139,8 @@ private:
     // Writes `element` (an open tag without its closing "/>" or ">") with the paint and
     // transform attributes, wrapped in the clip groups, then `rest` ("/>" or content).
     void writeShape(const std::string& element, bool filled, bool stroked, const char* closing);
+    // Writes the shapes held back (see `run`) into the body.
+    void endRun();
     void writeClipOpen(std::string& out);
     void writeClipClose(std::string& out);
     std::string fillAttributes();
@@ -179,6 +181,18 @@ private:
     std::vector<std::pair<std::string, std::string>> writtenGradients;
     // Patterns written into this content, by definition.
     std::vector<std::pair<std::string, std::string>> writtenPatterns;
+    // Consecutive shapes with the same paint, transform and clips, held back until one differs:
+    // a run of two or more is written as one group that carries what they share.
+    struct Run {
+        int count = 0;
+        std::string attributes;
+        std::string clipOpen;
+        std::string clipClose;
+        // The first shape with its attributes, and every shape without them.
+        std::string first;
+        std::string shapes;
+    };
+    Run run;
     // The user-space box of the shape being drawn, for image brushes in relative units.
     double shapeBox[4] = {0, 0, 0, 0};
     int openGroups;

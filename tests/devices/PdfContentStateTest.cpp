@@ -1,13 +1,11 @@
 // The PDF device writes each content stream's state once and then only its changes. Pages drawn
 // so must look exactly like pages on which every call starts from nothing (each call on a form
 // of its own), and the operators that repeat the state must be gone from the stream.
-#include "drawing/paint/LinearGradientBrush.h"
-#include "drawing/paint/PatternBrush.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/ImageFilter.h"
 
+#include "DeviceScenes.h"
 #include "ForwardingOutputContext.h"
-#include "LetterForm.h"
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
 
@@ -21,6 +19,10 @@ namespace {
 
 using Core::SmartPtr;
 using Devices::PdfOutputContext;
+using DeviceTests::drawMailingLetter;
+using DeviceTests::drawStateChanges;
+using DeviceTests::stroke;
+using DeviceTests::text;
 
 // Draws every call on a fresh page-sized fragment that starts from nothing and is placed alone:
 // the device's output as if it kept no state between calls.
@@ -57,123 +59,8 @@ private:
     Drawing::GraphicsState state;
 };
 
-void text(Drawing::RenderContext& context, const char* line, float x, float y, bool flag) {
-    const Core::String run(line);
-    context.drawText(run, run.length(), x, y, 0, flag);
-}
-
-SmartPtr<Drawing::Stroke> stroke(Drawing::Color* color, float width, float dash) {
-    SmartPtr<Drawing::Stroke> s(new Drawing::Stroke(SmartPtr<Drawing::Color>(color), width));
-    if (dash > 0) {
-        Core::Vector<float> dashes;
-        dashes.push_back(dash);
-        dashes.push_back(2);
-        s->setDashArray(dashes);
-    }
-    return s;
-}
-
-// State that changes, returns and changes inside groups: opacity and overprint dictionaries,
-// colours of each kind, dashes, clips and transforms opened and closed, a gradient whose mask
-// must end with its shape, a pattern, an image, and a form placed while the page has another
-// colour, opacity and dash current than the form starts with.
-void drawStateChanges(const SmartPtr<Drawing::RenderContext>& renderContext) {
-    using namespace Drawing;
-    RenderContext& c = *renderContext;
-    c.setFont(SmartPtr<Font>(new Font("DejaVu Sans", 11)));
-    c.setFill(DeviceTests::solid(new RGBColor(200, 0, 0)));
-    c.drawRectangle(10, 10, 30, 20, 0, 0);
-    c.drawRectangle(50, 10, 30, 20, 0, 0);
-    c.setFill(DeviceTests::solid(new RGBColor(0, 0, 255), 0.5f));
-    c.drawRectangle(20, 20, 30, 20, 0, 0);
-    c.setFill(DeviceTests::solid(new CMYKColor(0, 1, 0, 0)));
-    c.drawRectangle(40, 25, 30, 20, 0, 0);
-    SmartPtr<Brush> overprint = DeviceTests::solid(new CMYKColor(1, 0, 0, 0));
-    overprint->setOverprint(true);
-    c.setFill(overprint);
-    c.drawRectangle(60, 30, 30, 20, 0, 0);
-    c.setFill(DeviceTests::solid(new GrayScaleColor(90)));
-    c.setStroke(stroke(new RGBColor(0, 120, 0), 3, 4));
-    text(c, "Outlined", 100, 25, true);
-    c.drawEllipse(180, 10, 230, 40);
-    c.setStroke(stroke(new RGBColor(0, 120, 0), 3, 0));
-    c.drawLine(10, 60, 230, 60);
-    c.setStroke(SmartPtr<Stroke>());
-    text(c, "Filled", 100, 45, false);
-    {
-        RenderContextScope scope(renderContext);
-        c.addTranslateTransform(30, 80);
-        c.addRotateTransform(15);
-        c.setFill(DeviceTests::solid(new RGBColor(0, 150, 150)));
-        c.drawRectangle(0, 0, 40, 15, 0, 0);
-        text(c, "Turned", 0, 30, false);
-        c.setClip(PathCommand::ellipse(20, 20, 30, 12));
-        c.drawRectangle(0, 10, 60, 20, 0, 0);
-        c.addScaleTransform(0.5f, 0.5f);
-        c.drawRectangle(0, 60, 40, 15, 0, 0);
-    }
-    c.drawRectangle(120, 80, 30, 20, 0, 0);
-    SmartPtr<LinearGradientBrush> fade(new LinearGradientBrush(
-        0, 0, 1, 0, GradientUnitsObjectBoundingBox, GradientSpreadMethodPad));
-    fade->addStop(0, SmartPtr<Color>(new RGBColor(0, 0, 255)), 1);
-    fade->addStop(1, SmartPtr<Color>(new RGBColor(0, 0, 255)), 0.1f);
-    c.setFill(SmartPtr<Brush>(fade.get()));
-    c.setStroke(stroke(new RGBColor(0, 0, 0), 1, 0));
-    c.drawRectangle(160, 80, 70, 20, 0, 0);
-    c.setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
-    c.drawRectangle(160, 105, 70, 20, 0, 0);
-    c.setStroke(SmartPtr<Stroke>());
-    SmartPtr<IOutputContext> cell = c.createDocumentFragment(10, 10);
-    cell->setFill(DeviceTests::solid(new RGBColor(255, 0, 0)));
-    cell->drawRectangle(0, 0, 5, 5, 0, 0);
-    c.setFill(SmartPtr<Brush>(new PatternBrush(cell.get(), 10, 10)));
-    c.drawEllipse(10, 130, 60, 180);
-    c.drawImage(DeviceTests::makeQuadImage(), 70, 130, 40, 40, 0);
-    SmartPtr<IOutputContext> form = c.createDocumentFragment(240, 200);
-    form->setFill(DeviceTests::solid(new RGBColor(0, 0, 0)));
-    form->drawRectangle(120, 130, 20, 20, 0, 0);
-    form->setFill(SmartPtr<Brush>());
-    form->setStroke(stroke(new RGBColor(0, 0, 0), 2, 0));
-    form->drawLine(120, 160, 230, 160);
-    c.setFill(DeviceTests::solid(new RGBColor(255, 0, 0), 0.4f));
-    c.setStroke(stroke(new RGBColor(255, 0, 255), 3, 2));
-    c.drawRectangle(150, 130, 30, 20, 0, 0);
-    c.drawDocumentFragment(form);
-    c.addTranslateTransform(0, 30);
-    c.drawDocumentFragment(form);
-}
-
-// The demo's letter with the mailing's 25 x 25 block of 3-point squares below the text.
-void drawMailingLetter(const SmartPtr<Drawing::RenderContext>& context, int index) {
-    Demo::LetterForm form;
-    form.drawStatic(context);
-    form.drawDynamic(context, index);
-    context->setStroke(SmartPtr<Drawing::Stroke>());
-    context->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
-    uint32_t bits = 2166136261u + static_cast<uint32_t>(index);
-    for (int y = 0; y < 25; ++y) {
-        for (int x = 0; x < 25; ++x) {
-            bits = bits * 1664525u + 1013904223u;
-            if ((bits >> 16) & 1) {
-                context->drawRectangle(50.0f + 3 * x, 600.0f + 3 * y, 3, 3, 0, 0);
-            }
-        }
-    }
-}
-
-using Scene = std::function<void(const SmartPtr<Drawing::RenderContext>&)>;
-
-void renderPage(const SmartPtr<Drawing::IOutputContext>& device,
-                Drawing::SizeF size,
-                const Scene& scene) {
-    SmartPtr<Drawing::RenderContext> context(
-        new Drawing::RenderContext(device, Drawing::ImageFilter()));
-    context->startDocument();
-    context->startPage(size);
-    scene(context);
-    context->endPage();
-    context->endDocument();
-}
+using DeviceTests::drawScenePage;
+using DeviceTests::Scene;
 
 TEST(PdfContentState, PagesLookAsIfEveryCallStartedAfresh) {
     struct Case {
@@ -191,10 +78,11 @@ TEST(PdfContentState, PagesLookAsIfEveryCallStartedAfresh) {
         const std::string folder = DeviceTests::freshFolder(std::string("pdf-lean-") + c.name);
         const std::string lean = folder + "/lean.pdf";
         const std::string isolated = folder + "/isolated.pdf";
-        renderPage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(lean)), c.size, c.scene);
-        renderPage(SmartPtr<Drawing::IOutputContext>(
-                       new IsolatingOutputContext(new PdfOutputContext(isolated))),
-                   c.size, c.scene);
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(lean)), c.size,
+                      c.scene);
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(
+                          new IsolatingOutputContext(new PdfOutputContext(isolated))),
+                      c.size, c.scene);
         bool ok = false;
         const std::string report = DeviceTests::qpdfCheck(lean, ok);
         EXPECT_TRUE(ok) << report;
@@ -305,8 +193,8 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         const std::string path = DeviceTests::freshFolder("pdf-once") + "/page.pdf";
-        renderPage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(path)),
-                   Drawing::SizeF(200, 100), c.scene);
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(path)),
+                      Drawing::SizeF(200, 100), c.scene);
         const std::string content = firstPageContent(path);
         for (const Count& count : c.counts) {
             EXPECT_EQ(DeviceTests::countOf(content, count.operators), count.expected)
