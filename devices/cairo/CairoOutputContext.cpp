@@ -119,7 +119,10 @@ private:
 };
 
 // Cairo faces over the shaper's faces, one per face for an output (the page device and its
-// fragments), so that a PDF subsets each face once. Cairo opens the files itself.
+// fragments), so that a PDF subsets each face once. Cairo opens the files itself. Its PDF
+// writer still embeds a face twice when the text mixes glyphs of single WinAnsi characters
+// with others (ligatures such as "ffi", characters beyond WinAnsi): the former go into an
+// 8-bit subset, the rest into a CID subset, a split it offers no way to turn off.
 class CairoFaces {
 public:
     CairoFaces() = default;
