@@ -124,6 +124,13 @@ public:
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
+    /// The pixels a PNG page may have, 2^28 unless set (a gigabyte of surface); a page
+    /// beyond it throws at `startPage`, naming its size and the budget. Applies to this device;
+    /// a budget below 1 throws.
+    void setPixelBudget(std::int64_t pixels);
+    std::int64_t getPixelBudget() const;
+    static const std::int64_t kDefaultPixelBudget = std::int64_t(1) << 28;
+
     // Results
     // =======
 
@@ -143,7 +150,10 @@ private:
 
     void requireRoot(const char* operation) const;
     void requireCanvas() const;
-    void checkStatus(const char* operation) const;
+    // Throws for an error of the context or the surface, after `recover`.
+    void checkStatus(const char* operation);
+    // Replaces a context in an error state by a fresh one over the same surface.
+    void recover();
     // Saves the Cairo state and sets up the clip in page space.
     void begin();
     void paintCurrentPath(bool filled, bool stroked);

@@ -24,6 +24,7 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfImages.h"
@@ -178,6 +179,7 @@ struct PdfOutputContext::Shared : public Core::Object {
     Core::ByteArray outputIntentProfile;
     Core::String outputIntentCondition;
     int outputIntentComponents = 0;
+    PdfImageOptions imageOptions;
 };
 
 PdfOutputContext::PdfOutputContext(const std::string& path)
@@ -212,6 +214,7 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       writtenSize(0) {}
 
 PdfOutputContext::~PdfOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
@@ -223,8 +226,8 @@ PdfOutputContext::~PdfOutputContext() {
     }
     try {
         finishDocument();
-    } catch (const Core::Exception&) {
-        // The output failed; what is in it is all there will be.
+    } catch (const std::exception&) {
+        // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
 }
 
@@ -266,7 +269,8 @@ void PdfOutputContext::startDocument() {
     shared->writer.reset(new PdfWriter(*shared->out, shared->path));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
-    shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
+    shared->images.reset(
+        new PdfImages(*shared->writer, *shared->colorSpaces, shared->imageOptions));
     shared->fonts.reset(new PdfFonts(*shared->writer));
     shared->catalog = shared->writer->reserve();
     shared->pages = shared->writer->reserve();
@@ -547,20 +551,22 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
 }
 
-std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern) {
+std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern,
+                                            const PdfBox& box) {
     Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
     const double width = pattern.getWidth();
     const double height = pattern.getHeight();
-    if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
-        !std::isfinite(height)) {
+    if (cell == nullptr) {
         return std::string();
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
-    if (fragment->dependsOn(this)) {
+    if (fragment->replaysOf(this).reaches) {
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
     const int form = formObject(*fragment);
@@ -668,7 +674,7 @@ PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
             pattern = gradientPattern(static_cast<const Drawing::GradientBrush&>(brush), box);
             break;
         case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush));
+            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
             break;
         case Drawing::BrushTypeImage:
             pattern = imagePattern(static_cast<const Drawing::ImageBrush&>(brush), box);
@@ -935,10 +941,11 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
 
 void PdfOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
+    kLimits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height, "drawImage");
 }
 
@@ -965,16 +972,9 @@ SmartPtr<Drawing::IOutputContext> PdfOutputContext::createDocumentFragment(float
     return SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(shared, width, height));
 }
 
-bool PdfOutputContext::dependsOn(const PdfOutputContext* other) const {
-    if (this == other) {
-        return true;
-    }
-    for (const SmartPtr<PdfOutputContext>& inner : placed) {
-        if (inner->dependsOn(other)) {
-            return true;
-        }
-    }
-    return false;
+Internal::FragmentReplays PdfOutputContext::replaysOf(const PdfOutputContext* target) const {
+    return Internal::countReplays(
+        this, target, [](const PdfOutputContext* f) -> const auto& { return f->placed; });
 }
 
 int PdfOutputContext::formObject(PdfOutputContext& fragment) {
@@ -1004,9 +1004,10 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (other.isNull() || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    if (other->dependsOn(this)) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
+    // Readers interpret every placement of a form again: nesting that doubles at each level,
+    // or runs deep, is refused as the other devices refuse it.
+    kLimits.checkPlacement("drawDocumentFragment", root, other->replaysOf(this),
+                           root ? Internal::FragmentReplays() : replaysOf(this));
     requireCanvas("drawDocumentFragment");
     ++shared->placementCount;
     const int form = formObject(*other);
@@ -1017,13 +1018,7 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     out += resources.name(PdfResources::CategoryXObject, form) + " Do\n";
     content += out;
     if (!root) {
-        bool known = false;
-        for (const SmartPtr<PdfOutputContext>& inner : placed) {
-            known = known || inner.get() == other.get();
-        }
-        if (!known) {
-            placed.push_back(other);
-        }
+        placed.push_back(other);
     }
 }
 
@@ -1098,6 +1093,16 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     }
     link.uri = navigation->params.name.toUTF8();
     shared->links.push_back(std::move(link));
+}
+
+void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
+    requireRoot("setImageOptions");
+    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
+        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
+                         " is outside 1 to 100",
+                     kSource);
+    }
+    shared->imageOptions = options;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

@@ -14,6 +14,7 @@
 #include "drawing/render/IOutputContext.h"
 
 #include "devices/pdf/PdfContentState.h"
+#include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -32,6 +33,9 @@ class PatternBrush;
 }  // namespace Drawing
 
 namespace Devices {
+namespace Internal {
+struct FragmentReplays;
+}
 
 struct PdfBox;
 struct PdfMatrix;
@@ -143,6 +147,10 @@ public:
     /// An output intent with the printing condition's ICC profile (an output profile of 1, 3 or
     /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
+    /// How images are stored (`PdfImageOptions`): converted JPEG sources as JPEG at its quality
+    /// (92 unless set), or every image losslessly. A quality outside 1 to 100 throws; set it
+    /// before `startDocument`, later calls take effect with the next document.
+    void setImageOptions(const PdfImageOptions& options);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination.
@@ -178,7 +186,7 @@ private:
                             bool& handled);
     std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string tilingPattern(const Drawing::PatternBrush& pattern);
+    std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
     std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
@@ -202,7 +210,8 @@ private:
                     float height,
                     const char* operation);
     int formObject(PdfOutputContext& fragment);
-    bool dependsOn(const PdfOutputContext* other) const;
+    // What placing this fragment replays, and whether `target` is among it.
+    Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
     void closePageNode();
@@ -231,7 +240,8 @@ private:
     double pageWidth;
     double pageHeight;
 
-    // Fragments only: what this fragment places, so a fragment never contains itself, and the
+    // Fragments only: what this fragment places, once per placement, so that a fragment never
+    // contains itself and the replays a placement brings are bounded; and the
     // Form XObject written for the content up to `writtenSize`.
     std::vector<Core::SmartPtr<PdfOutputContext>> placed;
     int formNumber;
