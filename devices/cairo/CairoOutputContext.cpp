@@ -596,8 +596,13 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     // The stretch of an elliptical radial gradient, in gradient space.
     cairo_matrix_t stretch;
     cairo_matrix_init_identity(&stretch);
+    const char* const operation = "painting with a gradient";
+    shared->limits.checkMatrix(operation, "gradient matrix", gradient.getMatrix());
     if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
         const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
+        shared->limits.checkValues(
+            operation, "gradient geometry",
+            {linear.getX1(), linear.getY1(), linear.getX2(), linear.getY2()});
         pattern = cairo_pattern_create_linear(linear.getX1(), linear.getY1(), linear.getX2(),
                                               linear.getY2());
     } else {
@@ -606,6 +611,7 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
         const double cy = radial.getCenterY();
         const double rx = std::fabs(radial.getRadiusX());
         const double ry = std::fabs(radial.getRadiusY());
+        shared->limits.checkValues(operation, "gradient geometry", {cx, cy, rx, ry});
         pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
         if (rx != 0 && ry != rx) {
             cairo_matrix_translate(&stretch, cx, cy);
@@ -640,12 +646,16 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_pattern_set_extend(pattern, extendOf(gradient.getSpreadMethod()));
     const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
+    double previous = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
         const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        // As the PDF device reads them: an offset that is not a number stays at the one before,
+        // an opacity that is not a number is transparent.
+        previous = Internal::unitOr(stops[i].getOffset(), previous);
         cairo_pattern_add_color_stop_rgba(
-            pattern, Internal::clampUnit(stops[i].getOffset()), rgb.r / 255.0, rgb.g / 255.0,
-            rgb.b / 255.0, known ? Internal::clampUnit(stops[i].getOpacity()) * opacity : 0);
+            pattern, previous, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0,
+            known ? Internal::unitOr(stops[i].getOpacity(), 0) * opacity : 0);
     }
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
@@ -681,6 +691,8 @@ bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with an image brush", "image brush matrix",
+                               brush.getMatrix());
     Internal::ImageTiling tiling;
     if (!Internal::imageTiling(brush, cairo_image_surface_get_width(pixels),
                                cairo_image_surface_get_height(pixels), x1, y1, x2 - x1, y2 - y1,
@@ -749,6 +761,8 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with a pattern brush", "pattern matrix",
+                               brush.getMatrix());
     shared->limits.checkPatternCell("painting with a pattern brush", width, height,
                                     brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
@@ -776,7 +790,7 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
 
 bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool needsBounds) {
     (void)needsBounds;
-    opacity = Internal::clampUnit(opacity);
+    opacity = Internal::unitOr(opacity, 1);
     const Drawing::BrushType type = brush.getBrushType();
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         setGradientSource(static_cast<const Drawing::GradientBrush&>(brush), opacity);
@@ -810,22 +824,27 @@ bool CairoOutputContext::applyStroke() {
     cairo_set_line_width(cr, s.getThickness());
     cairo_set_line_cap(cr, capOf(s.getStartLineCap()));
     cairo_set_line_join(cr, joinOf(s.getLineJoin()));
-    cairo_set_miter_limit(
-        cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1);
+    // The PDF device's rules: a miter limit of 1 to 10,000, dashes solid when a length is
+    // negative or beyond the range, an offset beyond the range read as 0.
+    const double limit = shared->limits.getMaxCoordinate();
+    cairo_set_miter_limit(cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1
+                                  ? std::min<double>(s.getMiterLimit(), 1e4)
+                                  : 1);
     const Core::Vector<float> dashes = s.getDashArray();
     std::vector<double> lengths;
     bool valid = dashes.size() > 0;
     double total = 0;
     for (std::size_t i = 0; i < dashes.size(); ++i) {
-        valid = valid && dashes[i] >= 0 && finite(dashes[i]);
+        valid = valid && dashes[i] >= 0 && dashes[i] <= limit;
         total += dashes[i];
         lengths.push_back(dashes[i]);
     }
     // Negative or all-zero dash lengths would put Cairo in an error state; such strokes are
     // drawn solid, as the SVG device does.
     if (valid && total > 0) {
+        const double offset = s.getDashOffset();
         cairo_set_dash(cr, lengths.data(), static_cast<int>(lengths.size()),
-                       finite(s.getDashOffset()) ? s.getDashOffset() : 0);
+                       std::fabs(offset) <= limit ? offset : 0);
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
     }
