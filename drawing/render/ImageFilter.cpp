@@ -85,7 +85,15 @@ int targetPixels(int32_t pixels, float sourceResolution, float targetResolution,
 }  // namespace
 
 bool ImageFilter::isDefault() const {
-    return type == NoConversion && resolution == -1.0f;
+    return type == NoConversion && resolution == -1.0f && colorManagement.isNull();
+}
+
+bool ImageFilter::operator==(const ImageFilter& other) const {
+    if (type != other.type || colorManagement.isNull() != other.colorManagement.isNull()) {
+        return false;
+    }
+    return colorManagement.isNull() ||
+           colorManagement->getKey().compare(other.colorManagement->getKey()) == 0;
 }
 
 String ImageFilter::toString() const {
@@ -183,13 +191,21 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
             CORE_THROW(Core::Exception(message), kSource);
         }
     }
-    Core::SmartPtr<Bitmap> bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
+    Core::SmartPtr<Bitmap> bitmap;
+    bool resultMinIsWhite = minIsWhite;
+    if (!colorManagement.isNull()) {
+        bitmap = colorManagement->convertBitmap(image->getBitmap(0), image->hasAlpha(), minIsWhite);
+        // Colour-managed results are in the ordinary sense: 0 is black.
+        resultMinIsWhite = false;
+    } else {
+        bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
+    }
     if (resample) {
         bitmap = BitmapConversionAlgorithms::resample(bitmap, width, height, ResamplingBSpline);
         horizontalResolution = resolution;
         verticalResolution = resolution;
     }
-    return new RAWImage(bitmap, minIsWhite, alphaMinIsTransparent, horizontalResolution,
+    return new RAWImage(bitmap, resultMinIsWhite, alphaMinIsTransparent, horizontalResolution,
                         verticalResolution);
 }
 

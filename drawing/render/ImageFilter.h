@@ -6,6 +6,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/Export.h"
+#include "drawing/render/ColorManagement.h"
 
 #include <cstdint>
 
@@ -28,10 +29,11 @@ public:
     explicit ImageFilter(Type filterType = NoConversion) : type(filterType), resolution(-1) {}
 
     Type getType() const { return type; }
-    /// True for `NoConversion` with a resolution of exactly -1.
+    /// True for `NoConversion` with a resolution of exactly -1 and no colour management.
     bool isDefault() const;
-    /// Compares the conversion only; the resolution takes no part.
-    bool operator==(const ImageFilter& other) const { return type == other.type; }
+    /// Compares the conversion only (the type, and the colour management by its key); the
+    /// resolution takes no part.
+    bool operator==(const ImageFilter& other) const;
     bool operator!=(const ImageFilter& other) const { return !(*this == other); }
 
     /// "convert-to-grayscale()", "convert-to-rgb()" or "convert-to-cmyk()"; empty for
@@ -44,8 +46,17 @@ public:
     /// with resolution -1 and the rest unread, when the text in the parentheses is no number.
     static bool parseFilter(ImageFilter& filter, const Core::String& text);
 
+    /// Colour management for everything this filter converts: when set, colours and images go
+    /// to its target model through it, whatever `type` says, and `type` only names the intent
+    /// of the job. Null (the default) converts by the library's formulas.
+    void setColorManagement(const Core::SmartPtr<ColorManagement>& management) {
+        colorManagement = management;
+    }
+    const Core::SmartPtr<ColorManagement>& getColorManagement() const { return colorManagement; }
+
     /// The image as this filter wants it: `image` itself for the default filter, otherwise a
-    /// new `RAWImage` converted by `type` and, unless the resolution is -1, resampled to it.
+    /// new `RAWImage` converted by the colour management when set, else by `type`, and, unless
+    /// the resolution is -1, resampled to it.
     /// The source is never changed. A null image throws `NullPointerException`, an unknown type
     /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, a
     /// target size beyond 32-bit pixels or beyond the pixel budget, `Exception`, all before any
@@ -59,6 +70,7 @@ public:
 
     Type type;
     float resolution;
+    Core::SmartPtr<ColorManagement> colorManagement;
 };
 
 }  // namespace Drawing

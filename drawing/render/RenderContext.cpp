@@ -540,9 +540,15 @@ void RenderContext::setFill(SmartPtr<Brush> brush) {
         if (!isSmall(opacityScale - 1.0f)) {
             brush->setOpacity(brush->getOpacity() * opacityScale);
         }
-        // Spot inks are kept as they are so that separations still get them.
+        // Spot inks are kept as they are so that separations still get them; colour
+        // management keeps the ink too and converts only its alternate.
         const ImageFilter::Type type =
-            isSpotColorBrush(brush) ? ImageFilter::NoConversion : filter.getType();
+            !filter.getColorManagement().isNull() || isSpotColorBrush(brush)
+                ? ImageFilter::NoConversion
+                : filter.getType();
+        if (!filter.getColorManagement().isNull()) {
+            filter.getColorManagement()->convertBrush(*brush);
+        }
         switch (type) {
             case ImageFilter::ConvertToGrayscale: brush->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: brush->convertToRGB(); break;
@@ -559,7 +565,12 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         if (!isSmall(opacityScale - 1.0f)) {
             stroke->setOpacity(stroke->getOpacity() * opacityScale);
         }
-        switch (filter.getType()) {
+        const ImageFilter::Type type =
+            filter.getColorManagement().isNull() ? filter.getType() : ImageFilter::NoConversion;
+        if (!filter.getColorManagement().isNull() && !stroke->getBrush().isNull()) {
+            filter.getColorManagement()->convertBrush(*stroke->getBrush());
+        }
+        switch (type) {
             case ImageFilter::ConvertToGrayscale: stroke->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: stroke->convertToRGB(); break;
             case ImageFilter::ConvertToCMYK: stroke->convertToCMYK(); break;
