@@ -117,7 +117,8 @@ void warnMissingIntents(const std::vector<SmartPtr<Profile>>& profiles, Renderin
     const RenderingIntent base = baseIntent(intent);
     for (std::size_t i = 0; i < profiles.size(); ++i) {
         const Profile& profile = *profiles[i];
-        if (profile.getClass() == ProfileClassLink) {
+        // Links hold one intent by design; abstract profiles (the Lab identity) serve every one.
+        if (profile.getClass() == ProfileClassLink || profile.getClass() == ProfileClassAbstract) {
             continue;
         }
         const bool first = i == 0;
