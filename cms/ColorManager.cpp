@@ -112,8 +112,8 @@ std::size_t pixelCount(const Bitmap& bitmap) {
 
 void checkBytes(const Bitmap& bitmap, std::size_t bytesPerPixel) {
     const std::size_t needed = pixelCount(bitmap) * bytesPerPixel;
-    if (bitmap.getBuffer().getData().size() < needed) {
-        refuse("The bitmap holds " + std::to_string(bitmap.getBuffer().getData().size()) +
+    if (bitmap.getBuffer().getByteCount() < needed) {
+        refuse("The bitmap holds " + std::to_string(bitmap.getBuffer().getByteCount()) +
                " bytes, fewer than the " + std::to_string(needed) + " of its size and layout");
     }
 }
@@ -437,7 +437,7 @@ SmartPtr<Bitmap> ColorManager::convertMonochrome(const Bitmap& bitmap, bool minI
     const int width = bitmap.getSize().width;
     const int height = bitmap.getSize().height;
     const std::size_t rowBytes = (static_cast<std::size_t>(width) + 7) / 8;
-    if (bitmap.getBuffer().getData().size() < rowBytes * static_cast<std::size_t>(height)) {
+    if (bitmap.getBuffer().getByteCount() < rowBytes * static_cast<std::size_t>(height)) {
         refuseLayout(Drawing::ColorSpaceTypeMonochrome, bitmap.getChannelCount(),
                      "its bytes are fewer than its rows need");
     }

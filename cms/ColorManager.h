@@ -39,7 +39,7 @@ public:
     /// Threads for bitmaps of at least `kThreadedPixels` pixels; 0 (the default) uses every
     /// core. The result is the same bytes whatever the count.
     void setThreadCount(unsigned count) { threadCount = count; }
-    static const std::size_t kThreadedPixels = std::size_t{1} << 18;
+    static constexpr std::size_t kThreadedPixels = std::size_t{1} << 18;
 
     const Core::SmartPtr<Profile>& getOutputProfile() const { return output; }
     const TransformOptions& getOptions() const { return options; }

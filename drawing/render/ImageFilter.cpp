@@ -194,7 +194,9 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
     Core::SmartPtr<Bitmap> bitmap;
     bool resultMinIsWhite = minIsWhite;
     if (!colorManagement.isNull()) {
-        bitmap = colorManagement->convertBitmap(image->getBitmap(0), image->hasAlpha(), minIsWhite);
+        // The bitmap's own layout says whether it has alpha; an image over an ICC bitmap cannot
+        // answer `hasAlpha`.
+        bitmap = colorManagement->convertBitmap(image->getBitmap(0), true, minIsWhite);
         // Colour-managed results are in the ordinary sense: 0 is black.
         resultMinIsWhite = false;
     } else {
