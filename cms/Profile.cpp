@@ -8,6 +8,8 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -71,6 +73,9 @@ ByteArray savedBytes(cmsHPROFILE handle) {
     }
     ByteArray bytes(size);
     cmsSaveProfileToMem(handle, bytes.ptr(), &size);
+    // The engine dates what it makes; a made profile is the same bytes on every run so that
+    // documents embedding it are too.
+    std::fill(bytes.ptr() + 24, bytes.ptr() + 36, uint8_t{0});
     return bytes;
 }
 
@@ -148,7 +153,7 @@ SmartPtr<Profile> Profile::fromHandle(void* handle, const String& name) {
     }
     cmsHPROFILE h = static_cast<cmsHPROFILE>(handle);
     const ByteArray bytes = savedBytes(h);
-    return new Profile(handle, bytes, name, "built-in " + name.toUTF8());
+    return new Profile(handle, bytes, name, hexDigest(bytes));
 }
 
 namespace {
@@ -191,7 +196,6 @@ SmartPtr<Profile> Profile::sRGB() {
 }
 
 SmartPtr<Profile> Profile::gray() {
-    // Made once for the process, on first use.
     static const SmartPtr<Profile> profile = [] {
         std::lock_guard<std::mutex> hold(internal::profileLock());
         return fromHandle(makeGray(), "gray");
@@ -200,12 +204,62 @@ SmartPtr<Profile> Profile::gray() {
 }
 
 SmartPtr<Profile> Profile::labD50() {
-    // Made once for the process, on first use.
     static const SmartPtr<Profile> profile = [] {
         std::lock_guard<std::mutex> hold(internal::profileLock());
         return fromHandle(makeLab(), "Lab D50");
     }();
     return profile;
+}
+
+SmartPtr<Profile> Profile::fromChromaticities(const double white[2],
+                                              const double primaries[6],
+                                              double gamma,
+                                              const String& name) {
+    bool usable = gamma > 0 && std::isfinite(gamma) && white[1] > 0 && std::isfinite(white[0]);
+    for (int i = 0; i < 6; ++i) {
+        usable = usable && std::isfinite(primaries[i]) && (i % 2 == 0 || primaries[i] > 0);
+    }
+    if (!usable) {
+        refuse(name, "no profile can be made of its white point, primaries and gamma");
+    }
+    const cmsCIExyY whitePoint = {white[0], white[1], 1.0};
+    const cmsCIExyYTRIPLE colorants = {{primaries[0], primaries[1], 1.0},
+                                       {primaries[2], primaries[3], 1.0},
+                                       {primaries[4], primaries[5], 1.0}};
+    std::lock_guard<std::mutex> hold(internal::profileLock());
+    internal::takeEngineErrors();
+    cmsToneCurve* curve = cmsBuildGamma(internal::engineContext(), gamma);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE made = curve == nullptr ? nullptr
+                                        : cmsCreateRGBProfileTHR(internal::engineContext(),
+                                                                 &whitePoint, &colorants, curves);
+    if (curve != nullptr) {
+        cmsFreeToneCurve(curve);
+    }
+    if (made == nullptr) {
+        refuse(name, "the colour engine cannot make a profile of its chromaticities (" +
+                         internal::takeEngineErrors() + ")");
+    }
+    return fromHandle(made, name);
+}
+
+SmartPtr<Profile> Profile::grayFromGamma(const double white[2], double gamma, const String& name) {
+    if (!(gamma > 0) || !std::isfinite(gamma) || !(white[1] > 0) || !std::isfinite(white[0])) {
+        refuse(name, "no profile can be made of its white point and gamma");
+    }
+    const cmsCIExyY whitePoint = {white[0], white[1], 1.0};
+    std::lock_guard<std::mutex> hold(internal::profileLock());
+    cmsToneCurve* curve = cmsBuildGamma(internal::engineContext(), gamma);
+    cmsHPROFILE made = curve == nullptr
+                           ? nullptr
+                           : cmsCreateGrayProfileTHR(internal::engineContext(), &whitePoint, curve);
+    if (curve != nullptr) {
+        cmsFreeToneCurve(curve);
+    }
+    if (made == nullptr) {
+        refuse(name, "the colour engine cannot make a gray profile of its gamma");
+    }
+    return fromHandle(made, name);
 }
 
 SmartPtr<Drawing::ICCColorSpace> Profile::toColorSpace() const {

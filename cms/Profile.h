@@ -46,6 +46,17 @@ public:
     static Core::SmartPtr<Profile> gray();
     /// CIE L*a*b* on D50 (version 4 encoding); made once.
     static Core::SmartPtr<Profile> labD50();
+    /// An RGB profile of the given white point and red, green and blue primaries (CIE xy, as
+    /// x, y pairs) and one gamma for the three tone curves, as PNG's cHRM and gAMA chunks
+    /// describe a file. Throws `Exception` naming `name` for values no profile can be made of.
+    static Core::SmartPtr<Profile> fromChromaticities(const double white[2],
+                                                      const double primaries[6],
+                                                      double gamma,
+                                                      const Core::String& name);
+    /// A gray profile of the white point and gamma, for gray PNG files with gAMA.
+    static Core::SmartPtr<Profile> grayFromGamma(const double white[2],
+                                                 double gamma,
+                                                 const Core::String& name);
 
     ~Profile() override;
     Profile(const Profile&) = delete;
