@@ -279,7 +279,8 @@ PngImage::PngImage(const ByteArray& bytes,
         info.space = Drawing::ColorSpace::getShared(layout.type);
         const int colourChannels = layout.type == Drawing::ColorSpaceTypeRGB ? 3 : 1;
         info.profile = Internal::fittingProfile(h.icc, h.iccLength, colourChannels);
-        if (info.profile.isNull()) {
+        // One-bit files stay monochrome; a profile describes byte values.
+        if (info.profile.isNull() && layout.type != Drawing::ColorSpaceTypeMonochrome) {
             info.profile = chunkProfile(h, colourChannels, name);
         }
     }

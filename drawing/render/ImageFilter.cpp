@@ -4,6 +4,8 @@
 #include "core/Format.h"
 #include "core/StringFormatStream.h"
 #include "core/Vector.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
@@ -47,6 +49,30 @@ Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
                                                 std::to_string(static_cast<int>(type))),
                 kSource);
     }
+}
+
+// The device values of a bitmap in an ICC space of a gray, RGB or CMYK profile: without colour
+// management the profile is set aside, as a reader told to drop it would, so that an image
+// that embeds one converts by the formulas instead of failing. Other bitmaps come back as they
+// are.
+Core::SmartPtr<Bitmap> deviceValues(const Core::SmartPtr<Bitmap>& bitmap) {
+    if (bitmap.isNull() || bitmap->getColorSpaceType() != ColorSpaceTypeICC) {
+        return bitmap;
+    }
+    const auto* icc = dynamic_cast<const ICCColorSpace*>(bitmap->getColorSpace().get());
+    if (icc == nullptr || icc->getData().size() < 20) {
+        return bitmap;
+    }
+    ColorSpaceType model = ColorSpaceTypeNone;
+    switch (icc->getSignature()) {
+        case ColorSpaceSignatureRGB: model = ColorSpaceTypeRGB; break;
+        case ColorSpaceSignatureCMYK: model = ColorSpaceTypeCMYK; break;
+        case ColorSpaceSignatureGray: model = ColorSpaceTypeGrayScale; break;
+        default: return bitmap;
+    }
+    return new Bitmap(bitmap->getSize().width, bitmap->getSize().height,
+                      static_cast<int>(bitmap->getChannelCount()), ColorSpace::getShared(model),
+                      bitmap->getData());
 }
 
 // 2^28 pixels: a 16384 x 16384 image, 1 GiB as RGBA, more than any page needs at print
@@ -200,7 +226,7 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
         // Colour-managed results are in the ordinary sense: 0 is black.
         resultMinIsWhite = false;
     } else {
-        bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
+        bitmap = convertBitmap(type, deviceValues(image->getBitmap(0)), image->hasAlpha());
     }
     if (resample) {
         bitmap = BitmapConversionAlgorithms::resample(bitmap, width, height, ResamplingBSpline);

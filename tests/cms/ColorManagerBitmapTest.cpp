@@ -193,8 +193,8 @@ TEST(ColorManagerBitmaps, RowsOverThreadsGiveTheSameBytes) {
     }
 }
 
-// The image filter with colour management converts images that embed a profile, which the
-// library's own conversions refuse.
+// The image filter converts images that embed a profile: from that profile with colour
+// management, by the device formulas without.
 TEST(ColorManagerBitmaps, FilterConvertsImagesWithEmbeddedProfiles) {
     CMS_REQUIRE_FILE(CmsTests::kAdobeRGB);
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
@@ -202,8 +202,13 @@ TEST(ColorManagerBitmaps, FilterConvertsImagesWithEmbeddedProfiles) {
         Profile::fromFile(CmsTests::kAdobeRGB)->toColorSpace();
     const SmartPtr<Drawing::Image> image = new Drawing::RAWImage(
         new Bitmap(2, 1, 3, adobe, {224, 172, 140, 30, 60, 200}), false, true, 72, 72);
+    // Without colour management the profile is set aside: the device formula of the same bytes.
     Drawing::ImageFilter plain(Drawing::ImageFilter::ConvertToCMYK);
-    EXPECT_THROW(plain.convertImage(image), Core::Exception);
+    const SmartPtr<Drawing::Image> device = new Drawing::RAWImage(
+        new Bitmap(2, 1, 3, Drawing::RGBColor().getColorSpace(), {224, 172, 140, 30, 60, 200}),
+        false, true, 72, 72);
+    EXPECT_EQ(plain.convertImage(image)->getBitmap(0)->getData(),
+              plain.convertImage(device)->getBitmap(0)->getData());
 
     Drawing::ImageFilter managed(Drawing::ImageFilter::ConvertToCMYK);
     const SmartPtr<ColorManager> manager =

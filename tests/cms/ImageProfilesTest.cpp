@@ -78,7 +78,7 @@ TEST(PngColorChunks, BecomeTheImageProfile) {
 }
 
 // A photo that embeds its profile, as cameras write them: the profile survives writing and
-// reading, and the colour-managed filter converts from it where the plain one refuses.
+// reading, the colour-managed filter converts from it, and the plain one no longer refuses it.
 TEST(EmbeddedProfiles, JpegAndTiffKeepTheirProfileAndConvertFromIt) {
     CMS_REQUIRE_FILE(CmsTests::kAdobeRGB);
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
@@ -100,8 +100,8 @@ TEST(EmbeddedProfiles, JpegAndTiffKeepTheirProfileAndConvertFromIt) {
                       static_cast<const Drawing::ICCColorSpace&>(*bitmap->getColorSpace()))
                       ->getKey(),
                   adobe->getKey());
-        EXPECT_THROW(Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK).convertImage(image),
-                     Core::Exception);
+        EXPECT_NO_THROW(
+            Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK).convertImage(image));
         const SmartPtr<Drawing::Bitmap> cmyk = managed.convertImage(image)->getBitmap(0);
         EXPECT_EQ(cmyk->getColorSpaceType(), Drawing::ColorSpaceTypeCMYK);
         EXPECT_EQ(cmyk->getData(), manager->convertBitmap(bitmap, true, false)->getData());
