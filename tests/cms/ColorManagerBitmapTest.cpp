@@ -216,6 +216,8 @@ TEST(ColorManagerBitmaps, FilterConvertsImagesWithEmbeddedProfiles) {
     managed.setColorManagement(manager);
     EXPECT_FALSE(managed.isDefault());
     EXPECT_FALSE(managed == plain);
+    // Converted images are cached by the filter's key: the colour management is part of it.
+    EXPECT_NE(managed.getKey(), plain.getKey());
     const SmartPtr<Drawing::Image> converted = managed.convertImage(image);
     const SmartPtr<Bitmap> bitmap = converted->getBitmap(0);
     EXPECT_EQ(bitmap->getColorSpaceType(), Drawing::ColorSpaceTypeCMYK);
