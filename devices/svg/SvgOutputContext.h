@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/render/GraphicsState.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -117,6 +118,11 @@ public:
     /// @font-face data, so that it looks the same in any viewer. Off by default; applies to
     /// this device and its fragments.
     void setFontEmbedding(bool embed);
+    /// Colour management for what is drawn: colours and CMYK or profile bitmaps go to RGB
+    /// through it (an RGB colour management whose CMYK source is the press profile makes the
+    /// pages a proof of the press). Null, the default, uses the library's formulas; applies to
+    /// this device and its fragments.
+    void setColorManagement(const Core::SmartPtr<Drawing::ColorManagement>& management);
 
     // Results
     // =======
