@@ -153,6 +153,20 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
              }
          },
          {{"W n\n", 1}, {"q\n", 1}}},
+        // The added path gets a group inside the first clip's; the scope's end closes it.
+        {"a clip added inside another",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setClip(PathCommand::rectangle(0, 0, 50, 50, 0, 0));
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             {
+                 RenderContextScope scope(c);
+                 c->addClip(PathCommand::ellipse(20, 20, 10, 10));
+                 c->drawRectangle(10, 10, 30, 30, 0, 0);
+             }
+             c->drawRectangle(40, 0, 5, 5, 0, 0);
+         },
+         {{"W n\n", 2}, {"q\n", 2}, {"Q\n", 2}}},
         // What a group set is undone by its Q, so it is set again after it.
         {"a colour set inside a group",
          [&](const SmartPtr<RenderContext>& c) {
