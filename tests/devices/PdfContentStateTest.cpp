@@ -1,6 +1,7 @@
 // The PDF device writes each content stream's state once and then only its changes. Pages drawn
 // so must look exactly like pages on which every call starts from nothing (each call on a form
 // of its own), and the operators that repeat the state must be gone from the stream.
+#include "core/Exception.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/ImageFilter.h"
 
@@ -216,6 +217,32 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                 << content;
         }
     }
+}
+
+// A run whose last glyphs lie beyond the range throws after its first operators were made:
+// none of them may reach the stream, whose groups stay balanced for the calls that follow.
+TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-refused-text") + "/page.pdf";
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    device->startDocument();
+    device->startPage(SizeF(200, 100));
+    device->setFill(DeviceTests::solid(new RGBColor(255, 0, 0)));
+    device->setTransform(Matrix(0.0001f, 0, 0, 0.0001f, 10, 10));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 90000)));
+    const std::string wide(300, 'W');
+    EXPECT_THROW(device->drawText(wide.c_str(), -1, 0, 0, 0, false), Core::Exception);
+    device->setTransform(Matrix(1, 0, 0, 1, 50, 50));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+    device->drawText("drawn", -1, 0, 20, 0, false);
+    device->endPage();
+    device->endDocument();
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "q\n"), DeviceTests::countOf(content, "Q\n"))
+        << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "BT\n"), 1) << content;
+    DeviceTests::Raster raster;
+    EXPECT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
 }
 
 }  // namespace
