@@ -9,7 +9,9 @@
 #include "cms/internal/Engine.h"
 #include "cms/internal/PixelRows.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace Cms {
@@ -118,6 +120,32 @@ void checkBytes(const Bitmap& bitmap, std::size_t bytesPerPixel) {
     }
 }
 
+// Each manager's identity in the threads' tables, never reused.
+uint64_t newIdentity() {
+    static std::atomic<uint64_t> next(1);
+    return next.fetch_add(1);
+}
+
+// The last colours this thread converted, by hash, for any manager: a page sets the same few
+// colours again and again, and a hit here takes no lock.
+struct RecentColor {
+    uint64_t manager = 0;
+    int32_t source = 0;
+    double values[4] = {0, 0, 0, 0};
+    SmartPtr<Color> color;
+};
+const std::size_t kRecentColors = 64;
+thread_local RecentColor recentColors[kRecentColors];
+
+std::size_t channelsOf(PixelLayout layout) {
+    switch (layout) {
+        case PixelLayoutGrayDouble: return 1;
+        case PixelLayoutRGBDouble:
+        case PixelLayoutLabDouble: return 3;
+        default: return 4;
+    }
+}
+
 }  // namespace
 
 ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
@@ -128,7 +156,8 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
       cache(transformCache),
       rgbSource(Profile::sRGB()),
       graySource(Profile::gray()),
-      threadCount(0) {
+      threadCount(0),
+      identity(newIdentity()) {
     if (output.isNull()) {
         CORE_THROW(Core::NullPointerException("Colour management needs an output profile"),
                    kSource);
@@ -155,15 +184,24 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
 
 ColorManager::~ColorManager() = default;
 
+void ColorManager::forgetColors() {
+    std::lock_guard<std::mutex> hold(rememberedLock);
+    remembered.clear();
+    identity = newIdentity();
+}
+
 void ColorManager::setRGBSource(const SmartPtr<Profile>& profile) {
+    forgetColors();
     rgbSource = profile.isNull() ? Profile::sRGB() : profile;
 }
 
 void ColorManager::setGraySource(const SmartPtr<Profile>& profile) {
+    forgetColors();
     graySource = profile.isNull() ? Profile::gray() : profile;
 }
 
 void ColorManager::setCMYKSource(const SmartPtr<Profile>& profile) {
+    forgetColors();
     cmykSource = profile;
 }
 
@@ -229,16 +267,74 @@ SmartPtr<Color> ColorManager::fromOutputValues(const double* values) const {
     }
 }
 
+bool ColorManager::RememberedKey::operator==(const RememberedKey& other) const {
+    return source == other.source && std::memcmp(values, other.values, sizeof values) == 0;
+}
+
+std::size_t ColorManager::RememberedHash::operator()(const RememberedKey& key) const noexcept {
+    uint64_t hash = static_cast<uint64_t>(key.source) * 0x9E3779B97F4A7C15ull;
+    for (double v : key.values) {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        hash = (hash ^ bits) * 0x100000001B3ull;
+    }
+    return static_cast<std::size_t>(hash ^ (hash >> 29));
+}
+
 SmartPtr<Color> ColorManager::convertDevice(const SmartPtr<Profile>& source,
                                             PixelLayout input,
-                                            const double* values) const {
-    const PixelLayout outputLayout = doubleLayout(output->getDataColorSpace());
-    if (source->getKey() == output->getKey() && input == outputLayout) {
-        return fromOutputValues(values);
+                                            const double* values,
+                                            DeviceSource rememberedSource) const {
+    RememberedKey key{rememberedSource, {0, 0, 0, 0}};
+    std::copy(values, values + channelsOf(input), key.values);
+    RecentColor* recent = nullptr;
+    if (rememberedSource != DeviceSourceNone) {
+        recent = &recentColors[RememberedHash()(key) % kRecentColors];
+        if (recent->manager == identity && recent->source == rememberedSource &&
+            std::memcmp(recent->values, key.values, sizeof key.values) == 0) {
+            return recent->color;
+        }
     }
-    double result[4] = {0, 0, 0, 0};
-    transformFrom(source, input, outputLayout)->apply(values, result, 1);
-    return fromOutputValues(result);
+    SmartPtr<Color> converted = convertRemembered(source, input, key);
+    if (recent != nullptr) {
+        recent->manager = identity;
+        recent->source = rememberedSource;
+        std::memcpy(recent->values, key.values, sizeof key.values);
+        recent->color = converted;
+    }
+    return converted;
+}
+
+SmartPtr<Color> ColorManager::convertRemembered(const SmartPtr<Profile>& source,
+                                                PixelLayout input,
+                                                const RememberedKey& key) const {
+    const DeviceSource rememberedSource = key.source;
+    const double* values = key.values;
+    if (rememberedSource != DeviceSourceNone) {
+        std::lock_guard<std::mutex> hold(rememberedLock);
+        const auto found = remembered.find(key);
+        if (found != remembered.end()) {
+            // Colours are not changed once shared, so one object serves every brush.
+            return found->second;
+        }
+    }
+    const PixelLayout outputLayout = doubleLayout(output->getDataColorSpace());
+    SmartPtr<Color> converted;
+    if (source->getKey() == output->getKey() && input == outputLayout) {
+        converted = fromOutputValues(values);
+    } else {
+        double result[4] = {0, 0, 0, 0};
+        transformFrom(source, input, outputLayout)->apply(values, result, 1);
+        converted = fromOutputValues(result);
+    }
+    if (rememberedSource != DeviceSourceNone) {
+        std::lock_guard<std::mutex> hold(rememberedLock);
+        if (remembered.size() >= kRememberedColors) {
+            remembered.clear();
+        }
+        remembered.emplace(key, converted);
+    }
+    return converted;
 }
 
 SmartPtr<Color> ColorManager::convertICC(const Drawing::ICCColor& color) const {
@@ -286,6 +382,14 @@ SmartPtr<Color> ColorManager::convertColor(const SmartPtr<Color>& color) const {
     if (color.isNull()) {
         return color;
     }
+    // Device RGB first, without taking a reference to the shared space: most colours are.
+    if (const auto* rgb = dynamic_cast<const Drawing::RGBColor*>(color.get())) {
+        if (rgb->getColorSpaceType() == Drawing::ColorSpaceTypeRGB) {
+            const double values[3] = {rgb->getR() / 255.0, rgb->getG() / 255.0,
+                                      rgb->getB() / 255.0};
+            return convertDevice(rgbSource, PixelLayoutRGBDouble, values, DeviceSourceRGB);
+        }
+    }
     const SmartPtr<ColorSpace> space = color->getColorSpace();
     if (space.isNull()) {
         CORE_THROW(Core::NullPointerException("A colour without a colour space"), kSource);
@@ -294,7 +398,7 @@ SmartPtr<Color> ColorManager::convertColor(const SmartPtr<Color>& color) const {
         case Drawing::ColorSpaceTypeRGB: {
             const auto& rgb = static_cast<const Drawing::RGBColor&>(*color);
             const double values[3] = {rgb.getR() / 255.0, rgb.getG() / 255.0, rgb.getB() / 255.0};
-            return convertDevice(rgbSource, PixelLayoutRGBDouble, values);
+            return convertDevice(rgbSource, PixelLayoutRGBDouble, values, DeviceSourceRGB);
         }
         case Drawing::ColorSpaceTypeCMYK: {
             const auto& cmyk = static_cast<const Drawing::CMYKColor&>(*color);
@@ -306,12 +410,12 @@ SmartPtr<Color> ColorManager::convertColor(const SmartPtr<Color>& color) const {
             if (cmykSource.isNull()) {
                 return convertColor(color->toRGB());
             }
-            return convertDevice(cmykSource, PixelLayoutCMYKDouble, values);
+            return convertDevice(cmykSource, PixelLayoutCMYKDouble, values, DeviceSourceCMYK);
         }
         case Drawing::ColorSpaceTypeGrayScale: {
             const auto& gray = static_cast<const Drawing::GrayScaleColor&>(*color);
             const double value = gray.getG() / 255.0;
-            return convertDevice(graySource, PixelLayoutGrayDouble, &value);
+            return convertDevice(graySource, PixelLayoutGrayDouble, &value, DeviceSourceGray);
         }
         case Drawing::ColorSpaceTypeMonochrome:
         case Drawing::ColorSpaceTypeIndexed: {

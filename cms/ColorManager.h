@@ -14,6 +14,7 @@
 #include "cms/TransformCache.h"
 
 #include <map>
+#include <unordered_map>
 #include <mutex>
 
 namespace Cms {
@@ -61,9 +62,30 @@ public:
     Core::SmartPtr<Profile> profileOf(const Core::SmartPtr<Drawing::ColorSpace>& space) const;
 
 private:
+    void forgetColors();
+    // Which device source a remembered colour came from.
+    enum DeviceSource : int32_t {
+        DeviceSourceNone = 0,
+        DeviceSourceRGB = 1,
+        DeviceSourceGray = 2,
+        DeviceSourceCMYK = 3,
+    };
+    // A device colour to convert, by where it came from.
+    struct RememberedKey {
+        DeviceSource source;
+        double values[4];
+        bool operator==(const RememberedKey& other) const;
+    };
+    struct RememberedHash {
+        std::size_t operator()(const RememberedKey& key) const noexcept;
+    };
+    Core::SmartPtr<Drawing::Color> convertRemembered(const Core::SmartPtr<Profile>& source,
+                                                     PixelLayout input,
+                                                     const RememberedKey& key) const;
     Core::SmartPtr<Drawing::Color> convertDevice(const Core::SmartPtr<Profile>& source,
                                                  PixelLayout input,
-                                                 const double* values) const;
+                                                 const double* values,
+                                                 DeviceSource remembered = DeviceSourceNone) const;
     Core::SmartPtr<Drawing::Color> convertICC(const Drawing::ICCColor& color) const;
     Core::SmartPtr<Drawing::Color> convertSpot(const Core::SmartPtr<Drawing::Color>& color) const;
     Core::SmartPtr<Drawing::Color> fromOutputValues(const double* values) const;
@@ -91,6 +113,15 @@ private:
         Core::SmartPtr<Drawing::ColorSpace> space;
         Core::SmartPtr<Profile> profile;
     };
+    // Device colours converted so far: a job sets the same few colours on every page.
+    static constexpr std::size_t kRememberedColors = 4096;
+    mutable std::mutex rememberedLock;
+    mutable std::unordered_map<RememberedKey, Core::SmartPtr<Drawing::Color>, RememberedHash>
+        remembered;
+    // Told apart in each thread's own small table of recent colours, which needs no lock;
+    // changed whenever the remembered colours are forgotten.
+    uint64_t identity;
+
     mutable std::mutex spacesLock;
     // Keyed by the space object, which the entry keeps alive so that the address stays its own.
     mutable std::map<const Drawing::ColorSpace*, OpenedSpace> spaces;

@@ -9,8 +9,11 @@ namespace Drawing {
 ColorManagement::~ColorManagement() = default;
 
 void ColorManagement::convertBrush(Brush& brush) const {
-    if (auto* solid = dynamic_cast<SolidColorBrush*>(&brush)) {
-        solid->setColor(convertColor(solid->getColor()));
+    // By type first: this runs for every fill and stroke a page sets.
+    if (brush.getBrushType() == BrushTypeSolidColor) {
+        if (auto* solid = static_cast<SolidColorBrush*>(&brush)) {
+            solid->setColor(convertColor(solid->getColor()));
+        }
         return;
     }
     if (auto* gradient = dynamic_cast<GradientBrush*>(&brush)) {
