@@ -1109,11 +1109,7 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
 
 void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
-    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
-        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
-                         " is outside 1 to 100",
-                     kSource);
-    }
+    checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
 }
 

@@ -123,11 +123,15 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
+    return deflate(data, kCompressionLevel);
+}
+
+std::string PdfWriter::deflate(const std::string& data, int level) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string packed(size, '\0');
     const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
                                  reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size()), kCompressionLevel);
+                                 static_cast<uLong>(data.size()), level);
     if (status != Z_OK) {
         DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",

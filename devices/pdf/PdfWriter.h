@@ -60,6 +60,8 @@ public:
     uint64_t getOffset() const { return offset; }
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
+    /// The deflated form of `data` at zlib level `level` (0 to 9).
+    static std::string deflate(const std::string& data, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
