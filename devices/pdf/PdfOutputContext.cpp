@@ -24,6 +24,7 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfFonts.h"
@@ -147,7 +148,8 @@ bool usable(const PdfMatrix& m) {
 struct PdfOutputContext::Shared : public Core::Object {
     std::string path;
     std::ostream* out = nullptr;
-    std::unique_ptr<std::ofstream> file;
+    // The file being written, under its temporary name until the document is finished.
+    std::unique_ptr<Internal::PendingFile> file;
     std::unique_ptr<PdfWriter> writer;
     std::unique_ptr<PdfColorSpaces> colorSpaces;
     std::unique_ptr<PdfShading> shading;
@@ -259,14 +261,10 @@ void PdfOutputContext::startDocument() {
         DEVICES_FAIL("startDocument: this device already wrote its document", kSource);
     }
     if (shared->out == nullptr) {
-        shared->file.reset(
-            new std::ofstream(shared->path, std::ios::binary | std::ios::trunc | std::ios::out));
-        if (!shared->file->is_open()) {
-            DEVICES_FAIL("startDocument: cannot create " + shared->path, kSource);
-        }
-        shared->out = shared->file.get();
+        shared->file.reset(new Internal::PendingFile(shared->path, "startDocument", kSource));
+        shared->out = &shared->file->stream();
     }
-    shared->writer.reset(new PdfWriter(*shared->out, shared->path));
+    shared->writer.reset(new PdfWriter(*shared->out, shared->path, shared->file.get()));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
     shared->images.reset(
@@ -305,10 +303,7 @@ void PdfOutputContext::finishDocument() {
     const int info = shared->metadata.writeInfo(writer);
     writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
     if (shared->file != nullptr) {
-        shared->file->close();
-        if (shared->file->fail()) {
-            DEVICES_FAIL("endDocument: closing " + shared->path + " failed", kSource);
-        }
+        shared->file->commit("endDocument");
     }
 }
 
@@ -328,10 +323,9 @@ void PdfOutputContext::closePageNode() {
 
 void PdfOutputContext::dropDocument() {
     shared->documentOpen = false;
+    // The file never gets its name: its temporary form goes.
     if (shared->file != nullptr) {
-        shared->file->close();
-        std::error_code error;
-        std::filesystem::remove(shared->path, error);
+        shared->file->discard();
     }
 }
 

@@ -25,6 +25,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #if DRAWING_SVG_SHAPED_TEXT
 #include "fonts/FontSubsetter.h"
@@ -332,17 +333,9 @@ void SvgOutputContext::endPage() {
     const std::string path = (std::filesystem::path(shared->folder) /
                               Internal::pageFileName(shared->prefix, number, ".svg"))
                                  .string();
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-        // A full disk shows only at the close, as the buffer is flushed; errno says which.
-        const int error = errno;
-        DEVICES_FAIL("SvgOutputContext::endPage: cannot write " + path + ": " +
-                         (error != 0 ? std::strerror(error) : "write failed"),
-                     kSource);
-    }
+    Internal::PendingFile file(path, "SvgOutputContext::endPage", kSource);
+    file.write(text.data(), text.size());
+    file.commit("SvgOutputContext::endPage");
     shared->writtenFiles.push_back(path);
 }
 
