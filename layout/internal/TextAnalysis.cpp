@@ -72,6 +72,39 @@ void assignLevels(TextAnalysis& a,
     }
 }
 
+// Small kana and the prolonged sound mark (UAX #14 class CJ) never start a line: the strict
+// kinsoku of Japanese typesetting, which libunibreak's table leaves to the caller.
+bool isConditionalJapaneseStarter(char32_t c) {
+    switch (c) {
+        case 0x3041:
+        case 0x3043:
+        case 0x3045:
+        case 0x3047:
+        case 0x3049:
+        case 0x3063:
+        case 0x3083:
+        case 0x3085:
+        case 0x3087:
+        case 0x308E:
+        case 0x3095:
+        case 0x3096:
+        case 0x30A1:
+        case 0x30A3:
+        case 0x30A5:
+        case 0x30A7:
+        case 0x30A9:
+        case 0x30C3:
+        case 0x30E3:
+        case 0x30E5:
+        case 0x30E7:
+        case 0x30EE:
+        case 0x30F5:
+        case 0x30F6:
+        case 0x30FC: return true;
+        default: return (c >= 0x31F0 && c <= 0x31FF) || (c >= 0xFF67 && c <= 0xFF70);
+    }
+}
+
 bool isThai(char32_t c) {
     return c >= 0x0E01 && c <= 0x0E5B;
 }
@@ -213,6 +246,11 @@ void TextAnalysis::analyse(const std::u16string& units,
                                                                    : BreakNone;
             breaks[i + 1] =
                 kind == BreakAllowed && text[i] == 0xAD ? static_cast<uint8_t>(BreakHyphen) : kind;
+        }
+    }
+    for (std::size_t k = 0; k < codepoints.size(); ++k) {
+        if (isConditionalJapaneseStarter(codepoints[k]) && breaks[offsets[k]] == BreakAllowed) {
+            breaks[offsets[k]] = BreakNone;
         }
     }
     addThaiBreaks(*this, codepoints, offsets);
