@@ -24,6 +24,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
 #include <algorithm>
@@ -119,7 +120,10 @@ private:
 };
 
 // Cairo faces over the shaper's faces, one per face for an output (the page device and its
-// fragments), so that a PDF subsets each face once. Cairo opens the files itself.
+// fragments), so that a PDF subsets each face once. Cairo opens the files itself. Its PDF
+// writer still embeds a face twice when the text mixes glyphs of single WinAnsi characters
+// with others (ligatures such as "ffi", characters beyond WinAnsi): the former go into an
+// 8-bit subset, the rest into a CID subset, a split it offers no way to turn off.
 class CairoFaces {
 public:
     CairoFaces() = default;
@@ -302,6 +306,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     bool raster = false;
     int nextId = 1;
     int pageCount = 0;
+    // Pages ended before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> writtenFiles;
@@ -313,6 +319,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -367,6 +374,7 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -414,10 +422,20 @@ int CairoOutputContext::getOutputType() {
     return format == OutputFormatPNG ? 4 : 1;
 }
 
-void CairoOutputContext::startDocument() {}
+void CairoOutputContext::startDocument() {
+    shared->documentStart = shared->pageCount;
+}
 
 void CairoOutputContext::endDocument() {
-    if (!root || format != OutputFormatPDF || surface == nullptr) {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageCount == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageCount;
+    if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
     cairo_destroy(cr);
@@ -457,6 +475,13 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
             DEVICES_FAIL("CairoOutputContext::startPage: a page of " + std::to_string(w) + " x " +
                              std::to_string(h) +
                              " pixels is beyond Cairo's 32767 pixels a side at this resolution",
+                         kSource);
+        }
+        if (w * h > static_cast<double>(shared->pixelBudget)) {
+            DEVICES_FAIL("CairoOutputContext::startPage: a page of " +
+                             std::to_string(static_cast<int64_t>(w)) + " x " +
+                             std::to_string(static_cast<int64_t>(h)) + " pixels is beyond the " +
+                             "pixel budget of " + std::to_string(shared->pixelBudget),
                          kSource);
         }
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
@@ -571,8 +596,13 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     // The stretch of an elliptical radial gradient, in gradient space.
     cairo_matrix_t stretch;
     cairo_matrix_init_identity(&stretch);
+    const char* const operation = "painting with a gradient";
+    shared->limits.checkMatrix(operation, "gradient matrix", gradient.getMatrix());
     if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
         const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
+        shared->limits.checkValues(
+            operation, "gradient geometry",
+            {linear.getX1(), linear.getY1(), linear.getX2(), linear.getY2()});
         pattern = cairo_pattern_create_linear(linear.getX1(), linear.getY1(), linear.getX2(),
                                               linear.getY2());
     } else {
@@ -581,6 +611,7 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
         const double cy = radial.getCenterY();
         const double rx = std::fabs(radial.getRadiusX());
         const double ry = std::fabs(radial.getRadiusY());
+        shared->limits.checkValues(operation, "gradient geometry", {cx, cy, rx, ry});
         pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
         if (rx != 0 && ry != rx) {
             cairo_matrix_translate(&stretch, cx, cy);
@@ -615,12 +646,16 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_pattern_set_extend(pattern, extendOf(gradient.getSpreadMethod()));
     const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
+    double previous = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
         const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        // As the PDF device reads them: an offset that is not a number stays at the one before,
+        // an opacity that is not a number is transparent.
+        previous = Internal::unitOr(stops[i].getOffset(), previous);
         cairo_pattern_add_color_stop_rgba(
-            pattern, Internal::clampUnit(stops[i].getOffset()), rgb.r / 255.0, rgb.g / 255.0,
-            rgb.b / 255.0, known ? Internal::clampUnit(stops[i].getOpacity()) * opacity : 0);
+            pattern, previous, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0,
+            known ? Internal::unitOr(stops[i].getOpacity(), 0) * opacity : 0);
     }
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
@@ -656,6 +691,8 @@ bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with an image brush", "image brush matrix",
+                               brush.getMatrix());
     Internal::ImageTiling tiling;
     if (!Internal::imageTiling(brush, cairo_image_surface_get_width(pixels),
                                cairo_image_surface_get_height(pixels), x1, y1, x2 - x1, y2 - y1,
@@ -716,9 +753,18 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     Drawing::IOutputContext* content = brush.getPatternRenderContext();
     const double width = brush.getWidth();
     const double height = brush.getHeight();
-    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) || !finite(height)) {
+    if (content == nullptr) {
         return false;
     }
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with a pattern brush", "pattern matrix",
+                               brush.getMatrix());
+    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                    brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
     if (other == nullptr || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
@@ -744,7 +790,7 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
 
 bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool needsBounds) {
     (void)needsBounds;
-    opacity = Internal::clampUnit(opacity);
+    opacity = Internal::unitOr(opacity, 1);
     const Drawing::BrushType type = brush.getBrushType();
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         setGradientSource(static_cast<const Drawing::GradientBrush&>(brush), opacity);
@@ -778,22 +824,27 @@ bool CairoOutputContext::applyStroke() {
     cairo_set_line_width(cr, s.getThickness());
     cairo_set_line_cap(cr, capOf(s.getStartLineCap()));
     cairo_set_line_join(cr, joinOf(s.getLineJoin()));
-    cairo_set_miter_limit(
-        cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1);
+    // The PDF device's rules: a miter limit of 1 to 10,000, dashes solid when a length is
+    // negative or beyond the range, an offset beyond the range read as 0.
+    const double limit = shared->limits.getMaxCoordinate();
+    cairo_set_miter_limit(cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1
+                                  ? std::min<double>(s.getMiterLimit(), 1e4)
+                                  : 1);
     const Core::Vector<float> dashes = s.getDashArray();
     std::vector<double> lengths;
     bool valid = dashes.size() > 0;
     double total = 0;
     for (std::size_t i = 0; i < dashes.size(); ++i) {
-        valid = valid && dashes[i] >= 0 && finite(dashes[i]);
+        valid = valid && dashes[i] >= 0 && dashes[i] <= limit;
         total += dashes[i];
         lengths.push_back(dashes[i]);
     }
     // Negative or all-zero dash lengths would put Cairo in an error state; such strokes are
     // drawn solid, as the SVG device does.
     if (valid && total > 0) {
+        const double offset = s.getDashOffset();
         cairo_set_dash(cr, lengths.data(), static_cast<int>(lengths.size()),
-                       finite(s.getDashOffset()) ? s.getDashOffset() : 0);
+                       std::fabs(offset) <= limit ? offset : 0);
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
     }
@@ -898,7 +949,6 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
@@ -972,7 +1022,8 @@ void CairoOutputContext::drawText(
             }
         }
     }
-    if (!state.stroke.isNull()) {
+    // The outline only when asked: a stroke set for rules and boxes does not thicken text.
+    if (flag && !state.stroke.isNull()) {
         outline();
         paintCurrentPath(false, true);
     }
@@ -981,7 +1032,7 @@ void CairoOutputContext::drawText(
 }
 
 cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return cairo_surface_reference(shared->images[i].second);
@@ -1085,11 +1136,11 @@ void CairoOutputContext::paintImage(
 
 void CairoOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height);
 }
 
@@ -1132,13 +1183,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
         return f->placed;
     };
-    const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
-    if (replays.reaches) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        replays.count + (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(other.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     cairo_rectangle_t extents = {0, 0, 0, 0};
     cairo_recording_surface_get_extents(other->surface, &extents);
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);
@@ -1180,6 +1227,19 @@ void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
 
 void CairoOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     (void)metadata;
+}
+
+void CairoOutputContext::setPixelBudget(std::int64_t pixels) {
+    if (pixels < 1) {
+        DEVICES_FAIL("CairoOutputContext::setPixelBudget: a budget of " + std::to_string(pixels) +
+                         " pixels is below 1",
+                     kSource);
+    }
+    shared->pixelBudget = pixels;
+}
+
+std::int64_t CairoOutputContext::getPixelBudget() const {
+    return shared->pixelBudget;
 }
 
 const std::vector<std::string>& CairoOutputContext::getWrittenFiles() const {

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace Devices {
 
@@ -37,8 +38,15 @@ bool isRegular(unsigned char c) {
 }  // namespace
 
 void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        DEVICES_FAIL(
+            std::string("writing a number: ") + text + " is not finite or beyond the limit of ±1e7",
+            kSource);
+    }
     char buffer[64];
-    // Values here are range-checked, so 64 characters always hold them.
+    // The range check above keeps every value within 64 characters.
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) {
@@ -77,7 +85,10 @@ std::string PdfSyntax::name(const std::string& utf8) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out = "/";
     for (unsigned char c : utf8) {
-        if (isRegular(c)) {
+        if (c == 0) {
+            // Names cannot hold a NUL even as #00; it becomes U+FFFD, as text does elsewhere.
+            out += "#EF#BF#BD";
+        } else if (isRegular(c)) {
             out += static_cast<char>(c);
         } else {
             out += '#';
@@ -159,13 +170,15 @@ std::string PdfSyntax::exponentialFunction(const std::vector<double>& c0,
                                            const std::vector<double>& c1,
                                            int exponent) {
     std::string out = "<</FunctionType 2/Domain[0 1]";
-    for (const std::vector<double>* values : {&c0, &c1}) {
-        out += values == &c0 ? "/C0[" : "/C1[";
-        for (std::size_t i = 0; i < values->size(); ++i) {
+    // By position, not by address: a flat segment passes one vector as both ends.
+    const std::vector<double>* ends[2] = {&c0, &c1};
+    for (int end = 0; end < 2; ++end) {
+        out += end == 0 ? "/C0[" : "/C1[";
+        for (std::size_t i = 0; i < ends[end]->size(); ++i) {
             if (i > 0) {
                 out += ' ';
             }
-            appendNumber(out, (*values)[i], 4);
+            appendNumber(out, (*ends[end])[i], 4);
         }
         out += ']';
     }

@@ -32,11 +32,12 @@ namespace Devices {
 /// size becomes the file's size in points. Conventions for what the library leaves open:
 /// `drawEllipse` receives the corners (x1, y1) and (x2, y2) of the ellipse's bounding box;
 /// `drawText` draws the first `length` characters (all for a negative length) with their
-/// baseline starting at (x, y), fitted to the width `extent` when it is positive; `flag` is
-/// not used. Clip paths of the list intersect. Solid, gradient, image and pattern paints are
-/// drawn as fills and strokes (a pattern's cell must be a fragment of this device, or the call
-/// throws; image brushes over text, which has no box here, paint nothing); solid brushes without
-/// a colour paint nothing. 3D and media objects show their preview image. One thread at a time.
+/// baseline starting at (x, y), fitted to the width `extent` when it is positive, filled, and
+/// outlined with the current stroke only when `flag` is true. Clip paths of the list
+/// intersect. Solid, gradient, image and pattern paints are drawn as fills and strokes (a
+/// pattern's cell must be a fragment of this device, or the call throws; image brushes over
+/// text, which has no box here, paint nothing); solid brushes without a colour paint nothing.
+/// 3D and media objects show their preview image. One thread at a time.
 class SvgOutputContext : public Drawing::IOutputContext {
 public:
     /// A device over `folder` (created if missing when the first page is written); an empty
@@ -50,6 +51,7 @@ public:
     /// 7: a device that shows transparency, so "RemoveTransparency" is never read for it.
     int getOutputType() override;
     void startDocument() override;
+    /// Throws when no page was written since `startDocument` (or since the device was made).
     void endDocument() override;
     /// Starts a new file. Throws `Core::Exception` on a fragment.
     void startPage(const Drawing::SizeF& size) override;
@@ -137,6 +139,8 @@ private:
     // Writes `element` (an open tag without its closing "/>" or ">") with the paint and
     // transform attributes, wrapped in the clip groups, then `rest` ("/>" or content).
     void writeShape(const std::string& element, bool filled, bool stroked, const char* closing);
+    // Writes the shapes held back (see `run`) into the body.
+    void endRun();
     void writeClipOpen(std::string& out);
     void writeClipClose(std::string& out);
     std::string fillAttributes();
@@ -177,6 +181,18 @@ private:
     std::vector<std::pair<std::string, std::string>> writtenGradients;
     // Patterns written into this content, by definition.
     std::vector<std::pair<std::string, std::string>> writtenPatterns;
+    // Consecutive shapes with the same paint, transform and clips, held back until one differs:
+    // a run of two or more is written as one group that carries what they share.
+    struct Run {
+        int count = 0;
+        std::string attributes;
+        std::string clipOpen;
+        std::string clipClose;
+        // The first shape with its attributes, and every shape without them.
+        std::string first;
+        std::string shapes;
+    };
+    Run run;
     // The user-space box of the shape being drawn, for image brushes in relative units.
     double shapeBox[4] = {0, 0, 0, 0};
     int openGroups;

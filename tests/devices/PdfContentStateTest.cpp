@@ -1,0 +1,207 @@
+// The PDF device writes each content stream's state once and then only its changes. Pages drawn
+// so must look exactly like pages on which every call starts from nothing (each call on a form
+// of its own), and the operators that repeat the state must be gone from the stream.
+#include "drawing/render/GraphicsState.h"
+#include "drawing/render/ImageFilter.h"
+
+#include "DeviceScenes.h"
+#include "ForwardingOutputContext.h"
+#include "PdfTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+using Devices::PdfOutputContext;
+using DeviceTests::drawMailingLetter;
+using DeviceTests::drawStateChanges;
+using DeviceTests::stroke;
+using DeviceTests::text;
+
+// Draws every call on a fresh page-sized fragment that starts from nothing and is placed alone:
+// the device's output as if it kept no state between calls.
+class IsolatingOutputContext : public DeviceTests::ForwardingOutputContext {
+public:
+    explicit IsolatingOutputContext(const SmartPtr<PdfOutputContext>& pdf)
+        : ForwardingOutputContext(SmartPtr<Drawing::IOutputContext>(pdf.get())) {}
+
+    void setStroke(SmartPtr<Drawing::Stroke> stroke) override { state.stroke = stroke; }
+    void setFill(SmartPtr<Drawing::Brush> fill) override { state.fill = fill; }
+    void setClip(const Core::Vector<SmartPtr<Drawing::Path>>& clip) override { state.clip = clip; }
+    void setTransform(const Drawing::Matrix& transform) override { state.transform = transform; }
+    void setFont(SmartPtr<Drawing::Font> font) override { state.font = font; }
+
+protected:
+    void draw(const Call& call) override {
+        SmartPtr<IOutputContext> fragment =
+            device->createDocumentFragment(pageSize.width, pageSize.height);
+        fragment->setTransform(state.transform);
+        fragment->setFont(state.font);
+        fragment->setFill(state.fill);
+        fragment->setStroke(state.stroke);
+        fragment->setClip(state.clip);
+        call(*fragment);
+        device->setTransform(Drawing::Matrix());
+        device->setFont(SmartPtr<Drawing::Font>());
+        device->setFill(SmartPtr<Drawing::Brush>());
+        device->setStroke(SmartPtr<Drawing::Stroke>());
+        device->setClip(Core::Vector<SmartPtr<Drawing::Path>>());
+        device->drawDocumentFragment(fragment);
+    }
+
+private:
+    Drawing::GraphicsState state;
+};
+
+using DeviceTests::drawScenePage;
+using DeviceTests::Scene;
+
+TEST(PdfContentState, PagesLookAsIfEveryCallStartedAfresh) {
+    struct Case {
+        const char* name;
+        Drawing::SizeF size;
+        Scene scene;
+    };
+    const Case kCases[] = {
+        {"state-changes", Drawing::SizeF(240, 200), drawStateChanges},
+        {"mailing", Demo::LetterForm::getPageSize(),
+         [](const SmartPtr<Drawing::RenderContext>& c) { drawMailingLetter(c, 7); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = DeviceTests::freshFolder(std::string("pdf-lean-") + c.name);
+        const std::string lean = folder + "/lean.pdf";
+        const std::string isolated = folder + "/isolated.pdf";
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(lean)), c.size,
+                      c.scene);
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(
+                          new IsolatingOutputContext(new PdfOutputContext(isolated))),
+                      c.size, c.scene);
+        bool ok = false;
+        const std::string report = DeviceTests::qpdfCheck(lean, ok);
+        EXPECT_TRUE(ok) << report;
+        int status = 0;
+        EXPECT_EQ(DeviceTests::ghostscriptLog(lean, status), "");
+        DeviceTests::Raster a;
+        DeviceTests::Raster b;
+        ASSERT_TRUE(DeviceTests::renderPage(lean, 1, 150, a));
+        ASSERT_TRUE(DeviceTests::renderPage(isolated, 1, 150, b));
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+            differing += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// The decoded content stream of the document's first page.
+std::string firstPageContent(const std::string& path) {
+    const std::string readable = DeviceTests::readableForm(path);
+    const std::size_t page = readable.find("%% Contents for page 1");
+    const std::size_t start = readable.find("stream\n", page);
+    const std::size_t end = readable.find("endstream", start);
+    if (page == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "no page content in " << path;
+        return std::string();
+    }
+    return readable.substr(start + 7, end - start - 7);
+}
+
+TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
+    using namespace Drawing;
+    struct Count {
+        const char* operators;
+        int expected;
+    };
+    struct Case {
+        const char* name;
+        Scene scene;
+        std::vector<Count> counts;
+    };
+    const auto red = [] { return DeviceTests::solid(new RGBColor(255, 0, 0)); };
+    const Case kCases[] = {
+        {"squares of one colour",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             for (int i = 0; i < 50; ++i) {
+                 c->drawRectangle(3.0f * i, 10, 3, 3, 0, 0);
+             }
+         },
+         {{" rg\n", 1}, {"q\n", 0}, {" re\nf\n", 50}}},
+        {"a run under one translation",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->addTranslateTransform(10, 10);
+             for (int i = 0; i < 5; ++i) {
+                 c->drawRectangle(10.0f * i, 0, 5, 5, 0, 0);
+             }
+         },
+         {{" cm\n", 2}, {"q\n", 1}, {"Q\n", 1}}},
+        {"a run under one clip",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setClip(PathCommand::rectangle(0, 0, 50, 50, 0, 0));
+             for (int i = 0; i < 5; ++i) {
+                 c->drawRectangle(10.0f * i, 0, 5, 5, 0, 0);
+             }
+         },
+         {{"W n\n", 1}, {"q\n", 1}}},
+        // What a group set is undone by its Q, so it is set again after it.
+        {"a colour set inside a group",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->addTranslateTransform(10, 10);
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             c->setTransform(Matrix());
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+         },
+         {{" rg\n", 2}, {"Q\n", 1}}},
+        {"runs of one font",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+             for (int i = 0; i < 3; ++i) {
+                 text(*c, "Line", 10, 20.0f + 12 * i, false);
+             }
+         },
+         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 3}, {" rg\n", 1}}},
+        {"opacity back to one",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(DeviceTests::solid(new RGBColor(255, 0, 0), 0.5f));
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             c->setFill(red());
+             c->drawRectangle(10, 0, 5, 5, 0, 0);
+             c->drawRectangle(20, 0, 5, 5, 0, 0);
+         },
+         {{" gs\n", 2}, {" rg\n", 1}}},
+        {"lines of one stroke",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setStroke(stroke(new RGBColor(0, 0, 0), 2, 3));
+             for (int i = 0; i < 5; ++i) {
+                 c->drawLine(0, 10.0f * i, 100, 10.0f * i);
+             }
+         },
+         {{" RG\n", 1}, {" w ", 1}, {" d\n", 1}, {"S\n", 5}}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DeviceTests::freshFolder("pdf-once") + "/page.pdf";
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(path)),
+                      Drawing::SizeF(200, 100), c.scene);
+        const std::string content = firstPageContent(path);
+        for (const Count& count : c.counts) {
+            EXPECT_EQ(DeviceTests::countOf(content, count.operators), count.expected)
+                << count.operators << " in\n"
+                << content;
+        }
+    }
+}
+
+}  // namespace
