@@ -4,11 +4,13 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "drawing/Version.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#include "Progress.h"
 #include "devices/svg/SvgOutputContext.h"
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
@@ -22,9 +24,22 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The formats this build writes, as --format names them.
+std::string deviceList() {
+    std::string list = "svg";
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+    list += ", pdf";
+#endif
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+    list += ", png, cairo-pdf";
+#endif
+    return list;
+}
 
 // The library logs each reuse of the static layer and each colour it cannot convert, on every
 // page; the summary counts the first, and each distinct warning is shown once.
@@ -84,6 +99,10 @@ int main(int argc, char** argv) {
         std::fputs(Demo::demoUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("drawingm-demo %s\n", Drawing::versionString());
+        return 0;
+    }
     Drawing::ImageFilter filter;
     if (!Demo::parseDemoFilter(options.filter, filter, error)) {
         std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
@@ -103,6 +122,7 @@ int main(int argc, char** argv) {
         }
     });
 
+    Demo::Progress progress(stderr, options.pages, isatty(fileno(stderr)) != 0, options.verbose);
     try {
         std::filesystem::create_directories(options.out);
         Core::SmartPtr<Drawing::IOutputContext> device;
@@ -146,6 +166,10 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        std::printf("drawingm-demo %s: devices %s; writing %d page%s as %s\n",
+                    Drawing::versionString(), deviceList().c_str(), options.pages,
+                    options.pages == 1 ? "" : "s", options.format.c_str());
+        std::fflush(stdout);
         Demo::LetterForm form;
         Core::SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
         if (options.vdp) {
@@ -157,7 +181,9 @@ int main(int argc, char** argv) {
             context->startPage(Demo::LetterForm::getPageSize());
             form.drawLayers(context, page);
             context->endPage();
-            std::printf("page %d/%d done\n", page + 1, options.pages);
+            progress.pageDone(
+                page + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             if (page == 0 && options.pages > 1) {
                 std::vector<std::string> firstPage;
                 if (svg != nullptr) {
@@ -170,12 +196,14 @@ int main(int argc, char** argv) {
 #endif
                 if (!firstPage.empty() &&
                     !reportSpace(options, options.pages - 1, bytesOf(firstPage))) {
+                    progress.finish();
                     std::fprintf(stderr, "drawingm-demo: stopped after page 1\n");
                     return 1;
                 }
             }
         }
         context->endDocument();
+        progress.finish();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -205,9 +233,11 @@ int main(int argc, char** argv) {
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());
     } catch (const Core::Exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     }
