@@ -13,6 +13,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Device-independent 2D drawing library")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
+# The -dev and python packages depend on the runtime package of the same version.
+set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENTS_ALL runtime dev python)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
@@ -20,6 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 # zlib, Cairo, ...); the libraries of this project are found in the staging tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${PROJECT_BINARY_DIR})
 
 set(_drawing_runtime_package libdrawingm${DRAWING_SOVERSION})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${_drawing_runtime_package})

@@ -1,6 +1,8 @@
-// The render context and its scopes. Every call that reaches the device runs without the
-// interpreter lock, so threads draw their own pages at once; a lock of the context's own keeps
-// two threads that share one context from interleaving inside it.
+// The render context and its scopes. The calls where a page's work is done (ending a page, which
+// writes it or places its layers, ending the document, drawing an image, which converts it) run
+// without the interpreter lock, so threads draw their own pages at once; the many small calls
+// keep it, since handing it over for each would cost more than the call. A lock of the
+// context's own keeps two threads that share one context from interleaving inside it.
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/geometry/SizeF.h"
@@ -45,9 +47,22 @@ using Context = SmartPtr<LockedRenderContext>;
 
 /// Runs `call` on the context without the interpreter lock and under the context's own.
 template <class F>
-auto locked(LockedRenderContext& context, F&& call) {
-    py::gil_scoped_release unlocked;
+auto unlocked(LockedRenderContext& context, F&& call) {
+    py::gil_scoped_release released;
     std::lock_guard<std::mutex> guard(context.lock);
+    return call(context);
+}
+
+/// Runs a small `call` under the context's lock, keeping the interpreter's. When another thread
+/// holds the context, the interpreter lock is let go while waiting: that thread may need it
+/// (to log) before it lets the context go.
+template <class F>
+auto locked(LockedRenderContext& context, F&& call) {
+    std::unique_lock<std::mutex> guard(context.lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        py::gil_scoped_release released;
+        guard.lock();
+    }
     return call(context);
 }
 
@@ -120,7 +135,7 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
     c.def("start_document",
           [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.startDocument(); }); })
         .def("end_document",
-             [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.endDocument(); }); })
+             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endDocument(); }); })
         .def(
             "start_page",
             [](LockedRenderContext& x, float width, float height) {
@@ -129,12 +144,12 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
             },
             py::arg("width"), py::arg("height"))
         .def("end_page",
-             [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.endPage(); }); })
+             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endPage(); }); })
         .def(
             "document",
             [](const Context& x) {
                 return Block([x]() { locked(*x, [](RenderContext& r) { r.startDocument(); }); },
-                             [x]() { locked(*x, [](RenderContext& r) { r.endDocument(); }); });
+                             [x]() { unlocked(*x, [](RenderContext& r) { r.endDocument(); }); });
             },
             "with context.document(): ... starts the document and ends it, also when the block "
             "raises, so the pages completed are kept.")
@@ -146,7 +161,7 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
                     [x, width, height]() {
                         locked(*x, [&](RenderContext& r) { r.startPage(SizeF(width, height)); });
                     },
-                    [x]() { locked(*x, [](RenderContext& r) { r.endPage(); }); });
+                    [x]() { unlocked(*x, [](RenderContext& r) { r.endPage(); }); });
             },
             py::arg("width") = 595.0f, py::arg("height") = 842.0f,
             "with context.page(595, 842): ... starts a page and ends it; A4 in points by default.")
@@ -329,7 +344,7 @@ void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
                float width, float height, int frame) {
                 required(image, "draw_image");
                 checkedRange(frame, 0, image->getFrameCount() - 1, "frame");
-                locked(x, [&](RenderContext& r) {
+                unlocked(x, [&](RenderContext& r) {
                     r.drawImage(image, left, top, width, height, frame);
                 });
             },
@@ -349,7 +364,7 @@ void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
             "draw_fragment",
             [](LockedRenderContext& x, const SmartPtr<IOutputContext>& fragment) {
                 required(fragment, "draw_fragment");
-                locked(x, [&](RenderContext& r) { r.drawDocumentFragment(fragment); });
+                unlocked(x, [&](RenderContext& r) { r.drawDocumentFragment(fragment); });
             },
             py::arg("fragment"));
 }

@@ -111,7 +111,7 @@ void bindShaping(py::module_& m) {
             if (font.isNull()) {
                 throw py::type_error("shape needs a Font, not None");
             }
-            py::gil_scoped_release unlocked;
+            // Mostly found in the cache, so quicker than handing the interpreter lock over.
             return Fonts::TextShaper::shared()->shape(text, *font, extent);
         },
         py::arg("text"), py::arg("font"), py::arg("extent") = 0.0f,
