@@ -24,6 +24,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
 #include <algorithm>
@@ -159,17 +160,36 @@ struct CairoGlyphs {
     cairo_text_cluster_flags_t flags = cairo_text_cluster_flags_t(0);
 };
 
+// Cairo's PDF writer rounds glyph widths to thousandths of an em and keeps a text position
+// a viewer does not share, so a viewer's pen drifts further with every glyph of one text
+// line. Cairo starts a new line, at the exact position, where the baseline moves: words (and
+// every 32 glyphs of a long one) are lowered by turns by this much of the size, far below what
+// a device can show, so the drift never outgrows one word.
+const double kCairoPdfNudge = 0.0015;
+const int kCairoPdfPiece = 32;
+
 CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
                         const Fonts::ShapedSegment& segment,
                         double x,
-                        double y) {
+                        double y,
+                        double nudge) {
     CairoGlyphs out;
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    const std::u16string& units = run.getText().units16();
     // Consecutive glyphs of one cluster, in drawing order.
     std::vector<std::pair<uint32_t, int>> groups;
+    bool raised = false;
+    int piece = 0;
     for (uint32_t i = segment.firstGlyph; i < segment.firstGlyph + segment.glyphCount; ++i) {
         const Fonts::ShapedGlyph& g = glyphs[i];
-        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y});
+        const bool space = g.cluster < units.size() && units[g.cluster] == u' ';
+        if (nudge != 0 && !space && (++piece > kCairoPdfPiece || (i > segment.firstGlyph &&
+                                                                 groups.back().first != g.cluster &&
+                                                                 units[groups.back().first] == u' '))) {
+            raised = !raised;
+            piece = 1;
+        }
+        out.glyphs.push_back(cairo_glyph_t{g.glyphId, x + g.x, y + g.y + (raised ? nudge : 0)});
         if (groups.empty() || groups.back().first != g.cluster) {
             groups.emplace_back(g.cluster, 1);
         } else {
@@ -202,6 +222,9 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
         out.clusters.push_back(cairo_text_cluster_t{bytes[group.first], group.second});
     }
     if (segment.rightToLeft) {
+        // Backward clusters follow the text forwards and the glyphs from the last one back,
+        // so the first cluster is the one drawn rightmost.
+        std::reverse(out.clusters.begin(), out.clusters.end());
         out.flags = CAIRO_TEXT_CLUSTER_FLAG_BACKWARD;
     }
     return out;
@@ -280,6 +303,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     bool raster = false;
     int nextId = 1;
     int pageCount = 0;
+    // Pages ended before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> writtenFiles;
@@ -291,6 +316,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -345,6 +371,7 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -353,14 +380,26 @@ CairoOutputContext::~CairoOutputContext() {
     }
 }
 
-void CairoOutputContext::checkStatus(const char* operation) const {
+void CairoOutputContext::checkStatus(const char* operation) {
     cairo_status_t status = cr != nullptr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
     if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) {
         status = cairo_surface_status(surface);
     }
     if (status != CAIRO_STATUS_SUCCESS) {
+        recover();
         DEVICES_FAIL(std::string(operation) + ": " + cairo_status_to_string(status), kSource);
     }
+}
+
+void CairoOutputContext::recover() {
+    // An error sticks to a Cairo context for good, while its surface keeps what was drawn:
+    // a fresh context over the same surface lets the page, and the document, go on.
+    if (cr == nullptr || cairo_status(cr) == CAIRO_STATUS_SUCCESS || surface == nullptr ||
+        cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        return;
+    }
+    cairo_destroy(cr);
+    cr = cairo_create(surface);
 }
 
 void CairoOutputContext::requireRoot(const char* operation) const {
@@ -380,10 +419,20 @@ int CairoOutputContext::getOutputType() {
     return format == OutputFormatPNG ? 4 : 1;
 }
 
-void CairoOutputContext::startDocument() {}
+void CairoOutputContext::startDocument() {
+    shared->documentStart = shared->pageCount;
+}
 
 void CairoOutputContext::endDocument() {
-    if (!root || format != OutputFormatPDF || surface == nullptr) {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageCount == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageCount;
+    if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
     cairo_destroy(cr);
@@ -425,6 +474,13 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
                              " pixels is beyond Cairo's 32767 pixels a side at this resolution",
                          kSource);
         }
+        if (w * h > static_cast<double>(shared->pixelBudget)) {
+            DEVICES_FAIL("CairoOutputContext::startPage: a page of " +
+                             std::to_string(static_cast<int64_t>(w)) + " x " +
+                             std::to_string(static_cast<int64_t>(h)) + " pixels is beyond the " +
+                             "pixel budget of " + std::to_string(shared->pixelBudget),
+                         kSource);
+        }
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
                                              static_cast<int>(h));
         cr = cairo_create(surface);
@@ -442,6 +498,7 @@ void CairoOutputContext::endPage() {
     }
     pageOpen = false;
     const int number = ++shared->pageCount;
+    recover();
     if (format == OutputFormatPDF) {
         cairo_show_page(cr);
         checkStatus("endPage");
@@ -516,6 +573,7 @@ void CairoOutputContext::addPath(const Drawing::Path& path) {
 
 void CairoOutputContext::begin() {
     requireCanvas();
+    recover();
     cairo_save(cr);
     cairo_identity_matrix(cr);
     cairo_scale(cr, baseScale, baseScale);
@@ -680,9 +738,16 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     Drawing::IOutputContext* content = brush.getPatternRenderContext();
     const double width = brush.getWidth();
     const double height = brush.getHeight();
-    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) || !finite(height)) {
+    if (content == nullptr) {
         return false;
     }
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                    brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
     if (other == nullptr || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
@@ -862,7 +927,6 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
@@ -882,7 +946,8 @@ void CairoOutputContext::drawText(
     const SmartPtr<Fonts::ShapedRun> run = Fonts::TextShaper::shared()->shape(runText, f, extent);
     std::vector<CairoGlyphs> segments;
     for (const Fonts::ShapedSegment& segment : run->getSegments()) {
-        segments.push_back(cairoGlyphs(*run, segment, x, y));
+        segments.push_back(cairoGlyphs(*run, segment, x, y,
+                                       format == OutputFormatPDF ? size * kCairoPdfNudge : 0));
     }
     begin();
     SavedState saved(cr);
@@ -935,7 +1000,8 @@ void CairoOutputContext::drawText(
             }
         }
     }
-    if (!state.stroke.isNull()) {
+    // The outline only when asked: a stroke set for rules and boxes does not thicken text.
+    if (flag && !state.stroke.isNull()) {
         outline();
         paintCurrentPath(false, true);
     }
@@ -944,7 +1010,7 @@ void CairoOutputContext::drawText(
 }
 
 cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return cairo_surface_reference(shared->images[i].second);
@@ -1048,11 +1114,11 @@ void CairoOutputContext::paintImage(
 
 void CairoOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height);
 }
 
@@ -1095,13 +1161,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
         return f->placed;
     };
-    const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
-    if (replays.reaches) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        replays.count + (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(other.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     cairo_rectangle_t extents = {0, 0, 0, 0};
     cairo_recording_surface_get_extents(other->surface, &extents);
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);
@@ -1143,6 +1205,19 @@ void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
 
 void CairoOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     (void)metadata;
+}
+
+void CairoOutputContext::setPixelBudget(std::int64_t pixels) {
+    if (pixels < 1) {
+        DEVICES_FAIL("CairoOutputContext::setPixelBudget: a budget of " + std::to_string(pixels) +
+                         " pixels is below 1",
+                     kSource);
+    }
+    shared->pixelBudget = pixels;
+}
+
+std::int64_t CairoOutputContext::getPixelBudget() const {
+    return shared->pixelBudget;
 }
 
 const std::vector<std::string>& CairoOutputContext::getWrittenFiles() const {

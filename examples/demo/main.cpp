@@ -11,6 +11,9 @@
 #include "DemoOptions.h"
 #include "LetterForm.h"
 #include "Progress.h"
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+#include "LetterCodes.h"
+#endif
 #include "devices/svg/SvgOutputContext.h"
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
@@ -41,10 +44,9 @@ std::string deviceList() {
     return list;
 }
 
-// The library logs each reuse of the static layer and each colour it cannot convert, on every
-// page; the summary counts the first, and each distinct warning is shown once.
+// The library may warn about the same colour it cannot convert on every page; each distinct
+// warning is shown once.
 struct LogSummary {
-    int infoLines = 0;
     std::set<std::string> warnings;
 };
 
@@ -103,24 +105,23 @@ int main(int argc, char** argv) {
         std::printf("drawingm-demo %s\n", Drawing::versionString());
         return 0;
     }
-    Drawing::ImageFilter filter;
-    if (!Demo::parseDemoFilter(options.filter, filter, error)) {
-        std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
-        return 2;
-    }
-
     LogSummary logSummary;
     Core::Log::setSink([&logSummary](Core::Log::Level level, const Core::String& line) {
         const std::string text = line.toUTF8();
-        if (level == Core::Log::LevelInfo) {
-            ++logSummary.infoLines;
-        } else if (level == Core::Log::LevelError) {
+        if (level == Core::Log::LevelError) {
             // Every error the library logs is also thrown, and the handler below prints it.
             return;
         } else if (logSummary.warnings.insert(text).second) {
             std::fprintf(stderr, "drawingm-demo: %s (shown once)\n", text.c_str());
         }
     });
+
+    // Parsed once the sink is in place: the refusal is printed once, here.
+    Drawing::ImageFilter filter;
+    if (!Demo::parseDemoFilter(options.filter, filter, error)) {
+        std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
+        return 2;
+    }
 
     Demo::Progress progress(stderr, options.pages, isatty(fileno(stderr)) != 0, options.verbose);
     try {
@@ -171,6 +172,9 @@ int main(int argc, char** argv) {
                     options.pages == 1 ? "" : "s", options.format.c_str());
         std::fflush(stdout);
         Demo::LetterForm form;
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+        Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
+#endif
         Core::SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
         if (options.vdp) {
             context->enableVDP(0);
@@ -228,7 +232,12 @@ int main(int argc, char** argv) {
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",
                     options.pages, layers, layers == 1 ? "" : "s", placements,
                     placements == 1 ? "" : "s", seconds, seconds * 1000 / options.pages);
-        std::printf("static layer reused on %d pages\n", logSummary.infoLines);
+        const Drawing::ImageConversionCounters images = context->getImageConversionCounters();
+        std::printf(
+            "static layer reused on %lld pages; images converted %lld times, found "
+            "converted %lld times\n",
+            static_cast<long long>(context->getStaticLayerCounters().layersReused),
+            static_cast<long long>(images.conversions), static_cast<long long>(images.hits));
         std::printf("%s written to %s\n",
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());

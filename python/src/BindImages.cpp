@@ -1,5 +1,6 @@
 // Bitmaps to and from NumPy arrays, images in memory and from files, the pixel conversions and
 // the image filter. Conversions run without the interpreter lock, so threads convert at once.
+#include "core/Exception.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
@@ -317,11 +318,13 @@ void bindFilter(py::module_& m) {
         .def_static(
             "parse",
             [](const Core::String& text) {
-                ImageFilter f;
-                if (!ImageFilter::parseFilter(f, text)) {
-                    throw py::value_error("not a filter: \"" + text.toUTF8() + "\"");
+                // Strict: a piece that is not exactly a conversion or resample(dpi) is a typing
+                // error the caller wants to hear about, not a filter that silently does less.
+                try {
+                    return ImageFilter::parseStrict(text);
+                } catch (const Core::Exception& e) {
+                    throw py::value_error(e.what());
                 }
-                return f;
             },
             py::arg("text"), "From a text such as \"convert-to-cmyk();resample(150)\".")
         .def_property_readonly("type", &ImageFilter::getType)

@@ -22,6 +22,7 @@
 #include "drawing/text/Font.h"
 
 #include "Bindings.h"
+#include "LockedRenderContext.h"
 
 #include <cmath>
 #include <functional>
@@ -35,36 +36,6 @@ using namespace Drawing;
 using Core::SmartPtr;
 
 namespace {
-
-class LockedRenderContext : public RenderContext {
-public:
-    LockedRenderContext(const SmartPtr<IOutputContext>& device, const ImageFilter& filter)
-        : RenderContext(device, filter) {}
-    std::mutex lock;
-};
-
-using Context = SmartPtr<LockedRenderContext>;
-
-/// Runs `call` on the context without the interpreter lock and under the context's own.
-template <class F>
-auto unlocked(LockedRenderContext& context, F&& call) {
-    py::gil_scoped_release released;
-    std::lock_guard<std::mutex> guard(context.lock);
-    return call(context);
-}
-
-/// Runs a small `call` under the context's lock, keeping the interpreter's. When another thread
-/// holds the context, the interpreter lock is let go while waiting: that thread may need it
-/// (to log) before it lets the context go.
-template <class F>
-auto locked(LockedRenderContext& context, F&& call) {
-    std::unique_lock<std::mutex> guard(context.lock, std::try_to_lock);
-    if (!guard.owns_lock()) {
-        py::gil_scoped_release released;
-        guard.lock();
-    }
-    return call(context);
-}
 
 /// A `with` block over a pair of calls: `enter` at the start, `leave` at the end. When the
 /// block raised, `leave` still runs (so a document keeps the pages it completed) and an error
@@ -329,15 +300,16 @@ void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
         .def(
             "draw_text",
             [](LockedRenderContext& x, const Core::String& text, float left, float baseline,
-               float extent) {
+               float extent, bool outline) {
                 requireFinite({left, baseline, extent}, "draw_text");
                 locked(x, [&](RenderContext& r) {
-                    r.drawText(text, text.length(), left, baseline, extent, false);
+                    r.drawText(text, text.length(), left, baseline, extent, outline);
                 });
             },
             py::arg("text"), py::arg("x"), py::arg("y"), py::arg("extent") = 0.0f,
-            "Text in the current font with its origin at (x, y) on the baseline; a positive "
-            "extent fits it to that width.")
+            py::arg("outline") = false,
+            "Text in the current font and fill with its origin at (x, y) on the baseline; a "
+            "positive extent fits it to that width; outline also strokes it with the stroke.")
         .def(
             "draw_image",
             [](LockedRenderContext& x, const SmartPtr<Image>& image, float left, float top,

@@ -120,4 +120,5 @@ PYBIND11_MODULE(_drawingm, m) {
     bindText(m);
     bindRender(m);
     bindDevices(m);
+    bindBarcodes(m);
 }

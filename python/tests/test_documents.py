@@ -1,5 +1,6 @@
 """Whole documents through each device, checked with tools nobody here wrote."""
 
+import shutil
 import subprocess
 import threading
 
@@ -185,3 +186,24 @@ def test_icc_colours_and_palettes_reach_the_pdf(tmp_path):
         spaces = [x for x in pdf.objects if isinstance(x, pikepdf.Array) and len(x) == 2
                   and x[0] == "/ICCBased"]
         assert spaces
+
+
+@pytest.mark.skipif(not dm.HAVE_BARCODES, reason="built without the barcodes module")
+def test_barcodes_draw_in_the_dynamic_layer_and_decode(tmp_path):
+    code = dm.barcode(dm.Symbology.CODE128, "INV-00042", module_width=1.5, height=40)
+    assert code.width > 0 and code.height == pytest.approx(40) and code.bars
+    matrix = dm.barcode(dm.Symbology.DATA_MATRIX, "INV-00042", module_width=3)
+    assert matrix.rows == matrix.columns
+    device = dm.CairoDevice(tmp_path / "png", format="png", resolution=144)
+    page = dm.RenderContext(device)
+    page.enable_vdp()
+    with page.document(), page.page(300, 200):
+        with page.static_layer():
+            code.draw(page, 20, 20, pixel_grid=144)
+            matrix.draw(page, 200, 20, brush=dm.SolidColorBrush(dm.CMYKColor(0, 0, 0, 1)))
+    with pytest.raises(dm.Error, match="EAN"):
+        dm.barcode(dm.Symbology.EAN13, "12345")
+    zbar = shutil.which("zbarimg")
+    if zbar:
+        found = subprocess.run([zbar, "-q", device.files[0]], capture_output=True, text=True)
+        assert "CODE-128:INV-00042" in found.stdout
