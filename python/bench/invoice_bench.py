@@ -94,11 +94,9 @@ class DrawingmInvoices:
                 total += value
                 page.draw_text(name, 44, y)
                 page.draw_text(str(quantity), 360, y)
-                text = amount(value)
-                page.draw_text(text, 551 - dm.shape(text, self.regular).width, y)
+                page.draw_text(amount(value), 551, y, align="right")
             page.font = self.bold
-            text = amount(total)
-            page.draw_text(text, 551 - dm.shape(text, self.bold).width, 250 + ITEMS * 18 + 20)
+            page.draw_text(amount(total), 551, 250 + ITEMS * 18 + 20, align="right")
 
 
 # ReportLab

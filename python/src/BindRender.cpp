@@ -21,6 +21,11 @@
 #include "drawing/render/VDPFlag.h"
 #include "drawing/text/Font.h"
 
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
+#endif
+
 #include "Bindings.h"
 #include "LockedRenderContext.h"
 
@@ -100,6 +105,33 @@ const SmartPtr<T>& required(const SmartPtr<T>& object, const char* call) {
         throw py::type_error(std::string(call) + " needs an object, not None");
     }
     return object;
+}
+
+// How far text moves left of its anchor: none, its width or half of it. The width is the
+// shaped one (cached, so the device's own shaping of the run finds it again).
+float alignmentShift(LockedRenderContext& x,
+                     const Core::String& text,
+                     float extent,
+                     const std::string& align) {
+    if (align == "left") {
+        return 0;
+    }
+    if (align != "right" && align != "center") {
+        throw py::value_error("align is \"left\", \"right\" or \"center\", not \"" + align + "\"");
+    }
+    float width = extent;
+    if (!(extent > 0)) {
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+        const SmartPtr<Font> font = locked(x, [](RenderContext& r) { return r.getFont(); });
+        if (font.isNull()) {
+            return 0;  // nothing is drawn without a font
+        }
+        width = static_cast<float>(Fonts::TextShaper::shared()->shape(text, *font)->getWidth());
+#else
+        throw py::value_error("aligned text needs the fonts module, which this build lacks");
+#endif
+    }
+    return align == "right" ? width : width / 2;
 }
 
 void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
@@ -300,16 +332,18 @@ void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
         .def(
             "draw_text",
             [](LockedRenderContext& x, const Core::String& text, float left, float baseline,
-               float extent, bool outline) {
+               float extent, bool outline, const std::string& align) {
                 requireFinite({left, baseline, extent}, "draw_text");
+                const float shift = alignmentShift(x, text, extent, align);
                 locked(x, [&](RenderContext& r) {
-                    r.drawText(text, text.length(), left, baseline, extent, outline);
+                    r.drawText(text, text.length(), left - shift, baseline, extent, outline);
                 });
             },
             py::arg("text"), py::arg("x"), py::arg("y"), py::arg("extent") = 0.0f,
-            py::arg("outline") = false,
-            "Text in the current font and fill with its origin at (x, y) on the baseline; a "
-            "positive extent fits it to that width; outline also strokes it with the stroke.")
+            py::arg("outline") = false, py::arg("align") = "left",
+            "Text in the current font and fill on the baseline y: starting at x, or ending at x "
+            "(align=\"right\"), or centred on it (\"center\"), by its shaped width. A positive "
+            "extent fits it to that width; outline also strokes it with the stroke.")
         .def(
             "draw_image",
             [](LockedRenderContext& x, const SmartPtr<Image>& image, float left, float top,

@@ -46,6 +46,7 @@ CASES = [
     ("resolution 0", lambda: dm.ImageFilter(resolution=0), ValueError),
     ("cairo format", lambda: dm.CairoDevice("x", format="tiff"), ValueError),
     ("path index", lambda: dm.Path()[0], IndexError),
+    ("text alignment", lambda: context().draw_text("x", 0, 0, align="middle"), ValueError),
     ("frame 1 of 1", lambda: dm.image_from_array(np.zeros((1, 1), np.uint8)).bitmap(1),
      ValueError),
     ("pattern cell 0", lambda: dm.PatternBrush(dm.TraceDevice(), 0, 10), ValueError),

@@ -93,8 +93,22 @@ def test_text_is_shaped_and_measured():
     assert metrics.ascent > 0 and metrics.descent > 0
     assert metrics.line_height == pytest.approx(metrics.ascent + metrics.descent + metrics.line_gap)
     # A glyph array outlives its run: it keeps the run's records alive.
+    ids = glyphs["glyph_id"].copy()
     del run
-    assert glyphs["glyph_id"].size == 13 or glyphs["glyph_id"].size < 13
+    assert np.array_equal(glyphs["glyph_id"], ids) and ids.size > 0
+
+    # Aligned text ends at, or centres on, its x by the shaped width.
+    trace = dm.TraceDevice()
+    page = dm.RenderContext(trace)
+    with page.document(), page.page():
+        page.font = font
+        page.fill = dm.SolidColorBrush(dm.GrayColor(0))
+        page.draw_text("1,234.56", 500, 100, align="right")
+        page.draw_text("1,234.56", 300, 100, align="center")
+    width = dm.shape("1,234.56", font).width
+    starts = [float(line.split(", ")[2]) for line in trace.text.splitlines()
+              if line.startswith("drawText")]
+    assert starts == pytest.approx([500 - width, 300 - width / 2], abs=1e-3)
 
 
 def test_images_from_files_and_arrays_convert(tmp_path):
