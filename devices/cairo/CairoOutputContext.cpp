@@ -18,6 +18,7 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
 
 #include "codecs/DecodedImage.h"
@@ -122,7 +123,10 @@ private:
 };
 
 // Cairo faces over the shaper's faces, one per face for an output (the page device and its
-// fragments), so that a PDF subsets each face once. Cairo opens the files itself.
+// fragments), so that a PDF subsets each face once. Cairo opens the files itself. Its PDF
+// writer still embeds a face twice when the text mixes glyphs of single WinAnsi characters
+// with others (ligatures such as "ffi", characters beyond WinAnsi): the former go into an
+// 8-bit subset, the rest into a CID subset, a split it offers no way to turn off.
 class CairoFaces {
 public:
     CairoFaces() = default;
@@ -319,6 +323,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     // writer store the pixels once however often they are drawn.
     std::vector<std::pair<std::string, cairo_surface_t*>> images;
     CairoFaces fonts;
+    Core::SmartPtr<Drawing::ColorManagement> colorManagement;
     // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
@@ -691,7 +696,8 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     double previous = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
-        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        const bool known =
+            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
         // As the PDF device reads them: an offset that is not a number stays at the one before,
         // an opacity that is not a number is transparent.
         previous = Internal::unitOr(stops[i].getOffset(), previous);
@@ -851,7 +857,7 @@ bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool
         return setPatternSource(static_cast<const Drawing::PatternBrush&>(brush), opacity);
     }
     Internal::Rgb rgb;
-    if (!Internal::solidColor(brush, rgb)) {
+    if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
         return false;
     }
     cairo_set_source_rgba(cr, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, opacity);
@@ -1092,8 +1098,17 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     }
     // Decoded files hand out premultiplied pixels as they are; other images straight alpha.
     auto* decoded = dynamic_cast<Codecs::DecodedImage*>(image.get());
-    const Core::ByteArray bgra =
-        decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    Core::ByteArray bgra;
+    const SmartPtr<Drawing::Bitmap> proof =
+        shared->colorManagement.isNull()
+            ? SmartPtr<Drawing::Bitmap>()
+            : Internal::proofBitmap(image->getBitmap(0), image->getMinIsWhite(),
+                                    shared->colorManagement.get());
+    if (!proof.isNull() && proof->getColorSpaceType() == Drawing::ColorSpaceTypeRGB) {
+        bgra = Drawing::RAWImage(proof, false, true, 72, 72).getBGRAImage();
+    } else {
+        bgra = decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    }
     const std::size_t needed =
         static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
     if (bgra.size() < needed) {
@@ -1268,6 +1283,11 @@ void CairoOutputContext::beginMarkedContent(const Core::String& tag) {
 }
 
 void CairoOutputContext::endMarkedContent() {}
+
+void CairoOutputContext::setColorManagement(
+    const SmartPtr<Drawing::ColorManagement>& management) {
+    shared->colorManagement = management;
+}
 
 void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
     (void)property;

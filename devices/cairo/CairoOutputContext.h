@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/render/GraphicsState.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -126,6 +127,11 @@ public:
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
+    /// Colour management for what is drawn: colours and CMYK or profile images go to RGB
+    /// through it (an RGB colour management whose CMYK source is the press profile makes the
+    /// pages a proof of the press). Null, the default, uses the library's formulas; applies to
+    /// this device and its fragments.
+    void setColorManagement(const Core::SmartPtr<Drawing::ColorManagement>& management);
     /// The pixels a PNG page may have, 2^28 unless set (a gigabyte of surface); a page
     /// beyond it throws at `startPage`, naming its size and the budget. Applies to this device;
     /// a budget below 1 throws.

@@ -797,6 +797,10 @@ void PdfOutputContext::paint(
     if (!filled && !stroked) {
         return;
     }
+    // Made before the stream's state changes, so that a refusal leaves it as it was.
+    const std::string mask =
+        needsMask ? gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
+                  : std::string();
     std::string out;
     beginDraw(out, operation);
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
@@ -808,7 +812,7 @@ void PdfOutputContext::paint(
         // outline follows outside it.
         written.save(out);
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
-        out += gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box);
+        out += mask;
         written.setPaint(out, false, fillWith);
         out += geometry(true, false);
         written.restore(out);
@@ -933,12 +937,20 @@ void PdfOutputContext::drawText(
     box.y0 = static_cast<double>(y) + ink.y;
     box.x1 = box.x0 + ink.width;
     box.y1 = box.y0 + ink.height;
-    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-    paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
-        std::string out;
-        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-        return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
-    });
+    // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
+    // keeps the state it had.
+    const PdfContentState before = written;
+    try {
+        // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+        paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
+            std::string out;
+            written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+            return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
+        });
+    } catch (const Core::Exception&) {
+        written = before;
+        throw;
+    }
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
@@ -1121,11 +1133,7 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
 
 void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
-    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
-        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
-                         " is outside 1 to 100",
-                     kSource);
-    }
+    checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
 }
 

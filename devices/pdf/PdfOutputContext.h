@@ -159,8 +159,9 @@ public:
     /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
     /// How images are stored (`PdfImageOptions`): converted JPEG sources as JPEG at its quality
-    /// (92 unless set), or every image losslessly. A quality outside 1 to 100 throws; set it
-    /// before `startDocument`, later calls take effect with the next document.
+    /// (92 unless set) or losslessly, and the Flate level of lossless pixels. A quality outside
+    /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
+    /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
     /// What happens to a document this device is destroyed in: `AbandonedDocumentKeep`
     /// unless set.

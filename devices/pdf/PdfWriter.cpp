@@ -134,15 +134,19 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
-    return deflate(data.data(), data.size());
+    return deflate(data.data(), data.size(), kCompressionLevel);
 }
 
-std::string PdfWriter::deflate(const char* data, std::size_t dataSize) {
+std::string PdfWriter::deflate(const std::string& data, int level) {
+    return deflate(data.data(), data.size(), level);
+}
+
+std::string PdfWriter::deflate(const char* data, std::size_t dataSize, int level) {
     uLongf size = compressBound(static_cast<uLong>(dataSize));
     std::string packed(size, '\0');
     const int status =
         compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data),
-                  static_cast<uLong>(dataSize), kCompressionLevel);
+                  static_cast<uLong>(dataSize), level);
     if (status != Z_OK) {
         DEVICES_FAIL("deflating a stream of " + std::to_string(dataSize) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",
@@ -158,19 +162,8 @@ void PdfWriter::writeStream(int object,
                             bool compress,
                             const std::string& filter,
                             const std::string& decodeParms) {
-    writeStreamBytes(object, entries, data.data(), data.size(), compress, filter, decodeParms);
-}
-
-void PdfWriter::writeStreamBytes(int object,
-                                 const std::string& entries,
-                                 const char* data,
-                                 std::size_t size,
-                                 bool compress,
-                                 const std::string& filter,
-                                 const std::string& decodeParms) {
-    const std::string packed = compress ? deflate(data, size) : std::string();
-    const char* body = compress ? packed.data() : data;
-    const std::size_t bodySize = compress ? packed.size() : size;
+    const std::string packed = compress ? deflate(data) : std::string();
+    const std::string& body = compress ? packed : data;
     std::string filters;
     if (compress && !filter.empty()) {
         filters = "[/FlateDecode " + filter + "]";
@@ -186,12 +179,12 @@ void PdfWriter::writeStreamBytes(int object,
     if (!decodeParms.empty()) {
         dictionary += "/DecodeParms " + decodeParms;
     }
-    dictionary += "/Length " + std::to_string(bodySize) + ">>\nstream\n";
+    dictionary += "/Length " + std::to_string(body.size()) + ">>\nstream\n";
     begin(object, "writing a stream");
     locations[static_cast<std::size_t>(object)] = offset;
     put(std::to_string(object) + " 0 obj\n");
     put(dictionary);
-    put(body, bodySize);
+    put(body);
     put("\nendstream\nendobj\n");
     check("writing a stream");
 }
@@ -201,17 +194,8 @@ int PdfWriter::addStream(const std::string& entries,
                          bool compress,
                          const std::string& filter,
                          const std::string& decodeParms) {
-    return addStream(entries, data.data(), data.size(), compress, filter, decodeParms);
-}
-
-int PdfWriter::addStream(const std::string& entries,
-                         const char* data,
-                         std::size_t size,
-                         bool compress,
-                         const std::string& filter,
-                         const std::string& decodeParms) {
     const int object = reserve();
-    writeStreamBytes(object, entries, data, size, compress, filter, decodeParms);
+    writeStream(object, entries, data, compress, filter, decodeParms);
     return object;
 }
 

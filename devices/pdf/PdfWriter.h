@@ -53,13 +53,6 @@ public:
                   bool compress,
                   const std::string& filter = std::string(),
                   const std::string& decodeParms = std::string());
-    /// `addStream` of the `size` bytes at `data`, read where they are.
-    int addStream(const std::string& entries,
-                  const char* data,
-                  std::size_t size,
-                  bool compress,
-                  const std::string& filter = std::string(),
-                  const std::string& decodeParms = std::string());
     /// Pushes what is buffered to the output; throws when the output failed. `operation` names
     /// the caller's operation in the message.
     void flush(const char* operation);
@@ -73,7 +66,10 @@ public:
     uint64_t getOffset() const { return offset; }
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
-    static std::string deflate(const char* data, std::size_t size);
+    /// The deflated form of `data` at zlib level `level` (0 to 9).
+    static std::string deflate(const std::string& data, int level);
+    /// The deflated form of the `size` bytes at `data`, read where they are.
+    static std::string deflate(const char* data, std::size_t size, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
@@ -89,13 +85,6 @@ private:
     void put(const char* bytes, std::size_t count);
     void put(const std::string& text) { put(text.data(), text.size()); }
     void check(const char* operation);
-    void writeStreamBytes(int object,
-                          const std::string& entries,
-                          const char* data,
-                          std::size_t size,
-                          bool compress,
-                          const std::string& filter,
-                          const std::string& decodeParms);
     void flushStream(const char* operation);
     [[noreturn]] void fail(const char* operation, const std::string& reason);
 
