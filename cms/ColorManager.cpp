@@ -37,8 +37,7 @@ SmartPtr<ColorSpace> sharedSpace(ColorSpaceType type) {
         case Drawing::ColorSpaceTypeCMYK: return Drawing::CMYKColor().getColorSpace();
         case Drawing::ColorSpaceTypeGrayScale: return Drawing::GrayScaleColor().getColorSpace();
         default:
-            CORE_THROW(Core::UnreacheableCodeException("No device space for this model"),
-                       kSource);
+            CORE_THROW(Core::UnreacheableCodeException("No device space for this model"), kSource);
     }
 }
 
@@ -103,8 +102,8 @@ std::string modelName(ColorSpaceType type) {
 }
 
 [[noreturn]] void refuseLayout(ColorSpaceType type, unsigned channels, const std::string& why) {
-    refuse("Cannot colour-manage a " + modelName(type) + " bitmap of " +
-           std::to_string(channels) + " channels: " + why);
+    refuse("Cannot colour-manage a " + modelName(type) + " bitmap of " + std::to_string(channels) +
+           " channels: " + why);
 }
 
 std::size_t pixelCount(const Bitmap& bitmap) {
@@ -163,9 +162,10 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
                    kSource);
     }
     if (!isRenderingIntent(options.intent)) {
-        CORE_THROW(Core::UnreacheableCodeException(
-                       "Unknown rendering intent " + std::to_string(static_cast<int>(options.intent))),
-                   kSource);
+        CORE_THROW(
+            Core::UnreacheableCodeException("Unknown rendering intent " +
+                                            std::to_string(static_cast<int>(options.intent))),
+            kSource);
     }
     if (output->getClass() == ProfileClassLink || output->getClass() == ProfileClassAbstract) {
         refuse("ICC profile \"" + output->getName().toUTF8() +
@@ -521,9 +521,9 @@ SmartPtr<Bitmap> ColorManager::convertPalette(const Bitmap& bitmap, bool keepAlp
     for (std::size_t i = 0; i < pixels; ++i) {
         const uint8_t index = in[i * channels];
         if (index >= palette.size()) {
-            CORE_THROW(Core::IndexOutOfBoundsException(
-                           "Palette index " + std::to_string(index) + " of a palette of " +
-                           std::to_string(palette.size()) + " colours"),
+            CORE_THROW(Core::IndexOutOfBoundsException("Palette index " + std::to_string(index) +
+                                                       " of a palette of " +
+                                                       std::to_string(palette.size()) + " colours"),
                        kSource);
         }
         std::copy(&entries[index * colorBytes], &entries[index * colorBytes] + colorBytes,
@@ -589,8 +589,8 @@ SmartPtr<Bitmap> ColorManager::convertUnprofiledCMYK(const SmartPtr<Bitmap>& bit
         }
     }
     const Bitmap intermediate(source.getSize().width, source.getSize().height,
-                              static_cast<int>(rgbChannels), sharedSpace(Drawing::ColorSpaceTypeRGB),
-                              std::move(rgb));
+                              static_cast<int>(rgbChannels),
+                              sharedSpace(Drawing::ColorSpaceTypeRGB), std::move(rgb));
     return convertPixels(intermediate, rgbSource, alpha, keepAlpha, false);
 }
 

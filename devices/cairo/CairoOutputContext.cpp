@@ -641,8 +641,7 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
-        const bool known =
-            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
+        const bool known = Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
         cairo_pattern_add_color_stop_rgba(
             pattern, Internal::clampUnit(stops[i].getOffset()), rgb.r / 255.0, rgb.g / 255.0,
             rgb.b / 255.0, known ? Internal::clampUnit(stops[i].getOpacity()) * opacity : 0);

@@ -343,9 +343,8 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
     }
     // Named after the source and this filter: digesting the new pixels would cost as much as
     // converting them, on every page that draws the image again.
-    return new ConvertedImage(bitmap, resultMinIsWhite, alphaMinIsTransparent,
-                              horizontalResolution, verticalResolution, getResultKey(*image),
-                              image->getFormat());
+    return new ConvertedImage(bitmap, resultMinIsWhite, alphaMinIsTransparent, horizontalResolution,
+                              verticalResolution, getResultKey(*image), image->getFormat());
 }
 
 }  // namespace Drawing

@@ -1,14 +1,14 @@
 // The README's colour management example, run as written on a photo saved by the codecs: the
 // photo comes out in the press's CMYK and the job's PDF names the press as its output intent.
-#include "cms/ColorManager.h"
-#include "codecs/ImageReader.h"
-#include "codecs/ImageWriter.h"
-#include "devices/pdf/PdfOutputContext.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/render/RenderContext.h"
 
 #include "CmsTestSupport.h"
 #include "TestPicture.h"
+#include "cms/ColorManager.h"
+#include "codecs/ImageReader.h"
+#include "codecs/ImageWriter.h"
+#include "devices/pdf/PdfOutputContext.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,8 @@ TEST(ColorManagementExample, PhotoAndJobToThePress) {
     Core::SmartPtr<Cms::Profile> press =
         Cms::Profile::fromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
     Core::SmartPtr<Cms::ColorManager> toPress = new Cms::ColorManager(
-        press, Cms::TransformOptions{Cms::RenderingIntentPerceptual, /*blackPointCompensation=*/true});
+        press,
+        Cms::TransformOptions{Cms::RenderingIntentPerceptual, /*blackPointCompensation=*/true});
     Core::SmartPtr<Codecs::DecodedImage> photo = Codecs::ImageReader::open("photo.jpg");
     Core::SmartPtr<Bitmap> cmyk = toPress->convertBitmap(photo->getBitmap(0), true, false);
     ImageFilter filter(ImageFilter::ConvertToCMYK);

@@ -2,11 +2,12 @@
 // README shows: a page drawn through a render context that converts to CMYK, traced by the
 // library's own debugging device, then the same page written by each installed device (SVG,
 // Cairo PDF, our PDF) into the folder given (or "."), and one colour through the colour module.
+#include "drawing/DrawingM.h"
+
 #include "cms/ColorManager.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
-#include "drawing/DrawingM.h"
 
 #include <iostream>
 #include <sstream>
