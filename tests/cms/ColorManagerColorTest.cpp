@@ -142,7 +142,7 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     const SmartPtr<ColorManager> manager = new ColorManager(press(), kRelativeBPC);
     Drawing::ImageFilter filter(Drawing::ImageFilter::ConvertToCMYK);
     filter.setColorManagement(manager);
-    Drawing::RenderContext context(SmartPtr<Drawing::IOutputContext>(), filter);
+    Drawing::RenderContext context{SmartPtr<Drawing::IOutputContext>(), filter};
     const std::vector<double> blue = engineCMYK(Profile::sRGB(), Cms::PixelLayoutRGBDouble,
                                                 {30 / 255.0, 60 / 255.0, 200 / 255.0});
 
@@ -162,8 +162,8 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     expectCMYK(gradient->getStops()[0].color, blue);
     expectCMYK(gradient->getStops()[1].color, {0, 0, 0, 1});
 
-    Drawing::RenderContext plain(SmartPtr<Drawing::IOutputContext>(),
-                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion));
+    Drawing::RenderContext plain{SmartPtr<Drawing::IOutputContext>(),
+                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion)};
     const SmartPtr<Color> rgb = new RGBColor(30, 60, 200);
     plain.setFill(new Drawing::SolidColorBrush(rgb));
     EXPECT_EQ(static_cast<Drawing::SolidColorBrush&>(*plain.getState().fill).getColor().get(),
