@@ -201,19 +201,42 @@ TEST(Transform, RefusesLayoutsThatDoNotFitTheProfiles) {
 
 TEST(Transform, SaysOnceWhenAnIntentFallsBack) {
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
+    CMS_REQUIRE_FILE(CmsTests::kPsCMYK);
     const SmartPtr<Profile> press = Profile::fromFile(CmsTests::kPressCMYK);
-    LogCapture log;
-    // Black-preserving intents only work between CMYK profiles; from RGB they fall back.
-    for (int i = 0; i < 3; ++i) {
-        Transform::create({Profile::sRGB(), press},
-                          TransformOptions{Cms::RenderingIntentPreserveKOnlyPerceptual, false},
-                          Cms::PixelLayoutRGB8, Cms::PixelLayoutCMYK8);
+    struct Case {
+        const char* name;
+        std::vector<SmartPtr<Profile>> chain;
+        Cms::RenderingIntent intent;
+        PixelLayout in;
+        const char* said;
+    };
+    const Case kCases[] = {
+        // Black-preserving intents only work between CMYK profiles; from RGB they fall back.
+        {"K only from RGB",
+         {Profile::sRGB(), press},
+         Cms::RenderingIntentPreserveKOnlyPerceptual,
+         Cms::PixelLayoutRGB8,
+         "keeps black only from CMYK to CMYK"},
+        // This profile holds perceptual tables only.
+        {"saturation of a perceptual-only profile",
+         {Profile::fromFile(CmsTests::kPsCMYK), press},
+         Cms::RenderingIntentSaturation,
+         Cms::PixelLayoutCMYK8,
+         "no tables for the saturation intent"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            Transform::create(c.chain, TransformOptions{c.intent, false}, c.in,
+                              Cms::PixelLayoutCMYK8);
+        }
+        int said = 0;
+        for (const std::string& line : log.warnings()) {
+            said += line.find(c.said) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(said, 1);
     }
-    int said = 0;
-    for (const std::string& line : log.warnings()) {
-        said += line.find("keeps black only from CMYK to CMYK") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(said, 1);
 }
 
 TEST(TransformCache, BuildsEachTransformOnceAndStaysBounded) {
