@@ -98,6 +98,11 @@ inline double clampUnit(double value) {
     return value < 0 ? 0 : (value > 1 ? 1 : value);
 }
 
+/// `value` clamped to [0, 1]; `fallback` when it is not a number.
+inline double unitOr(double value, double fallback) {
+    return std::isnan(value) ? fallback : clampUnit(value);
+}
+
 /// The first `length` characters of `text`; all of it for a negative length or one past the end.
 /// Both devices read `length` this way.
 inline Core::String textRun(const Core::String& text, int length) {

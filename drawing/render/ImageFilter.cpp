@@ -224,10 +224,13 @@ String ImageFilter::getKey() const {
     return result;
 }
 
-String ImageFilter::getResultKey(Image& image) const {
-    const String sourceKey = image.getHashKey();
+String ImageFilter::getResultKey(Image& image, int frame) const {
+    String sourceKey = image.getHashKey();
     if (sourceKey.empty()) {
         return String();
+    }
+    if (image.getFrameCount() > 1) {
+        sourceKey += String(("#frame" + std::to_string(frame)).c_str());
     }
     // The source key names the pixel bytes; the same bytes read at another size, in another
     // space or palette, or with other flags are another picture.
@@ -292,7 +295,7 @@ std::int64_t ImageFilter::getPixelBudget() {
     return pixelBudget().load();
 }
 
-Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) const {
+Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image, int frame) const {
     if (isDefault()) {
         return image;
     }
@@ -343,8 +346,9 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
     }
     // Named after the source and this filter: digesting the new pixels would cost as much as
     // converting them, on every page that draws the image again.
-    return new ConvertedImage(bitmap, resultMinIsWhite, alphaMinIsTransparent, horizontalResolution,
-                              verticalResolution, getResultKey(*image), image->getFormat());
+    return new ConvertedImage(bitmap, resultMinIsWhite, alphaMinIsTransparent,
+                              horizontalResolution, verticalResolution,
+                              getResultKey(*image, frame), image->getFormat());
 }
 
 }  // namespace Drawing

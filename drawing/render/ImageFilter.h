@@ -60,7 +60,9 @@ public:
     /// The hash key of `convertImage(image)`: the image's own key, what the conversion reads
     /// besides its pixels (size, colour space, alpha, flags, resolutions) and `getKey()`; empty
     /// when the image has no key, so that the result is named by a digest of its pixels.
-    Core::String getResultKey(Image& image) const;
+    /// `frame` is the frame the image has selected, which the key names for an image of
+    /// several frames: they all share the image's key.
+    Core::String getResultKey(Image& image, int frame = 0) const;
 
     /// Colour management for everything this filter converts: when set, colours and images go
     /// to its target model through it, whatever `type` says, and `type` only names the intent
@@ -76,8 +78,9 @@ public:
     /// The source is never changed. A null image throws `NullPointerException`, an unknown type
     /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, a
     /// target size beyond 32-bit pixels or beyond the pixel budget, `Exception`, all before any
-    /// pixel is allocated.
-    Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image) const;
+    /// pixel is allocated. `frame` names the frame the image has selected, as for
+    /// `getResultKey`.
+    Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image, int frame = 0) const;
 
     /// The most pixels (width x height) a resampled image may have, for every filter of the
     /// process; 2^28 unless set. A budget below 1 throws `Exception` ("ImageFilter").

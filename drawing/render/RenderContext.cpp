@@ -257,7 +257,9 @@ void RenderContext::drawImage(
     SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     // Filtered before the branch, so recorded and fragment content is converted too.
     if (!filter.isDefault()) {
-        image = imageConversions->convert(filter, image);
+        // The frame converted is the frame asked for; the conversion has one frame.
+        const ImageFrameScope frameScope(image, frame);
+        image = imageConversions->convert(filter, image, frame);
     }
     if (drawsOnDevice()) {
         drawImageOnDevice(image, x, y, width, height, frame, !isVDPEnabled());

@@ -66,6 +66,9 @@ std::string demoUsage() {
            "                     k-plane-... forms of the first three\n"
            "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
            "  --no-vdp           draw every page in full instead of reusing the static layer\n"
+           "  --verbose          a progress line for every page (on a terminal the progress\n"
+           "                     is one line updated in place; elsewhere every 100 pages)\n"
+           "  --version          the library's version\n"
            "  --help             this text\n";
 }
 
@@ -84,6 +87,14 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
         }
         if (name == "--help" || name == "-h") {
             options.help = true;
+            continue;
+        }
+        if (name == "--version" || name == "--verbose" || name == "-v") {
+            if (hasValue) {
+                error = name + " takes no value";
+                return false;
+            }
+            (name == "--version" ? options.version : options.verbose) = true;
             continue;
         }
         if (name == "--no-vdp") {
