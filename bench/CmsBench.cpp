@@ -86,8 +86,10 @@ void registerPhoto() {
         })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    for (const unsigned threads : {1u, 0u}) {
-        const std::string name = threads == 1 ? "module-1-thread" : "module-all-cores";
+    // Four threads as well: on a machine shared with other work, all cores are seldom free.
+    for (const unsigned threads : {1u, 4u, 0u}) {
+        const std::string name =
+            threads == 0 ? "module-all-cores" : "module-" + std::to_string(threads) + "-thread";
         benchmark::RegisterBenchmark(
             ("rgb-to-cmyk/" + name).c_str(),
             [=](benchmark::State& state) {
@@ -199,6 +201,8 @@ void printGoals() {
                 ratio("direct", "module-1-thread"));
     std::printf("module %2u cores / module 1 thread (rate)      %8.2f   >= %.2f (0.75 x %u)\n",
                 cores, ratio("module-1-thread", "module-all-cores"), 0.75 * cores, cores);
+    std::printf("module 4 threads / module 1 thread (rate)     %8.2f   (3.00 is 0.75 x 4)\n",
+                ratio("module-1-thread", "module-4-thread"));
     const auto lookup = t.find("lookup");
     std::printf("cache lookup (us)                             %8.3f   <  1\n",
                 lookup == t.end() ? 0.0 : lookup->second * 1e6);
