@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <lcms2.h>
@@ -54,7 +55,13 @@ void timed(benchmark::State& state, const std::string& name, Body&& body) {
         body();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    seconds()[name] = elapsed.count() / static_cast<double>(state.iterations());
+    // With --benchmark_repetitions, the median of the runs so far.
+    static std::map<std::string, std::vector<double>> runs;
+    std::vector<double>& all = runs[name];
+    all.push_back(elapsed.count() / static_cast<double>(state.iterations()));
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    seconds()[name] = sorted[sorted.size() / 2];
 }
 
 SmartPtr<Bitmap> photo() {

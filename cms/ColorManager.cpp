@@ -133,7 +133,7 @@ struct RecentColor {
     double values[4] = {0, 0, 0, 0};
     SmartPtr<Color> color;
 };
-const std::size_t kRecentColors = 64;
+const std::size_t kRecentColors = 256;
 thread_local RecentColor recentColors[kRecentColors];
 
 std::size_t channelsOf(PixelLayout layout) {
@@ -272,13 +272,17 @@ bool ColorManager::RememberedKey::operator==(const RememberedKey& other) const {
 }
 
 std::size_t ColorManager::RememberedHash::operator()(const RememberedKey& key) const noexcept {
-    uint64_t hash = static_cast<uint64_t>(key.source) * 0x9E3779B97F4A7C15ull;
+    uint64_t hash = static_cast<uint64_t>(key.source);
     for (double v : key.values) {
         uint64_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
-        hash = (hash ^ bits) * 0x100000001B3ull;
+        hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    // Mixed down to the low bits too, which pick the entry of the thread's table.
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 SmartPtr<Color> ColorManager::convertDevice(const SmartPtr<Profile>& source,
