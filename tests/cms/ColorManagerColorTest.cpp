@@ -85,6 +85,16 @@ TEST(ColorManagerColors, ConvertFromTheirOwnProfiles) {
         expectCMYK(manager.convertColor(c.color), c.expected);
     }
     EXPECT_TRUE(manager.convertColor(SmartPtr<Color>()).isNull());
+    // To Lab, colours come back as ICC colours of the Lab profile: white is L* 100.
+    const ColorManager toLab(Profile::labD50(), kRelativeBPC);
+    EXPECT_EQ(toLab.getTargetType(), Drawing::ColorSpaceTypeICC);
+    const SmartPtr<Color> lab = toLab.convertColor(new RGBColor(255, 255, 255));
+    const auto& white = static_cast<const Drawing::ICCColor&>(*lab);
+    EXPECT_EQ(white.getColorCount(), 3);
+    EXPECT_NEAR(white.getColor(0), 100, 0.01);
+    EXPECT_NEAR(white.getColor(1), 0, 0.01);
+    EXPECT_EQ(white.getColorSpace().get(),
+              toLab.convertColor(new RGBColor(1, 2, 3))->getColorSpace().get());
 }
 
 TEST(ColorManagerColors, SpotColoursKeepTheirInk) {
