@@ -10,6 +10,7 @@
 #include "drawing/color/SpotColorFunction.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
@@ -72,6 +73,12 @@ std::string PdfColorSpaces::deviceSpace(int components) {
     }
 }
 
+void PdfColorSpaces::requireDeviceSpace(int components, const std::string& what) const {
+    if (conformance != nullptr) {
+        conformance->checkDeviceColor(components, what);
+    }
+}
+
 PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     PdfColor out;
     if (color.isNull()) {
@@ -81,10 +88,14 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     if (auto* rgb = dynamic_cast<const Drawing::RGBColor*>(value)) {
         out.space = "/DeviceRGB";
         out.values = {rgb->getR() / 255.0, rgb->getG() / 255.0, rgb->getB() / 255.0};
+        requireDeviceSpace(3, "the colour rgb(" + std::to_string(rgb->getR()) + ", " +
+                                  std::to_string(rgb->getG()) + ", " + std::to_string(rgb->getB()) +
+                                  ")");
     } else if (auto* cmyk = dynamic_cast<const Drawing::CMYKColor*>(value)) {
         out.space = "/DeviceCMYK";
         out.values = {unit(cmyk->getC()), unit(cmyk->getM()), unit(cmyk->getY()),
                       unit(cmyk->getK())};
+        requireDeviceSpace(4, "a CMYK colour");
     } else if (auto* gray = dynamic_cast<const Drawing::GrayScaleColor*>(value)) {
         out.space = "/DeviceGray";
         out.values = {gray->getG() / 255.0};
@@ -120,6 +131,7 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
         if (!Internal::toRgb(color, rgb)) {
             DEVICES_FAIL("a colour of this kind cannot be written", kSource);
         }
+        requireDeviceSpace(3, "a colour written through its RGB value");
         out.space = "/DeviceRGB";
         out.values = {rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0};
     }
@@ -231,6 +243,8 @@ int PdfColorSpaces::separationSpace(const Drawing::SpotColor& spot) {
     std::string alternate;
     const std::string function = tintFunction(spot, alternate);
     const std::string inkName = spot.getColorName().toUTF8();
+    requireDeviceSpace(alternate == "/DeviceRGB" ? 3 : (alternate == "/DeviceCMYK" ? 4 : 1),
+                       "the alternate space of spot ink '" + inkName + "'");
     const int object =
         writer.addObject("[/Separation " + PdfSyntax::name(inkName.empty() ? "Unnamed" : inkName) +
                          " " + alternate + " " + function + "]");
@@ -306,6 +320,7 @@ int PdfColorSpaces::indexedSpace(const Core::Vector<SmartPtr<Drawing::Color>>& p
         }
     }
     const std::string base = allCmyk ? "/DeviceCMYK" : (allGray ? "/DeviceGray" : "/DeviceRGB");
+    requireDeviceSpace(allCmyk ? 4 : (allGray ? 1 : 3), "an indexed palette");
     const std::string key = base + lookup;
     auto found = palettes.find(key);
     if (found != palettes.end()) {

@@ -20,6 +20,7 @@ class SpotColor;
 
 namespace Devices {
 
+class PdfConformance;
 class PdfResources;
 class PdfWriter;
 
@@ -59,12 +60,19 @@ public:
     int indexedSpace(const Core::Vector<Core::SmartPtr<Drawing::Color>>& palette);
     /// The device space of `components` components (1, 3 or 4), as a name.
     static std::string deviceSpace(int components);
+    /// The standard that decides which device spaces may be written; it must outlive this
+    /// object.
+    void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// Throws when the document's standard forbids the device space of `components`
+    /// components; `what` names the object that uses it.
+    void requireDeviceSpace(int components, const std::string& what) const;
 
 private:
     int separationSpace(const Drawing::SpotColor& spot);
     std::string tintFunction(const Drawing::SpotColor& spot, std::string& alternate);
 
     PdfWriter& writer;
+    const PdfConformance* conformance = nullptr;
     std::map<std::string, int> separations;
     // Profile key: the space object (0 when not embeddable) and the component count.
     std::map<std::string, std::pair<int, int>> profiles;

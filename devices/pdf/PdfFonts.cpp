@@ -8,6 +8,7 @@
 #include "core/String.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
@@ -98,6 +99,12 @@ std::string PdfFonts::showRun(
                          kSource);
         }
         const SmartPtr<Fonts::FontFace>& face = run.getFaces()[g.face];
+        // Archives must not show the missing-glyph box: its look depends on the font.
+        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
+            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
+                              "' has no glyph in the font " + face->getPostScriptName().toUTF8() +
+                              ", and text may not show the missing glyph (.notdef)");
+        }
         Entry& font = entry(face);
         if (font.glyphs.insert(g.glyphId).second) {
             font.subsetter.addGlyph(g.glyphId, run.getClusterText(i));

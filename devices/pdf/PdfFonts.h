@@ -18,6 +18,7 @@
 
 namespace Devices {
 
+class PdfConformance;
 class PdfResources;
 class PdfWriter;
 
@@ -35,6 +36,9 @@ public:
     /// both. Fonts are named in `resources`.
     std::string showRun(
         const Fonts::ShapedRun& run, double x, double y, int renderMode, PdfResources& resources);
+    /// The standard that decides whether text may show a missing glyph; it must outlive this
+    /// object.
+    void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
     /// Writes every font used: subset, descriptor, widths and ToUnicode map. Throws
     /// `Core::Exception` when a face cannot be subset.
     void finish();
@@ -51,6 +55,7 @@ private:
     void writeFont(Entry& font);
 
     PdfWriter& writer;
+    const PdfConformance* conformance = nullptr;
     // By face key, in the order of first use.
     std::map<std::string, std::unique_ptr<Entry>> entries;
 };

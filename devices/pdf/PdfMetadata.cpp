@@ -8,11 +8,15 @@
 #include "drawing/document/BookmarkNode.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <ctime>
+#include <random>
 #include <set>
 
 namespace Devices {
@@ -119,13 +123,42 @@ PdfMetadata::PdfMetadata() {
     const std::string second = twoDigits(utc.tm_sec);
     pdfDate = "D:" + year + month + day + hour + minute + second + "Z";
     xmpDate = year + "-" + month + "-" + day + "T" + hour + ":" + minute + ":" + second + "Z";
+    // Two documents made in the same second, in this process or another, differ in the id.
+    static std::atomic<unsigned> counter(0);
+    std::random_device entropy;
+    const std::string seed =
+        pdfDate + std::to_string(counter++) + std::to_string(entropy()) + std::to_string(entropy());
+    Core::MD5MessageDigest digest;
+    digest.update(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    uint8_t bytes[16];
+    digest.digest(bytes);
+    // A version 4 (random) UUID.
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    std::string hex;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        hex += PdfSyntax::hex(bytes + i, 1);
+        if (i == 3 || i == 5 || i == 7 || i == 9) {
+            hex += '-';
+        }
+    }
+    for (char& c : hex) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    documentId = "uuid:" + hex;
+}
+
+void PdfMetadata::setDefaultTitle(const Core::String& title) {
+    if (values.count("Title") == 0) {
+        values["Title"] = PdfConformance::cleanText(title);
+    }
 }
 
 bool PdfMetadata::setProperty(const Core::String& name, const Core::String& newValue) {
     const std::string key = name.toUTF8();
     for (const char* known : kNames) {
         if (key == known) {
-            values[key] = newValue;
+            values[key] = PdfConformance::cleanText(newValue);
             return true;
         }
     }
@@ -154,8 +187,9 @@ std::string PdfMetadata::xmp() const {
         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
         "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
-        "xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\">\n"
-        "<dc:format>application/pdf</dc:format>\n";
+        "xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\"" +
+        std::string(conformance != nullptr ? conformance->xmpNamespaces() : std::string()) +
+        ">\n<dc:format>application/pdf</dc:format>\n";
     if (values.count("Title") != 0) {
         out += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + value("Title") +
                "</rdf:li></rdf:Alt></dc:title>\n";
@@ -177,6 +211,9 @@ std::string PdfMetadata::xmp() const {
     if (!usageTerms.empty()) {
         out += "<xmpRights:UsageTerms><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
                Internal::escapeXml(usageTerms) + "</rdf:li></rdf:Alt></xmpRights:UsageTerms>\n";
+    }
+    if (conformance != nullptr) {
+        out += conformance->xmpProperties(documentId, xmpDate);
     }
     out += "<pdf:Producer>DrawingM</pdf:Producer>\n<xmp:CreateDate>" + xmpDate +
            "</xmp:CreateDate>\n<xmp:ModifyDate>" + xmpDate + "</xmp:ModifyDate>\n" +
@@ -224,13 +261,19 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
                     PdfSyntax::reference(entry.last) + "/Count " + std::to_string(entry.count);
         }
         const int index = node.getPageIdx();
+        // Pages with a bleed have their trimmed page moved in by it.
+        const double bleed = conformance != nullptr ? conformance->getBleed() : 0;
         if (index >= 0 && static_cast<std::size_t>(index) < pages.size()) {
-            const double x = node.getDestinationX();
-            const double y = pageHeights[static_cast<std::size_t>(index)] - node.getDestinationY();
+            const double x = node.getDestinationX() + bleed;
+            const double y =
+                pageHeights[static_cast<std::size_t>(index)] + bleed - node.getDestinationY();
             item += "/Dest[" + PdfSyntax::reference(pages[static_cast<std::size_t>(index)]) +
                     "/XYZ " + PdfSyntax::number(std::isfinite(x) ? x : 0) + " " +
                     PdfSyntax::number(std::isfinite(y) ? y : 0) + " null]";
         } else if (!node.target.empty()) {
+            if (conformance != nullptr) {
+                conformance->checkAction("the outline entry '" + node.title.toUTF8() + "'");
+            }
             item += "/A<</S/URI/URI " + PdfSyntax::literal(node.target.toUTF8()) + ">>";
         }
         Internal::Rgb rgb;
@@ -259,7 +302,11 @@ int PdfMetadata::writeInfo(PdfWriter& writer) {
     for (const auto& entry : values) {
         info += "/" + entry.first + " " + PdfSyntax::text(entry.second);
     }
-    info += "/Producer (DrawingM)/CreationDate (" + pdfDate + ")/ModDate (" + pdfDate + ")>>";
+    info += "/Producer (DrawingM)/CreationDate (" + pdfDate + ")/ModDate (" + pdfDate + ")";
+    if (conformance != nullptr) {
+        info += conformance->infoEntries();
+    }
+    info += ">>";
     return writer.addObject(info);
 }
 

@@ -23,6 +23,7 @@
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfMatrix.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
@@ -172,9 +174,9 @@ struct PdfOutputContext::Shared : public Core::Object {
     int fragmentCount = 0;
     int placementCount = 0;
     int formCount = 0;
-    Core::ByteArray outputIntentProfile;
-    Core::String outputIntentCondition;
-    int outputIntentComponents = 0;
+    PdfConformance conformance;
+    std::unique_ptr<PdfDocumentParts> parts;
+    PdfAttachments attachments;
 };
 
 PdfOutputContext::PdfOutputContext(const std::string& path)
@@ -215,7 +217,7 @@ PdfOutputContext::~PdfOutputContext() {
     // A document abandoned half-way (an exception on the way) still ends as a valid file with
     // the pages completed; a page left open is dropped.
     try {
-        finishDocument();
+        finishDocument(true);
     } catch (const Core::Exception&) {
         // The output failed; what is in it is all there will be.
     }
@@ -248,6 +250,11 @@ void PdfOutputContext::startDocument() {
     if (shared->writer != nullptr) {
         DEVICES_FAIL("startDocument: this device already wrote its document", kSource);
     }
+    const PdfConformance& conformance = shared->conformance;
+    conformance.requireReady();
+    if (!shared->attachments.empty()) {
+        conformance.checkAttachment("startDocument");
+    }
     if (shared->out == nullptr) {
         shared->file.reset(
             new std::ofstream(shared->path, std::ios::binary | std::ios::trunc | std::ios::out));
@@ -256,18 +263,30 @@ void PdfOutputContext::startDocument() {
         }
         shared->out = shared->file.get();
     }
-    shared->writer.reset(new PdfWriter(*shared->out, shared->path));
+    shared->writer.reset(new PdfWriter(*shared->out, shared->path, conformance.pdfVersion()));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
+    shared->colorSpaces->setConformance(conformance);
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
     shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
     shared->fonts.reset(new PdfFonts(*shared->writer));
+    shared->fonts->setConformance(conformance);
+    shared->parts.reset(new PdfDocumentParts(*shared->writer, conformance));
+    shared->metadata.setConformance(conformance);
+    if (conformance.getStandard() != PdfStandardNone) {
+        // Press files must carry a title; the file's name is the one the user knows it by.
+        const std::string stem = shared->file != nullptr
+                                     ? std::filesystem::path(shared->path).stem().string()
+                                     : std::string();
+        shared->metadata.setDefaultTitle(Core::String(stem.empty() ? "Untitled" : stem.c_str()));
+    }
     shared->catalog = shared->writer->reserve();
     shared->pages = shared->writer->reserve();
     shared->documentOpen = true;
 }
 
-void PdfOutputContext::finishDocument() {
+void PdfOutputContext::finishDocument(bool abandoned) {
     PdfWriter& writer = *shared->writer;
+    const std::string parts = shared->parts != nullptr ? shared->parts->finish(abandoned) : "";
     shared->documentOpen = false;
     shared->fonts->finish();
     closePageNode();
@@ -280,16 +299,8 @@ void PdfOutputContext::finishDocument() {
     std::string catalog = "<</Type/Catalog/Pages " + PdfSyntax::reference(shared->pages);
     catalog +=
         shared->metadata.writeCatalogEntries(writer, shared->pageObjects, shared->pageHeights);
-    if (shared->outputIntentProfile.size() > 0) {
-        const Core::ByteArray& profile = shared->outputIntentProfile;
-        const int stream = writer.addStream(
-            "/N " + std::to_string(shared->outputIntentComponents),
-            std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()), true);
-        catalog += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFX/OutputConditionIdentifier " +
-                   PdfSyntax::text(shared->outputIntentCondition) + "/Info " +
-                   PdfSyntax::text(shared->outputIntentCondition) + "/DestOutputProfile " +
-                   PdfSyntax::reference(stream) + ">>]";
-    }
+    catalog += shared->conformance.writeOutputIntents(writer) + parts +
+               shared->attachments.write(writer, shared->metadata.getPdfDate());
     writer.writeObject(shared->catalog, catalog + ">>");
     const int info = shared->metadata.writeInfo(writer);
     writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
@@ -325,7 +336,7 @@ void PdfOutputContext::endDocument() {
                          " is still open",
                      kSource);
     }
-    finishDocument();
+    finishDocument(false);
 }
 
 void PdfOutputContext::startPage(const Drawing::SizeF& size) {
@@ -337,6 +348,13 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
         DEVICES_FAIL("startPage: the previous page was not ended", kSource);
     }
     kLimits.checkPageSize("startPage", size, Internal::kMaxPdfPageSide);
+    const PdfConformance& conformance = shared->conformance;
+    pageBoxes = conformance.pageBoxes(size.width, size.height, Internal::kMaxPdfPageSide);
+    if (conformance.isPdfVT() && !shared->parts->isOpen()) {
+        conformance.fail("startPage: page " + std::to_string(shared->pageObjects.size() + 1) +
+                         " lies outside any record; open one with beginRecord (or a "
+                         "MetaDocumentPart) before its pages");
+    }
     pageOpen = true;
     pageWidth = size.width;
     pageHeight = size.height;
@@ -344,8 +362,10 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     resources.clear();
     patterns.clear();
     openMarkedContent = 0;
-    // The library's pages run downwards from the top left corner.
-    content = "1 0 0 -1 0 " + PdfSyntax::number(pageHeight) + " cm\n";
+    // The library's pages run downwards from the top left corner of the trimmed page.
+    const double bleed = conformance.getBleed();
+    content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
+              " cm\n";
 }
 
 void PdfOutputContext::closeMarkedContent() {
@@ -367,22 +387,30 @@ void PdfOutputContext::endPage() {
     if (shared->openNode == 0) {
         shared->openNode = writer.reserve();
     }
-    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) +
-                       "/MediaBox" + boxText(0, 0, pageWidth, pageHeight) + "/TrimBox" +
-                       boxText(0, 0, pageWidth, pageHeight) + "/Resources" +
-                       resources.dictionary() + "/Contents " + PdfSyntax::reference(contents);
+    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) + pageBoxes +
+                       "/Resources" + resources.dictionary() + "/Contents " +
+                       PdfSyntax::reference(contents);
+    if (shared->parts->isOpen()) {
+        page += "/DPart " + PdfSyntax::reference(shared->parts->currentLeaf());
+    }
     if (!shared->links.empty()) {
+        const double bleed = shared->conformance.getBleed();
+        // Archives want every annotation printable.
+        const std::string flags = shared->conformance.isPdfA() ? "/F 4" : "";
         page += "/Annots[";
         for (const Shared::Link& link : shared->links) {
-            page += "<</Type/Annot/Subtype/Link/Rect" +
-                    boxText(link.box.x0, pageHeight - link.box.y1, link.box.x1,
-                            pageHeight - link.box.y0) +
+            page += "<</Type/Annot/Subtype/Link" + flags + "/Rect" +
+                    boxText(link.box.x0 + bleed, pageHeight + bleed - link.box.y1,
+                            link.box.x1 + bleed, pageHeight + bleed - link.box.y0) +
                     "/Border[0 0 0]/A<</S/URI/URI " + PdfSyntax::literal(link.uri) + ">>>>";
         }
         page += "]";
         shared->links.clear();
     }
     const int object = writer.addObject(page + ">>");
+    if (shared->parts->isOpen()) {
+        shared->parts->addPage(object);
+    }
     shared->pageObjects.push_back(object);
     shared->pageHeights.push_back(static_cast<float>(pageHeight));
     shared->openKids += PdfSyntax::reference(object) + " ";
@@ -434,7 +462,8 @@ PdfMatrix PdfOutputContext::toBase() const {
     // space, or the fragment's own space.
     PdfMatrix base;
     if (root) {
-        base = PdfMatrix(1, 0, 0, -1, 0, pageHeight);
+        const double bleed = shared->conformance.getBleed();
+        base = PdfMatrix(1, 0, 0, -1, bleed, pageHeight + bleed);
     }
     return PdfMatrix(state.transform).then(base);
 }
@@ -1030,6 +1059,10 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     if (metadata.isNull()) {
         return;
     }
+    if (auto* mark = dynamic_cast<const Drawing::MetaDocumentPart*>(metadata.get())) {
+        documentPart(*mark);
+        return;
+    }
     if (auto* watermark = dynamic_cast<const Drawing::MetaUsageRightsWatermark*>(metadata.get())) {
         shared->metadata.setUsageTerms(watermark->text);
         return;
@@ -1058,30 +1091,146 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
         first = false;
     }
     link.uri = navigation->params.name.toUTF8();
+    shared->conformance.checkAction("the link to " + link.uri);
     shared->links.push_back(std::move(link));
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,
                                        const Core::String& condition) {
     requireRoot("setOutputIntent");
-    const std::size_t size = profile.size();
-    if (size < 128 || profile[36] != 'a' || profile[37] != 'c' || profile[38] != 's' ||
-        profile[39] != 'p') {
-        DEVICES_FAIL("setOutputIntent: the profile of " + std::to_string(size) +
-                         " bytes is not an ICC profile",
+    shared->conformance.setOutputIntent(profile, condition);
+}
+
+void PdfOutputContext::requireBetweenPages(const char* operation) const {
+    requireRoot(operation);
+    if (shared->writer != nullptr && !shared->documentOpen) {
+        DEVICES_FAIL(std::string(operation) + ": the document is already finished", kSource);
+    }
+    if (pageOpen) {
+        DEVICES_FAIL(std::string(operation) + ": page " +
+                         std::to_string(shared->pageObjects.size() + 1) +
+                         " is open; records start and end between pages",
                      kSource);
     }
-    const bool cmyk =
-        profile[16] == 'C' && profile[17] == 'M' && profile[18] == 'Y' && profile[19] == 'K';
-    const bool rgb = profile[16] == 'R' && profile[17] == 'G' && profile[18] == 'B';
-    const bool gray = profile[16] == 'G' && profile[17] == 'R' && profile[18] == 'A';
-    if (!cmyk && !rgb && !gray) {
-        DEVICES_FAIL("setOutputIntent: the profile's colour space is not CMYK, RGB or gray",
+}
+
+void PdfOutputContext::setConformance(PdfStandard standard) {
+    requireRoot("setConformance");
+    if (shared->writer != nullptr) {
+        DEVICES_FAIL("setConformance: the document has already started", kSource);
+    }
+    shared->conformance.setStandard(standard);
+}
+
+PdfStandard PdfOutputContext::getConformance() const {
+    return shared->conformance.getStandard();
+}
+
+void PdfOutputContext::setOutputIntentFile(const std::string& path, const Core::String& condition) {
+    const uint64_t kMaxProfileBytes = static_cast<uint64_t>(64) << 20;
+    std::error_code failure;
+    if (std::filesystem::is_directory(path, failure)) {
+        DEVICES_FAIL("setOutputIntentFile: " + path + " is a directory, not a profile", kSource);
+    }
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    if (failure || size > kMaxProfileBytes) {
+        DEVICES_FAIL("setOutputIntentFile: cannot read " + path +
+                         (failure ? " (" + failure.message() + ")"
+                                  : ": " + std::to_string(size) + " bytes is beyond 64 MiB"),
                      kSource);
     }
-    shared->outputIntentProfile = profile;
-    shared->outputIntentComponents = cmyk ? 4 : (rgb ? 3 : 1);
-    shared->outputIntentCondition = condition.empty() ? Core::String("Custom") : condition;
+    std::ifstream in(path, std::ios::binary);
+    std::string data(static_cast<std::size_t>(size), '\0');
+    if (!in.is_open() || !in.read(&data[0], static_cast<std::streamsize>(size))) {
+        DEVICES_FAIL("setOutputIntentFile: reading " + path + " failed", kSource);
+    }
+    try {
+        setOutputIntent(Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+                        condition);
+    } catch (const Core::Exception& e) {
+        DEVICES_FAIL(path + ": " + e.what(), kSource);
+    }
+}
+
+void PdfOutputContext::setBleed(float points) {
+    requireRoot("setBleed");
+    if (shared->writer != nullptr) {
+        DEVICES_FAIL("setBleed: the document has already started", kSource);
+    }
+    shared->conformance.setBleed(points);
+}
+
+void PdfOutputContext::setTrapped(bool trapped) {
+    requireRoot("setTrapped");
+    shared->conformance.setTrapped(trapped);
+}
+
+void PdfOutputContext::beginRecord(const Core::String& recipient,
+                                   const PdfRecordMetadata& metadata) {
+    requireBetweenPages("beginRecord");
+    if (!shared->conformance.isPdfVT()) {
+        DEVICES_FAIL("beginRecord: records are document parts of PDF/VT-1; set that conformance",
+                     kSource);
+    }
+    if (!shared->documentOpen) {
+        DEVICES_FAIL("beginRecord outside a document (startDocument first)", kSource);
+    }
+    shared->parts->begin(recipient, metadata);
+}
+
+void PdfOutputContext::endRecord() {
+    requireBetweenPages("endRecord");
+    if (shared->parts == nullptr || !shared->documentOpen) {
+        DEVICES_FAIL("endRecord outside a document", kSource);
+    }
+    shared->parts->end();
+}
+
+int PdfOutputContext::getOutputIntentComponents() const {
+    return shared->conformance.getOutputComponents();
+}
+
+int PdfOutputContext::getRecordCount() const {
+    return shared->parts == nullptr ? 0 : shared->parts->getRecordCount();
+}
+
+void PdfOutputContext::documentPart(const Drawing::MetaDocumentPart& mark) {
+    // The same job goes to devices that know no records; only PDF/VT-1 groups pages.
+    if (!shared->conformance.isPdfVT()) {
+        return;
+    }
+    if (!mark.start) {
+        endRecord();
+        return;
+    }
+    PdfRecordMetadata metadata;
+    for (std::size_t i = 0; i < mark.names.size() && i < mark.values.size(); ++i) {
+        metadata.emplace_back(mark.names[i].toUTF8(), mark.values[i]);
+    }
+    beginRecord(mark.recipient, metadata);
+}
+
+void PdfOutputContext::attachFile(const std::string& path,
+                                  const std::string& mimeType,
+                                  const Core::String& description,
+                                  PdfRelationship relationship) {
+    requireRoot("attachFile");
+    shared->conformance.checkAttachment("attachFile");
+    shared->attachments.addFile(path, mimeType, description, relationship);
+}
+
+void PdfOutputContext::attachData(const Core::String& name,
+                                  const Core::ByteArray& bytes,
+                                  const std::string& mimeType,
+                                  const Core::String& description,
+                                  PdfRelationship relationship) {
+    requireRoot("attachData");
+    shared->conformance.checkAttachment("attachData");
+    shared->attachments.addData(name, bytes, mimeType, description, relationship);
+}
+
+void PdfOutputContext::setMaxAttachmentSize(uint64_t bytes) {
+    shared->attachments.setMaxBytes(bytes);
 }
 
 void PdfOutputContext::addBookmark(const SmartPtr<Drawing::BookmarkNode>& bookmark) {

@@ -18,11 +18,11 @@ const int kCompressionLevel = 6;
 
 }  // namespace
 
-PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName)
+PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName, const char* version)
     : out(newOut), outputName(newOutputName), offset(0), failed(false), finished(false) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
-    put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+    put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 

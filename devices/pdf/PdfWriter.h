@@ -18,9 +18,9 @@ namespace Devices {
 /// the output; after a failure nothing more is written. One thread at a time.
 class PdfWriter {
 public:
-    /// Writes the header to `out`, which must outlive the writer. `outputName` names the
-    /// output in messages.
-    PdfWriter(std::ostream& out, const std::string& outputName);
+    /// Writes the header of a PDF `version` file to `out`, which must outlive the writer.
+    /// `outputName` names the output in messages.
+    PdfWriter(std::ostream& out, const std::string& outputName, const char* version = "1.6");
 
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;

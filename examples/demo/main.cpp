@@ -14,6 +14,8 @@
 #include "devices/cairo/CairoOutputContext.h"
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_PDF
+#include "drawing/document/Metadata.h"
+
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 
@@ -70,6 +72,44 @@ std::uintmax_t bytesOf(const std::vector<std::string>& files) {
     return total;
 }
 
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+// The standard, output intent, bleed and attachment of the PDF. Colours are converted to the
+// output intent's model with the filter's conversion unless --filter already names one.
+void configurePdf(Devices::PdfOutputContext& pdf,
+                  const Demo::DemoOptions& options,
+                  Drawing::ImageFilter& filter) {
+    Devices::PdfStandard standard = Devices::PdfStandardNone;
+    Devices::PdfConformance::parseStandard(
+        options.conformance.empty() ? "none" : options.conformance, standard);
+    pdf.setConformance(standard);
+    if (!options.profile.empty()) {
+        const std::string condition = std::filesystem::path(options.profile).stem().string();
+        pdf.setOutputIntentFile(options.profile, Core::String(condition.c_str()));
+    }
+    pdf.setBleed(options.bleed);
+    if (!options.attach.empty()) {
+        const std::string extension = std::filesystem::path(options.attach).extension().string();
+        const std::string mime = extension == ".xml"   ? "text/xml"
+                                 : extension == ".pdf" ? "application/pdf"
+                                 : extension == ".txt" ? "text/plain"
+                                                       : "application/octet-stream";
+        pdf.attachFile(options.attach, mime, Core::String("Data of the letters"),
+                       Devices::PdfRelationshipData);
+    }
+    const int components = pdf.getOutputIntentComponents();
+    if (standard != Devices::PdfStandardNone && components != 0 &&
+        filter.getType() == Drawing::ImageFilter::NoConversion) {
+        const float resolution = filter.resolution;
+        filter = Drawing::ImageFilter(components == 4   ? Drawing::ImageFilter::ConvertToCMYK
+                                      : components == 3 ? Drawing::ImageFilter::ConvertToRGB
+                                                        : Drawing::ImageFilter::ConvertToGrayscale);
+        filter.resolution = resolution;
+        std::printf("colours converted to the output intent's %s with the library's formulas\n",
+                    components == 4 ? "CMYK" : (components == 3 ? "RGB" : "gray"));
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,7 +154,9 @@ int main(int argc, char** argv) {
             where = (std::filesystem::path(options.out) / "letters.pdf").string();
             pdf = new Devices::PdfOutputContext(where);
             device = pdf;
+            configurePdf(*pdf, options, filter);
         }
+        const bool records = options.conformance == "PDF/VT-1";
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
         Devices::CairoOutputContext* cairo = nullptr;
@@ -154,9 +196,25 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         context->startDocument();
         for (int page = 0; page < options.pages; ++page) {
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            // Each letter is one record of the mailing, found by its recipient and postcode.
+            if (records) {
+                Core::SmartPtr<Drawing::MetaDocumentPart> record(new Drawing::MetaDocumentPart(
+                    Core::String(Demo::LetterForm::getRecipientId(page).c_str())));
+                record->addValue(Core::String("PostalCode"),
+                                 Core::String(Demo::LetterForm::getPostcode(page).c_str()));
+                context->addMetadata(record);
+            }
+#endif
             context->startPage(Demo::LetterForm::getPageSize());
             form.drawLayers(context, page);
             context->endPage();
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (records) {
+                context->addMetadata(
+                    Core::SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
+            }
+#endif
             std::printf("page %d/%d done\n", page + 1, options.pages);
             if (page == 0 && options.pages > 1) {
                 std::vector<std::string> firstPage;
@@ -195,6 +253,9 @@ int main(int argc, char** argv) {
         if (pdf != nullptr) {
             layers = pdf->getFragmentCount();
             placements = pdf->getPlacementCount();
+            if (records) {
+                std::printf("%d records written as document parts\n", pdf->getRecordCount());
+            }
         }
 #endif
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",
