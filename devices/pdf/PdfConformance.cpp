@@ -116,10 +116,11 @@ Core::String PdfConformance::cleanText(const Core::String& text) {
 }
 
 void PdfConformance::setOutputIntent(const Core::ByteArray& newProfile,
-                                     const Core::String& newCondition) {
+                                     const Core::String& newCondition,
+                                     const std::string& source) {
     const std::size_t size = newProfile.size();
     if (size < kIccHeaderSize || !tagIs(newProfile, 36, "acsp")) {
-        DEVICES_FAIL("setOutputIntent: the profile of " + std::to_string(size) +
+        DEVICES_FAIL("setOutputIntent: " + source + " of " + std::to_string(size) +
                          " bytes is not an ICC profile",
                      kSource);
     }
@@ -127,7 +128,7 @@ void PdfConformance::setOutputIntent(const Core::ByteArray& newProfile,
                               (static_cast<uint32_t>(newProfile[1]) << 16) |
                               (static_cast<uint32_t>(newProfile[2]) << 8) | newProfile[3];
     if (declared < kIccHeaderSize || declared > size) {
-        DEVICES_FAIL("setOutputIntent: the profile declares " + std::to_string(declared) +
+        DEVICES_FAIL("setOutputIntent: " + source + " declares " + std::to_string(declared) +
                          " bytes but holds " + std::to_string(size),
                      kSource);
     }
@@ -139,8 +140,8 @@ void PdfConformance::setOutputIntent(const Core::ByteArray& newProfile,
     } else if (tagIs(newProfile, 16, "GRAY")) {
         count = 1;
     } else {
-        DEVICES_FAIL("setOutputIntent: the profile's colour space '" + tagText(newProfile, 16) +
-                         "' is not CMYK, RGB or gray",
+        DEVICES_FAIL("setOutputIntent: the colour space of " + source + ", '" +
+                         tagText(newProfile, 16) + "', is not CMYK, RGB or gray",
                      kSource);
     }
     // Only the profile itself goes into the file: a buffer may carry bytes after it.

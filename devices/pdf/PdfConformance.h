@@ -47,8 +47,11 @@ public:
 
     /// Keeps the printing condition's profile. Throws when the bytes are not an ICC profile
     /// (header, signature, declared size) or its data colour space is not gray, RGB or CMYK;
-    /// its class is checked against the standard at `requireReady`.
-    void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
+    /// its class is checked against the standard at `requireReady`. `source` names the profile
+    /// in messages.
+    void setOutputIntent(const Core::ByteArray& profile,
+                         const Core::String& condition,
+                         const std::string& source = "the profile");
     bool hasOutputIntent() const { return profile.size() > 0; }
     /// Components of the output intent's colour space (1, 3 or 4); 0 without one.
     int getOutputComponents() const { return components; }

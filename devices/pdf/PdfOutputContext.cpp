@@ -1144,12 +1144,10 @@ void PdfOutputContext::setOutputIntentFile(const std::string& path, const Core::
     if (!in.is_open() || !in.read(&data[0], static_cast<std::streamsize>(size))) {
         DEVICES_FAIL("setOutputIntentFile: reading " + path + " failed", kSource);
     }
-    try {
-        setOutputIntent(Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
-                        condition);
-    } catch (const Core::Exception& e) {
-        DEVICES_FAIL(path + ": " + e.what(), kSource);
-    }
+    requireRoot("setOutputIntentFile");
+    shared->conformance.setOutputIntent(
+        Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size()), condition,
+        path);
 }
 
 void PdfOutputContext::setBleed(float points) {
