@@ -284,10 +284,11 @@ void printScaling() {
 }
 
 void registerAll() {
-    // Each reused layer logs a line; the sink drops it, so the terminal is not the limit.
+    // With informational lines asked for, each reused layer logs one; the sink drops it, so
+    // the terminal is not the limit.
     Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
-    if (std::getenv("DRAWING_BENCH_NO_INFO") != nullptr) {
-        Core::Log::setMinimumLevel(Core::Log::LevelWarning);
+    if (std::getenv("DRAWING_BENCH_INFO") != nullptr) {
+        Core::Log::setMinimumLevel(Core::Log::LevelInfo);
     }
     registerPages();
     std::atexit(printScaling);

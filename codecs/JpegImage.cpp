@@ -20,6 +20,9 @@ using Drawing::Bitmap;
 namespace {
 
 const char* const kSource = "JpegImage";
+// Every scan of a progressive file passes over all of the image's coefficients; ordinary
+// files have about ten. Files built with thousands decode for minutes.
+const int kMaxScans = 100;
 
 // libjpeg's error_exit must not return. Ours keeps the message and longjmps back into
 // runHeader or runDecode, whose frames hold no C++ objects, so no destructor is skipped; the
@@ -28,6 +31,7 @@ struct JpegSession {
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr errors;
     jpeg_source_mgr source;
+    jpeg_progress_mgr progress;
     const uint8_t* data;
     std::size_t size;
     bool truncated = false;
@@ -75,6 +79,15 @@ void onErrorExit(j_common_ptr cinfo) {
 
 void onMessage(j_common_ptr, int) {}
 
+void onProgress(j_common_ptr cinfo) {
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > kMaxScans) {
+        JpegSession* s = sessionOf(cinfo);
+        std::snprintf(s->message, sizeof s->message, "more than %d scans", kMaxScans);
+        std::longjmp(s->jump, 1);
+    }
+}
+
 void initSource(j_decompress_ptr) {}
 
 boolean fillInput(j_decompress_ptr cinfo) {
@@ -117,6 +130,8 @@ bool start(JpegSession& s) {
     s.source.resync_to_restart = jpeg_resync_to_restart;
     s.source.term_source = termSource;
     s.cinfo.src = &s.source;
+    s.progress.progress_monitor = onProgress;
+    s.cinfo.progress = &s.progress;
     return true;
 }
 

@@ -18,6 +18,10 @@ using Drawing::Bitmap;
 namespace {
 
 const char* const kSource = "PngImage";
+// Deflate packs at most about a thousand bytes into one; twice that leaves room for the
+// best encoders. A file that could not hold its declared pixels is refused before its pixel
+// buffer is allocated: it is cut short, or built to make the decoder allocate.
+const std::uint64_t kMaxInflateRatio = 2048;
 
 // libpng reports errors by calling a handler that must not return. Ours copies the message and
 // longjmps back into runHeader or runDecode, whose frames hold no C++ objects, so the jump never
@@ -189,6 +193,27 @@ Layout layoutOf(const PngHeader& h) {
     }
 }
 
+// The filtered rows the header declares against what `fileSize` bytes of deflate can give.
+void checkFileHoldsPixels(const PngHeader& h, std::size_t fileSize, const Core::String& name) {
+    int samples = 1;
+    switch (h.colorType) {
+        case PNG_COLOR_TYPE_GRAY_ALPHA: samples = 2; break;
+        case PNG_COLOR_TYPE_RGB: samples = 3; break;
+        case PNG_COLOR_TYPE_RGB_ALPHA: samples = 4; break;
+        default: break;
+    }
+    const std::uint64_t rowBytes =
+        (static_cast<std::uint64_t>(h.width) * samples * h.bitDepth + 7) / 8 + 1;
+    const std::uint64_t rows = static_cast<std::uint64_t>(h.height) * rowBytes;
+    if (rows / kMaxInflateRatio > fileSize) {
+        Internal::fail("PNG file of " + Internal::grouped(fileSize) + " bytes cannot hold " +
+                           std::to_string(h.width) + " x " + std::to_string(h.height) +
+                           " pixels: they need " + Internal::grouped(rows / kMaxInflateRatio) +
+                           " bytes or more",
+                       name, kSource);
+    }
+}
+
 }  // namespace
 
 PngImage::PngImage(const ByteArray& bytes,
@@ -204,6 +229,7 @@ PngImage::PngImage(const ByteArray& bytes,
     }
     const Layout layout = layoutOf(h);
     Internal::checkedFrameBytes(h.width, h.height, layout.channels, "PNG", name);
+    checkFileHoldsPixels(h, getSourceBytes().size(), name);
 
     FrameInfo info;
     info.size = Drawing::Size(static_cast<int32_t>(h.width), static_cast<int32_t>(h.height));

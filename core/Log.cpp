@@ -18,7 +18,7 @@ struct LogState {
     CriticalSection lock;
     Log::Sink sink;
     std::atomic<std::uint64_t> generation{1};
-    std::atomic<int> minimum{Log::LevelInfo};
+    std::atomic<int> minimum{Log::LevelWarning};
 };
 
 LogState& state() {
@@ -38,6 +38,10 @@ Log::Sink Log::setSink(Sink sink) {
 }
 
 void Log::setMinimumLevel(Level level) { state().minimum = level; }
+
+Log::Level Log::getMinimumLevel() {
+    return static_cast<Level>(state().minimum.load());
+}
 
 void Log::write(Level level, const String& line) {
     LogState& s = state();

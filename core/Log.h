@@ -21,8 +21,10 @@ public:
     /// Replaces the sink; an empty sink restores the default, which writes to stderr.
     /// Returns the previous sink.
     static Sink setSink(Sink sink);
-    /// Lines below `level` are dropped; the default is `LevelInfo`.
+    /// Lines below `level` are dropped. The default is `LevelWarning`: informational lines
+    /// (a reused variable-data layer, one per page) appear only when asked for with `LevelInfo`.
     static void setMinimumLevel(Level level);
+    static Level getMinimumLevel();
 
 private:
     static void write(Level level, const String& line);

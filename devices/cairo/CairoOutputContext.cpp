@@ -24,6 +24,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
 #include <algorithm>
@@ -280,6 +281,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     bool raster = false;
     int nextId = 1;
     int pageCount = 0;
+    // Pages ended before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> writtenFiles;
@@ -291,6 +294,7 @@ struct CairoOutputContext::Shared : public Core::Object {
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
         for (auto& entry : images) {
@@ -345,6 +349,7 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -380,10 +385,20 @@ int CairoOutputContext::getOutputType() {
     return format == OutputFormatPNG ? 4 : 1;
 }
 
-void CairoOutputContext::startDocument() {}
+void CairoOutputContext::startDocument() {
+    shared->documentStart = shared->pageCount;
+}
 
 void CairoOutputContext::endDocument() {
-    if (!root || format != OutputFormatPDF || surface == nullptr) {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageCount == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageCount;
+    if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
     cairo_destroy(cr);
@@ -423,6 +438,13 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
             DEVICES_FAIL("CairoOutputContext::startPage: a page of " + std::to_string(w) + " x " +
                              std::to_string(h) +
                              " pixels is beyond Cairo's 32767 pixels a side at this resolution",
+                         kSource);
+        }
+        if (w * h > static_cast<double>(shared->pixelBudget)) {
+            DEVICES_FAIL("CairoOutputContext::startPage: a page of " +
+                             std::to_string(static_cast<int64_t>(w)) + " x " +
+                             std::to_string(static_cast<int64_t>(h)) + " pixels is beyond the " +
+                             "pixel budget of " + std::to_string(shared->pixelBudget),
                          kSource);
         }
         surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(w),
@@ -680,9 +702,16 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     Drawing::IOutputContext* content = brush.getPatternRenderContext();
     const double width = brush.getWidth();
     const double height = brush.getHeight();
-    if (content == nullptr || !(width > 0) || !(height > 0) || !finite(width) || !finite(height)) {
+    if (content == nullptr) {
         return false;
     }
+    double x1 = 0;
+    double y1 = 0;
+    double x2 = 0;
+    double y2 = 0;
+    cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                    brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
     if (other == nullptr || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
@@ -862,7 +891,6 @@ void CairoOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void CairoOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     const cairo_matrix_t m = toCairo(state.transform);
     if (state.font.isNull() || !usable(m) || !finite(x) || !finite(y)) {
@@ -935,7 +963,8 @@ void CairoOutputContext::drawText(
             }
         }
     }
-    if (!state.stroke.isNull()) {
+    // The outline only when asked: a stroke set for rules and boxes does not thicken text.
+    if (flag && !state.stroke.isNull()) {
         outline();
         paintCurrentPath(false, true);
     }
@@ -944,7 +973,7 @@ void CairoOutputContext::drawText(
 }
 
 cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return cairo_surface_reference(shared->images[i].second);
@@ -1048,11 +1077,11 @@ void CairoOutputContext::paintImage(
 
 void CairoOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height);
 }
 
@@ -1095,13 +1124,9 @@ void CairoOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> 
     const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
         return f->placed;
     };
-    const Internal::FragmentReplays replays = Internal::countReplays(other.get(), this, placedOf);
-    if (replays.reaches) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        replays.count + (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(other.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     cairo_rectangle_t extents = {0, 0, 0, 0};
     cairo_recording_surface_get_extents(other->surface, &extents);
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, extents.width, extents.height);
@@ -1143,6 +1168,19 @@ void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
 
 void CairoOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     (void)metadata;
+}
+
+void CairoOutputContext::setPixelBudget(std::int64_t pixels) {
+    if (pixels < 1) {
+        DEVICES_FAIL("CairoOutputContext::setPixelBudget: a budget of " + std::to_string(pixels) +
+                         " pixels is below 1",
+                     kSource);
+    }
+    shared->pixelBudget = pixels;
+}
+
+std::int64_t CairoOutputContext::getPixelBudget() const {
+    return shared->pixelBudget;
 }
 
 const std::vector<std::string>& CairoOutputContext::getWrittenFiles() const {

@@ -34,7 +34,8 @@ namespace Devices {
 /// conventions as the SVG device: `drawEllipse` receives the corners (x1, y1) and (x2, y2) of
 /// the ellipse's bounding box; `drawText` draws the first `length` characters (all for a
 /// negative length) with their baseline starting at (x, y), fitted to the width `extent` when
-/// it is positive, `flag` unused; clip paths intersect; solid, gradient, image and pattern
+/// it is positive, filled, and outlined with the current stroke only when `flag` is true; clip
+/// paths intersect; solid, gradient, image and pattern
 /// paints are drawn (a pattern's cell must be a fragment of this device, or the call throws),
 /// solid brushes without a colour paint nothing; 3D and media objects show their preview image.
 /// Cairo failures throw `Core::Exception`. One thread at a time.
@@ -61,7 +62,8 @@ public:
     /// never read for them.
     int getOutputType() override;
     void startDocument() override;
-    /// Finishes and closes the PDF file.
+    /// Finishes and closes the PDF file. Throws when no page was drawn since `startDocument`
+    /// (or since the device was made): no file is written for an empty document.
     void endDocument() override;
     /// Throws `Core::Exception` on a fragment.
     void startPage(const Drawing::SizeF& size) override;
@@ -121,6 +123,13 @@ public:
     void setProperty(const Drawing::DrawingProperty& property) override;
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
+
+    /// The pixels a PNG page may have, 2^28 unless set (a gigabyte of surface); a page
+    /// beyond it throws at `startPage`, naming its size and the budget. Applies to this device;
+    /// a budget below 1 throws.
+    void setPixelBudget(std::int64_t pixels);
+    std::int64_t getPixelBudget() const;
+    static const std::int64_t kDefaultPixelBudget = std::int64_t(1) << 28;
 
     // Results
     // =======

@@ -33,12 +33,22 @@ constexpr double kMaxPdfPageSide = 14400;
 /// The most fragment contents one placement may replay, nested placements included: fragments
 /// that each place the one before twice would otherwise double the work at every level.
 constexpr double kMaxFragmentReplays = 100000;
+/// The most fragments one placement may nest, itself included. Readers interpret nested forms
+/// and uses by recursion, and some crash long before a thousand levels.
+constexpr int kMaxFragmentDepth = 256;
+
+/// The smallest side of a pattern cell, in its own units: formats that write three decimals
+/// would write less as 0, and readers fill with a zero step forever.
+constexpr double kMinPatternCell = 0.001;
+/// The most cells one fill with a pattern brush may tile.
+constexpr double kMaxPatternTiles = 1e6;
 
 /// What one placement of a fragment brings along: how many fragment contents it replays (its
-/// own, and for each placement inside it, what that one replays), and whether a given fragment
-/// is among them.
+/// own, and for each placement inside it, what that one replays), how deep they nest (1 for a
+/// fragment that places none), and whether a given fragment is among them.
 struct FragmentReplays {
     double count = 0;
+    int depth = 0;
     bool reaches = false;
 };
 
@@ -48,7 +58,8 @@ struct FragmentReplays {
 template <class Fragment, class PlacedOf>
 FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, PlacedOf placedOf) {
     FragmentReplays result;
-    std::map<const Fragment*, double> counted;
+    // Per fragment: its replays, and its depth.
+    std::map<const Fragment*, std::pair<double, int>> counted;
     std::vector<std::pair<const Fragment*, bool>> pending = {{fragment, false}};
     while (!pending.empty()) {
         const std::pair<const Fragment*, bool> next = pending.back();
@@ -61,7 +72,7 @@ FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, P
             }
             // Placements never form a cycle (each device refuses one), so a fragment seen
             // again is one counted already.
-            counted[f] = 0;
+            counted[f] = {0, 0};
             pending.push_back({f, true});
             for (const auto& inner : placedOf(f)) {
                 pending.push_back({inner.get(), false});
@@ -69,12 +80,16 @@ FragmentReplays countReplays(const Fragment* fragment, const Fragment* target, P
             continue;
         }
         double total = 1;
+        int depth = 1;
         for (const auto& inner : placedOf(f)) {
-            total = std::min(total + counted[inner.get()], kMaxFragmentReplays * 2);
+            const std::pair<double, int>& below = counted[inner.get()];
+            total = std::min(total + below.first, kMaxFragmentReplays * 2);
+            depth = std::max(depth, below.second + 1);
         }
-        counted[f] = total;
+        counted[f] = {total, depth};
     }
-    result.count = counted[fragment];
+    result.count = counted[fragment].first;
+    result.depth = counted[fragment].second;
     return result;
 }
 
@@ -147,6 +162,82 @@ public:
                      " fragment contents or more through nested placements, beyond the limit "
                      "of " +
                      text(kMaxFragmentReplays),
+                 __LINE__);
+        }
+    }
+
+    /// At most `kMaxFragmentDepth` fragments nested by one placement.
+    void checkDepth(const char* operation, int depth) const {
+        if (depth > kMaxFragmentDepth) {
+            fail(operation,
+                 "the placement would nest " + std::to_string(depth) +
+                     " fragments, beyond the limit of " + std::to_string(kMaxFragmentDepth),
+                 __LINE__);
+        }
+    }
+
+    /// The checks of placing the fragment whose content `placedReplays` describes into
+    /// `host` (null for a page), whose own content `hostReplays` describes: no fragment inside
+    /// itself, and the replays and the nesting within their limits.
+    void checkPlacement(const char* operation,
+                        bool intoPage,
+                        const FragmentReplays& placedReplays,
+                        const FragmentReplays& hostReplays) const {
+        if (placedReplays.reaches) {
+            fail(operation, "the placement would put a fragment inside itself", __LINE__);
+        }
+        checkReplays(operation, placedReplays.count + (intoPage ? 0 : hostReplays.count));
+        checkDepth(operation, placedReplays.depth + (intoPage ? 0 : 1));
+    }
+
+    /// A pattern cell of `width` x `height` in its own units, placed in user space by
+    /// `cellToUser`, over a shape whose user-space box runs from (x0, y0) to (x1, y1): sides
+    /// from `kMinPatternCell` to the range, and at most `kMaxPatternTiles` cells over the box.
+    /// The transform maps shape and cells alike, so the count holds on the page too.
+    void checkPatternCell(const char* operation,
+                          double width,
+                          double height,
+                          const Drawing::Matrix& cellToUser,
+                          double x0,
+                          double y0,
+                          double x1,
+                          double y1) const {
+        if (!(width >= kMinPatternCell) || !(height >= kMinPatternCell) || !(width <= limit) ||
+            !(height <= limit)) {
+            fail(operation,
+                 "pattern cell " + text(width) + " x " + text(height) + " is outside " +
+                     text(kMinPatternCell) + " to " + text(limit) + " units a side",
+                 __LINE__);
+        }
+        const double a = cellToUser.getScaleX();
+        const double b = cellToUser.getShearY();
+        const double c = cellToUser.getShearX();
+        const double d = cellToUser.getScaleY();
+        const double det = a * d - b * c;
+        if (!(det != 0) || !std::isfinite(det)) {
+            return;  // a flat cell paints nothing
+        }
+        // The box's corners in cell space, where the cells are width x height.
+        double low[2] = {0, 0};
+        double high[2] = {0, 0};
+        bool first = true;
+        const double corners[4][2] = {{x0, y0}, {x1, y0}, {x0, y1}, {x1, y1}};
+        for (const double* corner : corners) {
+            const double ux = corner[0] - cellToUser.getTranslateX();
+            const double uy = corner[1] - cellToUser.getTranslateY();
+            const double cell[2] = {(d * ux - c * uy) / det, (a * uy - b * ux) / det};
+            for (int i = 0; i < 2; ++i) {
+                low[i] = first ? cell[i] : std::min(low[i], cell[i]);
+                high[i] = first ? cell[i] : std::max(high[i], cell[i]);
+            }
+            first = false;
+        }
+        const double tiles = (std::floor((high[0] - low[0]) / width) + 2) *
+                             (std::floor((high[1] - low[1]) / height) + 2);
+        if (!(tiles <= kMaxPatternTiles)) {
+            fail(operation,
+                 "pattern cell " + text(width) + " x " + text(height) + " would tile the shape " +
+                     text(tiles) + " times, beyond the limit of " + text(kMaxPatternTiles),
                  __LINE__);
         }
     }

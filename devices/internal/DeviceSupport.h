@@ -12,10 +12,14 @@
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/ImageFrameScope.h"
 #include "drawing/text/Font.h"
+
+#include "codecs/DecodedImage.h"
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -214,6 +218,35 @@ inline bool imageTiling(const Drawing::ImageBrush& brush,
     }
     return true;
 }
+
+/// The key under which a device keeps an image's converted pixels: its hash key, which all
+/// frames of a file share, followed by the frame the image has selected. Empty (never kept)
+/// for an image without a key, and for one of several frames that does not tell which is
+/// selected.
+inline std::string imageKey(Drawing::Image& image) {
+    std::string key = image.getHashKey().toUTF8();
+    if (key.empty() || image.getFrameCount() <= 1) {
+        return key;
+    }
+    const auto* decoded = dynamic_cast<const Codecs::DecodedImage*>(&image);
+    return decoded == nullptr ? std::string()
+                              : key + "#frame" + std::to_string(decoded->getCurrentFrame());
+}
+
+/// Selects `frame` of an image of several frames while it lives, so that a device drawing an
+/// image reads the pixels of the frame it was asked for, also when the caller did not select
+/// it. A frame the image does not have throws as the image's selection throws.
+class FrameSelection {
+public:
+    FrameSelection(const Core::SmartPtr<Drawing::Image>& image, int frame) {
+        if (image->getFrameCount() > 1) {
+            scope.reset(new Drawing::ImageFrameScope(image, frame));
+        }
+    }
+
+private:
+    std::unique_ptr<Drawing::ImageFrameScope> scope;
+};
 
 /// "page-0001" style names for page `number` (from 1).
 inline std::string pageFileName(const std::string& prefix, int number, const char* extension) {

@@ -138,24 +138,25 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     return out;
 }
 
-std::string PdfColorSpaces::setColor(const PdfColor& color,
-                                     bool stroking,
-                                     PdfResources& resources) {
-    std::string out;
+PdfPaint PdfColorSpaces::paint(const PdfColor& color, bool stroking, PdfResources& resources) {
+    PdfPaint out;
     for (double v : color.values) {
-        PdfSyntax::appendNumberSpace(out, v, 4);
+        PdfSyntax::appendNumberSpace(out.color, v, 4);
     }
     if (color.spaceObject == 0) {
         if (color.space == "/DeviceRGB") {
-            return out + (stroking ? "RG\n" : "rg\n");
+            out.color += stroking ? "RG" : "rg";
+        } else if (color.space == "/DeviceCMYK") {
+            out.color += stroking ? "K" : "k";
+        } else {
+            out.color += stroking ? "G" : "g";
         }
-        if (color.space == "/DeviceCMYK") {
-            return out + (stroking ? "K\n" : "k\n");
-        }
-        return out + (stroking ? "G\n" : "g\n");
+        return out;
     }
-    const std::string& name = resources.name(PdfResources::CategoryColorSpace, color.spaceObject);
-    return name + (stroking ? " CS " : " cs ") + out + (stroking ? "SCN\n" : "scn\n");
+    out.space = resources.name(PdfResources::CategoryColorSpace, color.spaceObject) +
+                (stroking ? " CS" : " cs");
+    out.color += stroking ? "SCN" : "scn";
+    return out;
 }
 
 std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::string& alternate) {

@@ -7,6 +7,8 @@
 #include "core/SmartPtr.h"
 #include "core/Vector.h"
 
+#include "devices/pdf/PdfContentState.h"
+
 #include <map>
 #include <string>
 #include <utility>
@@ -49,7 +51,7 @@ public:
     PdfColor resolve(const Core::SmartPtr<Drawing::Color>& color);
     /// The operators that make `color` the current fill colour, or the stroke colour with
     /// `stroking`; space objects are named in `resources`.
-    std::string setColor(const PdfColor& color, bool stroking, PdfResources& resources);
+    PdfPaint paint(const PdfColor& color, bool stroking, PdfResources& resources);
     /// The ICCBased space of `space`, written once per profile key; 0 for a valid profile of a
     /// component count PDF cannot name (other than 1, 3 or 4). Throws for a profile shorter
     /// than its 128-byte header or whose header is not an ICC header.

@@ -76,8 +76,11 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     return *entries.emplace(face->getKey(), std::move(made)).first->second;
 }
 
-std::string PdfFonts::showRun(
-    const Fonts::ShapedRun& run, double x, double y, int renderMode, PdfResources& resources) {
+std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
+                              double x,
+                              double y,
+                              std::string& selectedFont,
+                              PdfResources& resources) {
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
     if (glyphs.empty()) {
         return std::string();
@@ -86,7 +89,7 @@ std::string PdfFonts::showRun(
     const double scale = run.getHorizontalScale();
     PdfSyntax::checkCoordinate(size, "drawText");
     PdfSyntax::checkCoordinate(scale, "drawText");
-    std::string out = "BT\n" + std::to_string(renderMode) + " Tr\n";
+    std::string out = "BT\n";
     const Fonts::FontFace* currentFace = nullptr;
     bool open = false;
     bool inString = false;
@@ -121,9 +124,15 @@ std::string PdfFonts::showRun(
                 out += "] TJ\n";
             }
             if (newFace) {
-                out += resources.name(PdfResources::CategoryFont, font.object) + " ";
-                PdfSyntax::appendNumberSpace(out, size, 4);
-                out += "Tf\n";
+                // The font stays selected across text objects: a run in the font and size
+                // of the last one selects nothing.
+                std::string selection = resources.name(PdfResources::CategoryFont, font.object);
+                selection += " ";
+                PdfSyntax::appendNumber(selection, size, 4);
+                if (selection != selectedFont) {
+                    out += selection + " Tf\n";
+                    selectedFont = selection;
+                }
                 currentFace = face.get();
             }
             // The text matrix turns the glyphs upright in the y-down space.

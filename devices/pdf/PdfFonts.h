@@ -32,10 +32,14 @@ public:
     PdfFonts& operator=(const PdfFonts&) = delete;
 
     /// The text object that shows `run` with its origin at (x, y) in a y-down user space, its
-    /// glyphs at the positions the shaper gave. `renderMode` is PDF's: 0 fill, 1 stroke, 2
-    /// both. Fonts are named in `resources`.
-    std::string showRun(
-        const Fonts::ShapedRun& run, double x, double y, int renderMode, PdfResources& resources);
+    /// glyphs at the positions the shaper gave. `selectedFont` is the stream's font selection
+    /// ("/F0 11", empty when unknown): a Tf is written only where it changes, and it is updated.
+    /// Fonts are named in `resources`.
+    std::string showRun(const Fonts::ShapedRun& run,
+                        double x,
+                        double y,
+                        std::string& selectedFont,
+                        PdfResources& resources);
     /// The standard that decides whether text may show a missing glyph; it must outlive this
     /// object.
     void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }

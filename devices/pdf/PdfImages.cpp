@@ -8,9 +8,12 @@
 #include "core/String.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/color/ICCColorSpace.h"
+#include "drawing/raster/Bitmap.h"
+#include "drawing/raster/ConvertedImage.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFormat.h"
 
+#include "codecs/JpegEncoder.h"
 #include "codecs/PngRowFilter.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
@@ -39,8 +42,48 @@ void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* 
 
 }  // namespace
 
-PdfImages::PdfImages(PdfWriter& newWriter, PdfColorSpaces& newColorSpaces)
-    : writer(newWriter), colorSpaces(newColorSpaces), writtenCount(0) {}
+PdfImages::PdfImages(PdfWriter& newWriter,
+                     PdfColorSpaces& newColorSpaces,
+                     const PdfImageOptions& newOptions)
+    : writer(newWriter), colorSpaces(newColorSpaces), options(newOptions), writtenCount(0) {
+    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
+        DEVICES_FAIL(
+            "the JPEG quality " + std::to_string(options.jpegQuality) + " is outside 1 to 100",
+            kSource);
+    }
+}
+
+bool PdfImages::reencodesAsJpeg(Drawing::Image& image, int depth) const {
+    const auto* converted = dynamic_cast<const Drawing::ConvertedImage*>(&image);
+    if (options.lossless || converted == nullptr ||
+        converted->getSourceFormat() != Drawing::ImageFormatJPEG || depth != 8) {
+        return false;
+    }
+    const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
+    const Drawing::ColorSpaceType type =
+        space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
+    return type == Drawing::ColorSpaceTypeRGB || type == Drawing::ColorSpaceTypeCMYK ||
+           type == Drawing::ColorSpaceTypeGrayScale;
+}
+
+int PdfImages::writeJpeg(Drawing::Image& image,
+                         const std::string& entries,
+                         const Core::ByteArray& pixels,
+                         int colors,
+                         int width,
+                         int height) {
+    const Drawing::Bitmap bitmap(width, height, colors, image.getColorSpace(), pixels);
+    Codecs::EncodeOptions encoding;
+    encoding.quality = options.jpegQuality;
+    const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(bitmap, encoding);
+    // The encoder stores CMYK inverted, under Adobe's marker; PDF readers take DCT samples as
+    // they are, so the decode array turns them back.
+    const std::string decode = colors == 4 ? "/Decode[1 0 1 0 1 0 1 0]" : "";
+    return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
+                                "/Height " + std::to_string(height) + entries + decode,
+                            std::string(reinterpret_cast<const char*>(jpeg.ptr()), jpeg.size()),
+                            false, "/DCTDecode");
+}
 
 int PdfImages::writePixels(const std::string& entries,
                            const std::string& data,
@@ -70,7 +113,7 @@ int PdfImages::image(Drawing::Image& image) {
     const SmartPtr<Drawing::ColorSpace> space = image.getColorSpace();
     const Drawing::ColorSpaceType type =
         space.isNull() ? Drawing::ColorSpaceTypeNone : space->getType();
-    std::string key = image.getHashKey().toUTF8();
+    std::string key = Internal::imageKey(image);
     if (!key.empty()) {
         key += "|" + std::to_string(size.width) + "x" + std::to_string(size.height) + "|" +
                std::to_string(static_cast<int>(type)) + (image.getMinIsWhite() ? "w" : "b");
@@ -199,11 +242,14 @@ int PdfImages::image(Drawing::Image& image) {
             const Core::ByteArray pixels = image.getColorBitmap();
             const std::size_t rowBytes = (width * static_cast<std::size_t>(colors * bits) + 7) / 8;
             requireBytes(pixels, rowBytes * height, "colour bytes");
-            object = writePixels(
-                "/ColorSpace " + spaceText + "/BitsPerComponent " + std::to_string(bits) + decode +
-                    smask,
-                std::string(reinterpret_cast<const char*>(pixels.ptr()), rowBytes * height), colors,
-                bits, size.width, size.height);
+            const std::string entries = "/ColorSpace " + spaceText + "/BitsPerComponent " +
+                                        std::to_string(bits) + decode + smask;
+            object = reencodesAsJpeg(image, depth)
+                         ? writeJpeg(image, entries, pixels, colors, size.width, size.height)
+                         : writePixels(entries,
+                                       std::string(reinterpret_cast<const char*>(pixels.ptr()),
+                                                   rowBytes * height),
+                                       colors, bits, size.width, size.height);
         }
     } else if (object == 0) {
         const Core::ByteArray bgra = image.getBGRAImage();

@@ -1,6 +1,7 @@
 // PdfImages: raster images as image XObjects, each written once per document by its hash key.
 // Pixels keep their colour space (RGB, CMYK, gray, indexed, ICC, one bit) and are deflated
-// after PNG row filters; alpha becomes a soft mask; JPEG sources pass through unchanged.
+// after PNG row filters; alpha becomes a soft mask; JPEG sources pass through unchanged, and
+// converted JPEG sources are stored as JPEG again unless lossless images are asked for.
 #ifndef DEVICES_PDFIMAGES_H
 #define DEVICES_PDFIMAGES_H
 
@@ -8,11 +9,24 @@
 #include <map>
 #include <string>
 
+namespace Core {
+class ByteArray;
+}
+
 namespace Drawing {
 class Image;
 }
 
 namespace Devices {
+
+/// How the PDF device stores image pixels.
+struct PdfImageOptions {
+    /// The JPEG quality (1 to 100) of images converted from JPEG files (colour, resolution),
+    /// which are stored as JPEG again: their source was lossy already.
+    int jpegQuality = 92;
+    /// True stores every converted image losslessly (Flate), JPEG sources too.
+    bool lossless = false;
+};
 
 class PdfColorSpaces;
 class PdfWriter;
@@ -20,7 +34,9 @@ class PdfWriter;
 /// Writes image XObjects. One thread at a time.
 class PdfImages {
 public:
-    PdfImages(PdfWriter& newWriter, PdfColorSpaces& newColorSpaces);
+    PdfImages(PdfWriter& newWriter,
+              PdfColorSpaces& newColorSpaces,
+              const PdfImageOptions& newOptions = PdfImageOptions());
 
     PdfImages(const PdfImages&) = delete;
     PdfImages& operator=(const PdfImages&) = delete;
@@ -33,6 +49,14 @@ public:
     int getWrittenCount() const { return writtenCount; }
 
 private:
+    /// Whether `image` is a converted JPEG source to be stored as JPEG again.
+    bool reencodesAsJpeg(Drawing::Image& image, int depth) const;
+    int writeJpeg(Drawing::Image& image,
+                  const std::string& entries,
+                  const Core::ByteArray& pixels,
+                  int colors,
+                  int width,
+                  int height);
     int writePixels(const std::string& entries,
                     const std::string& data,
                     int colors,
@@ -42,6 +66,7 @@ private:
 
     PdfWriter& writer;
     PdfColorSpaces& colorSpaces;
+    PdfImageOptions options;
     std::map<std::string, int> written;
     int writtenCount;
 };

@@ -1,7 +1,9 @@
-// PdfOutputContext: every drawing call becomes one q ... Q group of the content stream that
-// carries the pushed state: the clip paths (in page space), the transform, the paints and their
-// graphics-state dictionary. Pages start by flipping the y axis, so the content is written in
-// the library's own page units; fragments are written in the same units and placed as forms.
+// PdfOutputContext: the state is pushed in full before every drawing call; the content stream
+// gets only what changed since the stream last set it (PdfContentState): the clip paths (in
+// page space) and the transform in q ... Q groups that stay open while they hold, the paints,
+// the line style and the graphics-state dictionary. Pages start by flipping the y axis, so the
+// content is written in the library's own page units; fragments are written in the same units
+// and placed as forms.
 #include "devices/pdf/PdfOutputContext.h"
 
 #include "core/Encoder.h"
@@ -22,6 +24,7 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfFonts.h"
@@ -177,6 +180,7 @@ struct PdfOutputContext::Shared : public Core::Object {
     PdfConformance conformance;
     std::unique_ptr<PdfDocumentParts> parts;
     PdfAttachments attachments;
+    PdfImageOptions imageOptions;
 };
 
 PdfOutputContext::PdfOutputContext(const std::string& path)
@@ -211,15 +215,20 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       writtenSize(0) {}
 
 PdfOutputContext::~PdfOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
     // A document abandoned half-way (an exception on the way) still ends as a valid file with
     // the pages completed; a page left open is dropped.
+    if (shared->pageObjects.empty()) {
+        dropDocument();
+        return;
+    }
     try {
         finishDocument(true);
-    } catch (const Core::Exception&) {
-        // The output failed; what is in it is all there will be.
+    } catch (const std::exception&) {
+        // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
 }
 
@@ -267,7 +276,8 @@ void PdfOutputContext::startDocument() {
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->colorSpaces->setConformance(conformance);
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
-    shared->images.reset(new PdfImages(*shared->writer, *shared->colorSpaces));
+    shared->images.reset(
+        new PdfImages(*shared->writer, *shared->colorSpaces, shared->imageOptions));
     shared->fonts.reset(new PdfFonts(*shared->writer));
     shared->fonts->setConformance(conformance);
     shared->parts.reset(new PdfDocumentParts(*shared->writer, conformance));
@@ -326,6 +336,15 @@ void PdfOutputContext::closePageNode() {
     shared->openCount = 0;
 }
 
+void PdfOutputContext::dropDocument() {
+    shared->documentOpen = false;
+    if (shared->file != nullptr) {
+        shared->file->close();
+        std::error_code error;
+        std::filesystem::remove(shared->path, error);
+    }
+}
+
 void PdfOutputContext::endDocument() {
     requireRoot("endDocument");
     if (!shared->documentOpen) {
@@ -334,6 +353,13 @@ void PdfOutputContext::endDocument() {
     if (pageOpen) {
         DEVICES_FAIL("endDocument: page " + std::to_string(shared->pageObjects.size() + 1) +
                          " is still open",
+                     kSource);
+    }
+    // Viewers refuse a page tree without pages: a job with nothing to print says so rather
+    // than leave a file that no viewer opens, or a blank sheet.
+    if (shared->pageObjects.empty()) {
+        dropDocument();
+        DEVICES_FAIL("endDocument: the document has no page; a PDF needs one, so none was written",
                      kSource);
     }
     finishDocument(false);
@@ -362,6 +388,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     resources.clear();
     patterns.clear();
     openMarkedContent = 0;
+    written.reset();
     // The library's pages run downwards from the top left corner of the trimmed page.
     const double bleed = conformance.getBleed();
     content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
@@ -381,6 +408,8 @@ void PdfOutputContext::endPage() {
         DEVICES_FAIL("endPage without startPage", kSource);
     }
     pageOpen = false;
+    // Groups never straddle marked content, so they close first.
+    written.closeGroups(content);
     closeMarkedContent();
     PdfWriter& writer = *shared->writer;
     const int contents = writer.addStream("", content, true);
@@ -433,20 +462,22 @@ void PdfOutputContext::setFill(SmartPtr<Brush> newFill) {
 }
 
 void PdfOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newClip) {
+    std::string operators;
     for (std::size_t i = 0; i < newClip.size(); ++i) {
         if (!newClip[i].isNull()) {
             kLimits.checkPath("setClip", Drawing::Matrix(), *newClip[i]);
         }
-        std::string ignored;
         PdfBox box;
         bool any = false;
-        if (newClip[i].isNull() || !appendPath(ignored, *newClip[i], box, any, "setClip")) {
+        if (newClip[i].isNull() || !appendPath(operators, *newClip[i], box, any, "setClip")) {
             DEVICES_FAIL("setClip: clip path " + std::to_string(i + 1) + " of " +
                              std::to_string(newClip.size()) + " is empty",
                          kSource);
         }
+        operators += "W n\n";
     }
     state.clip = newClip;
+    clipText = std::move(operators);
 }
 
 void PdfOutputContext::setTransform(const Drawing::Matrix& newTransform) {
@@ -468,24 +499,12 @@ PdfMatrix PdfOutputContext::toBase() const {
     return PdfMatrix(state.transform).then(base);
 }
 
-void PdfOutputContext::writeClip(std::string& out) {
-    for (std::size_t i = 0; i < state.clip.size(); ++i) {
-        PdfBox box;
-        bool any = false;
-        appendPath(out, *state.clip[i], box, any, "setClip");
-        out += "W n\n";
-    }
-}
-
 void PdfOutputContext::beginDraw(std::string& out, const char* operation) {
     requireCanvas(operation);
     PdfSyntax::checkMatrix(state.transform, operation);
-    out += "q\n";
-    writeClip(out);
     const PdfMatrix m(state.transform);
-    if (!(m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0)) {
-        out += matrixText(m) + " cm\n";
-    }
+    const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
+    written.frame(out, clipText, identity ? std::string() : matrixText(m) + " cm\n");
 }
 
 std::string PdfOutputContext::graphicsState(double fillOpacity,
@@ -494,17 +513,11 @@ std::string PdfOutputContext::graphicsState(double fillOpacity,
                                             bool strokeOverprint) {
     fillOpacity = std::isfinite(fillOpacity) ? Internal::clampUnit(fillOpacity) : 1;
     strokeOpacity = std::isfinite(strokeOpacity) ? Internal::clampUnit(strokeOpacity) : 1;
-    if (fillOpacity == 1 && strokeOpacity == 1 && !fillOverprint && !strokeOverprint) {
+    const std::string entries =
+        written.opacityEntries(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
+    if (entries.empty()) {
         return std::string();
     }
-    std::string entries = "<</Type/ExtGState/ca " + PdfSyntax::number(fillOpacity, 4) + "/CA " +
-                          PdfSyntax::number(strokeOpacity, 4);
-    if (fillOverprint || strokeOverprint) {
-        // Mode 1: zero components of a CMYK colour leave the inks below them alone.
-        entries += std::string("/op ") + (fillOverprint ? "true" : "false") + "/OP " +
-                   (strokeOverprint ? "true" : "false") + "/OPM 1";
-    }
-    entries += ">>";
     auto found = shared->graphicsStates.find(entries);
     int object = 0;
     if (found != shared->graphicsStates.end()) {
@@ -566,20 +579,22 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
 }
 
-std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern) {
+std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern,
+                                            const PdfBox& box) {
     Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
     const double width = pattern.getWidth();
     const double height = pattern.getHeight();
-    if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
-        !std::isfinite(height)) {
+    if (cell == nullptr) {
         return std::string();
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
-    if (fragment->dependsOn(this)) {
+    if (fragment->replaysOf(this).reaches) {
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
     const int form = formObject(*fragment);
@@ -666,10 +681,10 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
     return resources.name(PdfResources::CategoryPattern, object);
 }
 
-std::string PdfOutputContext::paintOperators(const Brush& brush,
-                                             bool stroking,
-                                             const PdfBox& box,
-                                             bool& handled) {
+PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
+                                          bool stroking,
+                                          const PdfBox& box,
+                                          bool& handled) {
     handled = true;
     std::string pattern;
     switch (brush.getBrushType()) {
@@ -677,17 +692,17 @@ std::string PdfOutputContext::paintOperators(const Brush& brush,
             const auto& solid = static_cast<const Drawing::SolidColorBrush&>(brush);
             if (solid.getColor().isNull()) {
                 handled = false;
-                return std::string();
+                return PdfPaint();
             }
-            return shared->colorSpaces->setColor(shared->colorSpaces->resolve(solid.getColor()),
-                                                 stroking, resources);
+            return shared->colorSpaces->paint(shared->colorSpaces->resolve(solid.getColor()),
+                                              stroking, resources);
         }
         case Drawing::BrushTypeLinearGradient:
         case Drawing::BrushTypeRadialGradient:
             pattern = gradientPattern(static_cast<const Drawing::GradientBrush&>(brush), box);
             break;
         case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush));
+            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
             break;
         case Drawing::BrushTypeImage:
             pattern = imagePattern(static_cast<const Drawing::ImageBrush&>(brush), box);
@@ -696,18 +711,21 @@ std::string PdfOutputContext::paintOperators(const Brush& brush,
     }
     if (pattern.empty()) {
         handled = false;
-        return std::string();
+        return PdfPaint();
     }
-    return stroking ? "/Pattern CS " + pattern + " SCN\n" : "/Pattern cs " + pattern + " scn\n";
+    PdfPaint paint;
+    paint.space = stroking ? "/Pattern CS" : "/Pattern cs";
+    paint.color = pattern + (stroking ? " SCN" : " scn");
+    return paint;
 }
 
-bool PdfOutputContext::setFillPaint(std::string& out, const PdfBox& box, bool& needsMask) {
+bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask) {
     needsMask = false;
     if (state.fill.isNull()) {
         return false;
     }
     bool handled = false;
-    out += paintOperators(*state.fill, false, box, handled);
+    paint = paintOperators(*state.fill, false, box, handled);
     if (handled) {
         const Drawing::BrushType type = state.fill->getBrushType();
         needsMask = (type == Drawing::BrushTypeLinearGradient ||
@@ -718,7 +736,7 @@ bool PdfOutputContext::setFillPaint(std::string& out, const PdfBox& box, bool& n
     return handled;
 }
 
-bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
+bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
     if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
         return false;
     }
@@ -727,23 +745,25 @@ bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
         return false;
     }
     bool handled = false;
-    std::string paint = paintOperators(*s.getBrush(), true, box, handled);
+    paint = paintOperators(*s.getBrush(), true, box, handled);
     if (!handled) {
         return false;
     }
-    out += paint;
-    PdfSyntax::appendNumberSpace(out, s.getThickness());
-    out += "w " + std::to_string(static_cast<int>(s.getStartLineCap())) + " J " +
-           std::to_string(static_cast<int>(s.getLineJoin())) + " j ";
+    style.width.clear();
+    PdfSyntax::appendNumberSpace(style.width, s.getThickness());
+    style.width += "w";
     if (s.getStartLineCap() < Drawing::LineCapButt ||
         s.getStartLineCap() > Drawing::LineCapSquare || s.getLineJoin() < Drawing::LineJoinMiter ||
         s.getLineJoin() > Drawing::LineJoinBevel) {
         CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
+    style.cap = std::to_string(static_cast<int>(s.getStartLineCap())) + " J";
+    style.join = std::to_string(static_cast<int>(s.getLineJoin())) + " j";
     const double miter =
         std::isfinite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1;
-    PdfSyntax::appendNumberSpace(out, std::min(miter, 1e4));
-    out += "M\n";
+    style.miter.clear();
+    PdfSyntax::appendNumberSpace(style.miter, std::min(miter, 1e4));
+    style.miter += "M";
     const Core::Vector<float> dashes = s.getDashArray();
     bool valid = dashes.size() > 0;
     double total = 0;
@@ -753,60 +773,77 @@ bool PdfOutputContext::setStrokePaint(std::string& out, const PdfBox& box) {
     }
     // Negative or all-zero dash lengths are an error in PDF; such strokes are drawn solid, as
     // the other devices draw them.
+    style.dash = "[] 0 d";
     if (valid && total > 0) {
-        out += "[";
+        style.dash = "[";
         for (std::size_t i = 0; i < dashes.size(); ++i) {
-            PdfSyntax::appendNumberSpace(out, dashes[i]);
+            PdfSyntax::appendNumberSpace(style.dash, dashes[i]);
         }
-        out += "] ";
+        style.dash += "] ";
         const double offset = s.getDashOffset();
         PdfSyntax::appendNumberSpace(
-            out,
+            style.dash,
             std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit ? offset : 0);
-        out += "d\n";
+        style.dash += "d";
     }
     return true;
 }
 
 void PdfOutputContext::paint(
     const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry) {
-    std::string out;
-    beginDraw(out, operation);
-    std::string fillPaint;
-    std::string strokePaint;
+    requireCanvas(operation);
+    PdfPaint fillWith;
+    PdfPaint strokeWith;
+    PdfLineStyle style;
     bool needsMask = false;
-    const bool filled = fill && setFillPaint(fillPaint, box, needsMask);
-    const bool stroked = stroke && setStrokePaint(strokePaint, box);
+    const bool filled = fill && fillPaint(fillWith, box, needsMask);
+    const bool stroked = stroke && strokePaint(strokeWith, style, box);
     if (!filled && !stroked) {
         return;
     }
+    std::string out;
+    beginDraw(out, operation);
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
     const bool fillOverprint = filled && state.fill->getOverprint();
     const double strokeOpacity = stroked ? Internal::strokeOpacity(*state.stroke) : 1;
     const bool strokeOverprint = stroked && state.stroke->getBrush()->getOverprint();
     if (needsMask) {
-        // The stop opacities mask the fill alone; the outline follows in a group of its own.
+        // The stop opacities mask the fill alone, in a group that drops the mask again; the
+        // outline follows outside it.
+        written.save(out);
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
         out += gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box);
-        out += fillPaint + geometry(true, false);
+        written.setPaint(out, false, fillWith);
+        out += geometry(true, false);
+        written.restore(out);
         if (stroked) {
-            out += "Q\n";
-            beginDraw(out, operation);
             out += graphicsState(1, strokeOpacity, false, strokeOverprint);
-            out += strokePaint + geometry(false, true);
+            written.setPaint(out, true, strokeWith);
+            written.setLineStyle(out, style);
+            out += geometry(false, true);
         }
     } else {
         out += graphicsState(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
-        out += fillPaint + strokePaint + geometry(filled, stroked);
+        if (filled) {
+            written.setPaint(out, false, fillWith);
+        }
+        if (stroked) {
+            written.setPaint(out, true, strokeWith);
+            written.setLineStyle(out, style);
+        }
+        out += geometry(filled, stroked);
     }
-    out += "Q\n";
     content += out;
 }
 
-void PdfOutputContext::paintPath(
-    const std::string& path, const PdfBox& box, bool fill, bool stroke, const char* operation) {
+void PdfOutputContext::paintPath(const std::string& path,
+                                 const PdfBox& box,
+                                 bool fill,
+                                 bool stroke,
+                                 bool convex,
+                                 const char* operation) {
     const bool evenOdd =
-        !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
+        !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     paint(box, fill, stroke, operation, [&](bool filled, bool stroked) {
         if (filled && stroked) {
             return path + (evenOdd ? "B*\n" : "B\n");
@@ -824,7 +861,7 @@ void PdfOutputContext::drawLine(float x1, float y1, float x2, float y2) {
     PdfBox box;
     bool any = false;
     appendPath(operators, path, box, any, "drawLine");
-    paintPath(operators, box, false, true, "drawLine");
+    paintPath(operators, box, false, true, true, "drawLine");
 }
 
 void PdfOutputContext::drawRectangle(
@@ -845,7 +882,7 @@ void PdfOutputContext::drawRectangle(
     box.x1 = std::max<double>(x, x + width);
     box.y0 = std::min<double>(y, y + height);
     box.y1 = std::max<double>(y, y + height);
-    paintPath(operators, box, true, true, "drawRectangle");
+    paintPath(operators, box, true, true, true, "drawRectangle");
 }
 
 void PdfOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
@@ -862,7 +899,7 @@ void PdfOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
     PdfBox box;
     bool any = false;
     appendPath(operators, *path, box, any, "drawEllipse");
-    paintPath(operators, box, true, true, "drawEllipse");
+    paintPath(operators, box, true, true, true, "drawEllipse");
 }
 
 void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
@@ -877,12 +914,11 @@ void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     if (!appendPath(operators, *path, box, any, "drawPath")) {
         return;
     }
-    paintPath(operators, box, true, true, "drawPath");
+    paintPath(operators, box, true, true, false, "drawPath");
 }
 
 void PdfOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     requireCanvas("drawText");
     kLimits.checkText("drawText", state, x, y, extent);
     const Core::String run = Internal::textRun(text, length);
@@ -901,8 +937,11 @@ void PdfOutputContext::drawText(
     box.y0 = static_cast<double>(y) + ink.y;
     box.x1 = box.x0 + ink.width;
     box.y1 = box.y0 + ink.height;
-    paint(box, true, true, "drawText", [&](bool filled, bool stroked) {
-        return shared->fonts->showRun(*shaped, x, y, filled ? (stroked ? 2 : 0) : 1, resources);
+    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+    paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
+        std::string out;
+        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+        return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
     });
 }
 
@@ -921,18 +960,20 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     std::string out;
     beginDraw(out, operation);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
-    out += matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
+    out += "q " +
+           matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
                                 static_cast<double>(y) + height)) +
-           " cm " + resources.name(PdfResources::CategoryXObject, xobject) + " Do\nQ\n";
+           " cm " + resources.name(PdfResources::CategoryXObject, xobject) + " Do Q\n";
     content += out;
 }
 
 void PdfOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
+    kLimits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     paintImage(image, x, y, width, height, "drawImage");
 }
 
@@ -959,16 +1000,9 @@ SmartPtr<Drawing::IOutputContext> PdfOutputContext::createDocumentFragment(float
     return SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(shared, width, height));
 }
 
-bool PdfOutputContext::dependsOn(const PdfOutputContext* other) const {
-    if (this == other) {
-        return true;
-    }
-    for (const SmartPtr<PdfOutputContext>& inner : placed) {
-        if (inner->dependsOn(other)) {
-            return true;
-        }
-    }
-    return false;
+Internal::FragmentReplays PdfOutputContext::replaysOf(const PdfOutputContext* target) const {
+    return Internal::countReplays(
+        this, target, [](const PdfOutputContext* f) -> const auto& { return f->placed; });
 }
 
 int PdfOutputContext::formObject(PdfOutputContext& fragment) {
@@ -976,7 +1010,7 @@ int PdfOutputContext::formObject(PdfOutputContext& fragment) {
         fragment.openMarkedContent == 0) {
         return fragment.formNumber;
     }
-    std::string stream = fragment.content;
+    std::string stream = fragment.content + fragment.written.closing();
     for (int i = 0; i < fragment.openMarkedContent; ++i) {
         stream += "EMC\n";
     }
@@ -998,24 +1032,21 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (other.isNull() || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    if (other->dependsOn(this)) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
+    // Readers interpret every placement of a form again: nesting that doubles at each level,
+    // or runs deep, is refused as the other devices refuse it.
+    kLimits.checkPlacement("drawDocumentFragment", root, other->replaysOf(this),
+                           root ? Internal::FragmentReplays() : replaysOf(this));
     requireCanvas("drawDocumentFragment");
     ++shared->placementCount;
     const int form = formObject(*other);
     std::string out;
     beginDraw(out, "drawDocumentFragment");
-    out += resources.name(PdfResources::CategoryXObject, form) + " Do\nQ\n";
+    // The form assumes the default opacity and overprint, as every stream starts with.
+    out += graphicsState(1, 1, false, false);
+    out += resources.name(PdfResources::CategoryXObject, form) + " Do\n";
     content += out;
     if (!root) {
-        bool known = false;
-        for (const SmartPtr<PdfOutputContext>& inner : placed) {
-            known = known || inner.get() == other.get();
-        }
-        if (!known) {
-            placed.push_back(other);
-        }
+        placed.push_back(other);
     }
 }
 
@@ -1037,6 +1068,7 @@ Core::String PdfOutputContext::getHashKey() {
 
 void PdfOutputContext::beginMarkedContent(const Core::String& tag) {
     requireCanvas("beginMarkedContent");
+    written.closeGroups(content);
     const std::string name = tag.toUTF8();
     content += PdfSyntax::name(name.empty() ? "Span" : name) + " <<>> BDC\n";
     ++openMarkedContent;
@@ -1047,6 +1079,7 @@ void PdfOutputContext::endMarkedContent() {
     if (openMarkedContent == 0) {
         DEVICES_FAIL("endMarkedContent without beginMarkedContent", kSource);
     }
+    written.closeGroups(content);
     content += "EMC\n";
     --openMarkedContent;
 }
@@ -1093,6 +1126,16 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     link.uri = navigation->params.name.toUTF8();
     shared->conformance.checkAction("the link to " + link.uri);
     shared->links.push_back(std::move(link));
+}
+
+void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
+    requireRoot("setImageOptions");
+    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
+        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
+                         " is outside 1 to 100",
+                     kSource);
+    }
+    shared->imageOptions = options;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

@@ -15,7 +15,9 @@
 
 #include "devices/pdf/PdfAttachments.h"
 #include "devices/pdf/PdfConformance.h"
+#include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
+#include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -35,6 +37,9 @@ class PatternBrush;
 }  // namespace Drawing
 
 namespace Devices {
+namespace Internal {
+struct FragmentReplays;
+}
 
 struct PdfBox;
 struct PdfMatrix;
@@ -43,11 +48,11 @@ struct PdfMatrix;
 /// Coordinates are points with y growing downwards from the top of the page. Conventions for
 /// what the library leaves open, shared with the other devices: `drawEllipse` receives the
 /// corners (x1, y1) and (x2, y2) of the ellipse's bounding box; `drawText` draws the first
-/// `length` characters (all for a negative length) with their baseline starting at (x, y);
-/// clip paths of the list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the
-/// even-odd rule. Bad input (state calls out of order, coordinates that are not finite or lie
-/// beyond the devices' range on the page, empty clip paths, unusable colours and images, a
-/// failing output) throws
+/// `length` characters (all for a negative length) with their baseline starting at (x, y),
+/// filled, and outlined with the current stroke only when `flag` is true; clip paths of the
+/// list intersect (non-zero rule). `FillModeEvenOdd` brushes fill with the even-odd rule. Bad input
+/// (state calls out of order, coordinates that are not finite or lie beyond the devices' range on
+/// the page, empty clip paths, unusable colours and images, a failing output) throws
 /// `Core::Exception` naming the operation and the reason; what was written up to the last
 /// completed page stays a valid PDF when the device is destroyed. One thread at a time.
 ///
@@ -67,7 +72,8 @@ public:
     /// A device writing to `out`, which must outlive it; nothing is written before
     /// `startDocument`.
     explicit PdfOutputContext(std::ostream& out);
-    /// Finishes a document left open (the pages completed so far) when the output still works.
+    /// Finishes a document left open (the pages completed so far) when the output still works;
+    /// one without a completed page is dropped as `endDocument` drops it.
     ~PdfOutputContext() override;
 
     PdfOutputContext(const PdfOutputContext&) = delete;
@@ -79,7 +85,8 @@ public:
     /// file cannot be created.
     void startDocument() override;
     /// Writes the page tree, outline, metadata, cross-reference table and trailer. Throws
-    /// when a page is still open.
+    /// when a page is still open, and when no page was ended: a PDF needs one, so the document
+    /// is dropped (the file is removed; a caller's stream keeps the header alone).
     void endDocument() override;
     /// Throws for a page size that is not finite and positive or exceeds 14400 units, a page
     /// already open, a call outside a document, or a call on a fragment.
@@ -146,6 +153,10 @@ public:
     /// An output intent with the printing condition's ICC profile (an output profile of 1, 3 or
     /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
+    /// How images are stored (`PdfImageOptions`): converted JPEG sources as JPEG at its quality
+    /// (92 unless set), or every image losslessly. A quality outside 1 to 100 throws; set it
+    /// before `startDocument`, later calls take effect with the next document.
+    void setImageOptions(const PdfImageOptions& options);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination.
@@ -220,16 +231,15 @@ private:
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
     void beginDraw(std::string& out, const char* operation);
-    void writeClip(std::string& out);
-    bool setFillPaint(std::string& out, const PdfBox& box, bool& needsMask);
-    bool setStrokePaint(std::string& out, const PdfBox& box);
-    std::string paintOperators(const Drawing::Brush& brush,
-                               bool stroking,
-                               const PdfBox& box,
-                               bool& handled);
+    bool fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask);
+    bool strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box);
+    PdfPaint paintOperators(const Drawing::Brush& brush,
+                            bool stroking,
+                            const PdfBox& box,
+                            bool& handled);
     std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string tilingPattern(const Drawing::PatternBrush& pattern);
+    std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
     std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
@@ -239,8 +249,13 @@ private:
     using Geometry = std::function<std::string(bool filled, bool stroked)>;
     void paint(
         const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry);
-    void paintPath(
-        const std::string& path, const PdfBox& box, bool fill, bool stroke, const char* operation);
+    // `convex`: one convex outline, which both fill rules fill alike, so the shorter is written.
+    void paintPath(const std::string& path,
+                   const PdfBox& box,
+                   bool fill,
+                   bool stroke,
+                   bool convex,
+                   const char* operation);
     void paintImage(const Core::SmartPtr<Drawing::Image>& image,
                     float x,
                     float y,
@@ -248,11 +263,13 @@ private:
                     float height,
                     const char* operation);
     int formObject(PdfOutputContext& fragment);
-    bool dependsOn(const PdfOutputContext* other) const;
+    // What placing this fragment replays, and whether `target` is among it.
+    Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
     void closePageNode();
     void finishDocument(bool abandoned);
+    void dropDocument();
     void requireBetweenPages(const char* operation) const;
     void documentPart(const Drawing::MetaDocumentPart& mark);
 
@@ -261,11 +278,13 @@ private:
     float fragmentWidth;
     float fragmentHeight;
 
-    // The current state, as last pushed.
+    // The current state, as last pushed, and its clip paths' operators.
     Drawing::GraphicsState state;
+    std::string clipText;
 
     // The content stream being built (the page's or the fragment's) and its resource names.
     std::string content;
+    PdfContentState written;
     PdfResources resources;
     // Patterns made for this content, by what they paint and where.
     std::map<std::string, int> patterns;
@@ -277,7 +296,8 @@ private:
     double pageHeight;
     std::string pageBoxes;
 
-    // Fragments only: what this fragment places, so a fragment never contains itself, and the
+    // Fragments only: what this fragment places, once per placement, so that a fragment never
+    // contains itself and the replays a placement brings are bounded; and the
     // Form XObject written for the content up to `writtenSize`.
     std::vector<Core::SmartPtr<PdfOutputContext>> placed;
     int formNumber;

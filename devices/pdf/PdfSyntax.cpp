@@ -77,7 +77,10 @@ std::string PdfSyntax::name(const std::string& utf8) {
     static const char kDigits[] = "0123456789ABCDEF";
     std::string out = "/";
     for (unsigned char c : utf8) {
-        if (isRegular(c)) {
+        if (c == 0) {
+            // Names cannot hold a NUL even as #00; it becomes U+FFFD, as text does elsewhere.
+            out += "#EF#BF#BD";
+        } else if (isRegular(c)) {
             out += static_cast<char>(c);
         } else {
             out += '#';
@@ -159,13 +162,15 @@ std::string PdfSyntax::exponentialFunction(const std::vector<double>& c0,
                                            const std::vector<double>& c1,
                                            int exponent) {
     std::string out = "<</FunctionType 2/Domain[0 1]";
-    for (const std::vector<double>* values : {&c0, &c1}) {
-        out += values == &c0 ? "/C0[" : "/C1[";
-        for (std::size_t i = 0; i < values->size(); ++i) {
+    // By position, not by address: a flat segment passes one vector as both ends.
+    const std::vector<double>* ends[2] = {&c0, &c1};
+    for (int end = 0; end < 2; ++end) {
+        out += end == 0 ? "/C0[" : "/C1[";
+        for (std::size_t i = 0; i < ends[end]->size(); ++i) {
             if (i > 0) {
                 out += ' ';
             }
-            appendNumber(out, (*values)[i], 4);
+            appendNumber(out, (*ends[end])[i], 4);
         }
         out += ']';
     }

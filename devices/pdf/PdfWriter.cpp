@@ -19,7 +19,12 @@ const int kCompressionLevel = 6;
 }  // namespace
 
 PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName, const char* version)
-    : out(newOut), outputName(newOutputName), offset(0), failed(false), finished(false) {
+    : out(newOut),
+      outputName(newOutputName),
+      offset(0),
+      stage("startDocument"),
+      failed(false),
+      finished(false) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
     put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
@@ -33,19 +38,39 @@ int PdfWriter::reserve() {
 
 void PdfWriter::check(const char* operation) {
     if (!out.good()) {
-        failed = true;
-        DEVICES_FAIL(std::string(operation) + ": writing " + outputName + " failed after " +
-                         std::to_string(offset) + " bytes",
-                     kSource);
+        fail(operation, std::string());
     }
 }
 
+void PdfWriter::fail(const char* operation, const std::string& reason) {
+    failed = true;
+    DEVICES_FAIL(std::string(operation) + ": writing " + outputName + " failed after " +
+                     std::to_string(offset) + " bytes" + (reason.empty() ? "" : ": " + reason),
+                 kSource);
+}
+
 void PdfWriter::put(const char* bytes, std::size_t count) {
-    out.write(bytes, static_cast<std::streamsize>(count));
+    // A stream that throws on failure (exceptions(badbit)) reports like one that does not: the
+    // caller gets the library's exception, and nothing more is written to it.
+    try {
+        out.write(bytes, static_cast<std::streamsize>(count));
+    } catch (const std::exception& e) {
+        fail(stage, e.what());
+    }
     offset += count;
 }
 
+void PdfWriter::flushStream(const char* operation) {
+    try {
+        out.flush();
+    } catch (const std::exception& e) {
+        fail(operation, e.what());
+    }
+    check(operation);
+}
+
 void PdfWriter::begin(int object, const char* operation) {
+    stage = operation;
     if (failed || finished) {
         DEVICES_FAIL(std::string(operation) + ": " + outputName +
                          (failed ? " failed earlier" : " is already finished"),
@@ -159,8 +184,7 @@ void PdfWriter::flush(const char* operation) {
     if (failed) {
         DEVICES_FAIL(std::string(operation) + ": " + outputName + " failed earlier", kSource);
     }
-    out.flush();
-    check(operation);
+    flushStream(operation);
 }
 
 void PdfWriter::finish(int root, int info, const std::string& fileId) {
@@ -216,6 +240,7 @@ void PdfWriter::finish(int root, int info, const std::string& fileId) {
         slice.clear();
     }
     deflateEnd(&zip);
+    stage = "endDocument";
     put(std::to_string(xref) + " 0 obj\n<</Type/XRef/Size " + std::to_string(locations.size()) +
         "/W[1 5 2]/Root " + std::to_string(root) + " 0 R/Info " + std::to_string(info) +
         " 0 R/ID[<" + fileId + "><" + fileId + ">]/Filter/FlateDecode/Length " +
@@ -223,13 +248,7 @@ void PdfWriter::finish(int root, int info, const std::string& fileId) {
     put(data);
     put("\nendstream\nendobj\nstartxref\n" + std::to_string(xrefOffset) + "\n%%EOF\n");
     finished = true;
-    out.flush();
-    if (!out.good()) {
-        failed = true;
-        DEVICES_FAIL("endDocument: writing " + outputName + " failed after " +
-                         std::to_string(offset) + " bytes",
-                     kSource);
-    }
+    flushStream("endDocument");
 }
 
 }  // namespace Devices

@@ -75,10 +75,14 @@ private:
     void put(const char* bytes, std::size_t count);
     void put(const std::string& text) { put(text.data(), text.size()); }
     void check(const char* operation);
+    void flushStream(const char* operation);
+    [[noreturn]] void fail(const char* operation, const std::string& reason);
 
     std::ostream& out;
     std::string outputName;
     uint64_t offset;
+    // What the bytes being put belong to, for the message when the output fails.
+    const char* stage;
     std::vector<uint64_t> locations;
     // The object stream being filled: object numbers and their bodies' offsets in `packed`.
     std::vector<std::pair<int, std::size_t>> pending;

@@ -25,6 +25,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/ReleaseQueue.h"
 #if DRAWING_SVG_SHAPED_TEXT
 #include "fonts/FontSubsetter.h"
 #include "fonts/TextShaper.h"
@@ -203,6 +204,8 @@ struct SvgOutputContext::Shared : public Core::Object {
     std::string prefix;
     int nextId = 1;
     int pageNumber = 0;
+    // Pages written before the current document started.
+    int documentStart = 0;
     int fragmentCount = 0;
     int placementCount = 0;
     std::vector<std::string> pageTexts;
@@ -244,15 +247,28 @@ SvgOutputContext::SvgOutputContext(const SmartPtr<Shared>& newShared, float widt
       pageWidth(0),
       pageHeight(0) {}
 
-SvgOutputContext::~SvgOutputContext() = default;
+SvgOutputContext::~SvgOutputContext() {
+    Internal::ReleaseQueue::releaseFragment(placed, state);
+}
 
 int SvgOutputContext::getOutputType() {
     return 7;
 }
 
-void SvgOutputContext::startDocument() {}
+void SvgOutputContext::startDocument() {
+    shared->documentStart = shared->pageNumber;
+}
 
-void SvgOutputContext::endDocument() {}
+void SvgOutputContext::endDocument() {
+    if (!root) {
+        return;
+    }
+    // As every device of this library: a document without a page is refused, not written.
+    if (shared->pageNumber == shared->documentStart && !pageOpen) {
+        DEVICES_FAIL("endDocument: the document has no page; none was written", kSource);
+    }
+    shared->documentStart = shared->pageNumber;
+}
 
 void SvgOutputContext::requireRoot(const char* operation) const {
     if (!root) {
@@ -448,10 +464,12 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
         const double width = pattern.getWidth();
         const double height = pattern.getHeight();
         Drawing::IOutputContext* cell = pattern.getPatternRenderContext();
-        if (cell == nullptr || !(width > 0) || !(height > 0) || !std::isfinite(width) ||
-            !std::isfinite(height)) {
+        if (cell == nullptr) {
             return std::string();
         }
+        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
+                                        shapeBox[3]);
         auto* fragment = dynamic_cast<SvgOutputContext*>(cell);
         if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
             DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
@@ -751,7 +769,6 @@ std::string SvgOutputContext::embeddedFonts() const {
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -833,19 +850,18 @@ void SvgOutputContext::drawText(
     }
     element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";
     if (scale == 1) {
-        writeShape(element, true, true, (">" + content + "</text>").c_str());
+        writeShape(element, true, flag, (">" + content + "</text>").c_str());
         return;
     }
     const std::string fitted = "<text transform=\"matrix(" + num(scale) + " 0 0 1 " +
                                num(x - x * scale) + " 0)\"" + element.substr(5);
-    writeShape("<g", true, true, (">" + fitted + ">" + content + "</text></g>").c_str());
+    writeShape("<g", true, flag, (">" + fitted + ">" + content + "</text></g>").c_str());
 }
 
 #else
 
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    (void)flag;
     shared->limits.checkText("drawText", state, x, y, extent);
     if (state.font.isNull()) {
         return;
@@ -869,7 +885,7 @@ void SvgOutputContext::drawText(
     }
     element += " xml:space=\"preserve\"";
     const std::string closing = ">" + escapeXml(run) + "</text>";
-    writeShape(element, true, true, closing.c_str());
+    writeShape(element, true, flag, closing.c_str());
 }
 
 std::string SvgOutputContext::embeddedFonts() const {
@@ -879,7 +895,7 @@ std::string SvgOutputContext::embeddedFonts() const {
 #endif
 
 std::string SvgOutputContext::imageReference(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = image->getHashKey().toUTF8();
+    const std::string key = Internal::imageKey(*image);
     for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
         if (shared->images[i].first == key) {
             return shared->images[i].second;
@@ -925,11 +941,11 @@ void SvgOutputContext::writeImage(
 
 void SvgOutputContext::drawImage(
     SmartPtr<Drawing::Image> image, float x, float y, float width, float height, int frame) {
-    (void)frame;
     shared->limits.checkBox("drawImage", state, x, y, width, height);
     if (image.isNull()) {
         return;
     }
+    const Internal::FrameSelection selection(image, frame);
     writeImage(image, x, y, width, height);
 }
 
@@ -990,17 +1006,13 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     if (svg.isNull() || svg->shared.get() != shared.get() || svg->root) {
         DEVICES_FAIL("drawDocumentFragment of a fragment made by another device", kSource);
     }
-    if (svg->dependsOn(this)) {
-        DEVICES_FAIL("drawDocumentFragment would place a fragment inside itself", kSource);
-    }
-    // Viewers expand every <use>: nesting that doubles at each level is refused.
+    // Viewers expand every <use>: nesting that doubles at each level, or runs deep, is refused.
     const auto placedOf = [](const SvgOutputContext* f) -> const auto& {
         return f->placed;
     };
-    shared->limits.checkReplays(
-        "drawDocumentFragment",
-        Internal::countReplays(svg.get(), this, placedOf).count +
-            (root ? 0 : Internal::countReplays(this, this, placedOf).count));
+    shared->limits.checkPlacement(
+        "drawDocumentFragment", root, Internal::countReplays(svg.get(), this, placedOf),
+        root ? Internal::FragmentReplays() : Internal::countReplays(this, this, placedOf));
     shared->limits.checkBox("drawDocumentFragment", state, 0, 0, svg->fragmentWidth,
                             svg->fragmentHeight);
     ++shared->placementCount;

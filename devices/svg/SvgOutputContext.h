@@ -32,11 +32,12 @@ namespace Devices {
 /// size becomes the file's size in points. Conventions for what the library leaves open:
 /// `drawEllipse` receives the corners (x1, y1) and (x2, y2) of the ellipse's bounding box;
 /// `drawText` draws the first `length` characters (all for a negative length) with their
-/// baseline starting at (x, y), fitted to the width `extent` when it is positive; `flag` is
-/// not used. Clip paths of the list intersect. Solid, gradient, image and pattern paints are
-/// drawn as fills and strokes (a pattern's cell must be a fragment of this device, or the call
-/// throws; image brushes over text, which has no box here, paint nothing); solid brushes without
-/// a colour paint nothing. 3D and media objects show their preview image. One thread at a time.
+/// baseline starting at (x, y), fitted to the width `extent` when it is positive, filled, and
+/// outlined with the current stroke only when `flag` is true. Clip paths of the list
+/// intersect. Solid, gradient, image and pattern paints are drawn as fills and strokes (a
+/// pattern's cell must be a fragment of this device, or the call throws; image brushes over
+/// text, which has no box here, paint nothing); solid brushes without a colour paint nothing.
+/// 3D and media objects show their preview image. One thread at a time.
 class SvgOutputContext : public Drawing::IOutputContext {
 public:
     /// A device over `folder` (created if missing when the first page is written); an empty
@@ -50,6 +51,7 @@ public:
     /// 7: a device that shows transparency, so "RemoveTransparency" is never read for it.
     int getOutputType() override;
     void startDocument() override;
+    /// Throws when no page was written since `startDocument` (or since the device was made).
     void endDocument() override;
     /// Starts a new file. Throws `Core::Exception` on a fragment.
     void startPage(const Drawing::SizeF& size) override;

@@ -50,6 +50,9 @@ ImageSourceData::ImageSourceData(const String& imageUrl)
 ImageSourceData::ImageSourceData(const ByteArray& imageBytes)
     : bytes(imageBytes), sourceKind(1), hashKey(memoryImageKey(imageBytes)) {}
 
+ImageSourceData::ImageSourceData(const ByteArray& imageBytes, const String& derivedKey)
+    : bytes(imageBytes), sourceKind(1), hashKey(derivedKey) {}
+
 ByteArray ImageSourceData::getBytes(Core::FileKind fileKind) const {
     if (sourceKind == 1) {
         return bytes;

@@ -21,6 +21,9 @@ public:
     /// while the setting "HashMemoryImages" is true (the default); otherwise the next value of a
     /// process-wide counter, so that every such image is distinct.
     explicit ImageSourceData(const Core::ByteArray& bytes);
+    /// Bytes held in memory under a key the caller derived (a converted image names itself
+    /// after its source and the conversion), so the bytes are never digested.
+    ImageSourceData(const Core::ByteArray& bytes, const Core::String& derivedKey);
 
     /// The identity of the image content.
     Core::String getHashKey() const { return hashKey; }

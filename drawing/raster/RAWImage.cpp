@@ -37,6 +37,23 @@ RAWImage::RAWImage(const SmartPtr<Bitmap>& rawBitmap,
       verticalResolution(newVerticalResolution),
       bitmap(rawBitmap) {}
 
+RAWImage::RAWImage(const SmartPtr<Bitmap>& rawBitmap,
+                   bool newMinIsWhite,
+                   bool newAlphaMinIsTransparent,
+                   float newHorizontalResolution,
+                   float newVerticalResolution,
+                   const ImageSourceData& source)
+    : Image(ImageFormatRAW, source),
+      minIsWhite(newMinIsWhite),
+      alphaMinIsTransparent(newAlphaMinIsTransparent),
+      horizontalResolution(newHorizontalResolution),
+      verticalResolution(newVerticalResolution),
+      bitmap(rawBitmap) {
+    if (bitmap.isNull()) {
+        CORE_THROW(Core::NullPointerException("A raw image needs a bitmap"), "RAWImage");
+    }
+}
+
 RAWImage::RAWImage(const RAWImage& other) = default;
 
 RAWImage& RAWImage::operator=(const RAWImage& other) = default;

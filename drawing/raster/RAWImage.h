@@ -51,6 +51,15 @@ public:
     bool hasAlpha() override;
     bool getAlphaMinIsTransparent() override;
 
+protected:
+    /// As the public constructor, with the image source given: a subclass names its pixels.
+    RAWImage(const Core::SmartPtr<Bitmap>& rawBitmap,
+             bool newMinIsWhite,
+             bool newAlphaMinIsTransparent,
+             float newHorizontalResolution,
+             float newVerticalResolution,
+             const ImageSourceData& source);
+
 private:
     bool minIsWhite;
     bool alphaMinIsTransparent;

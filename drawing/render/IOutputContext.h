@@ -65,7 +65,9 @@ struct DRAWING_API IOutputContext : public Core::Object {
     virtual void drawPath(Core::SmartPtr<Path> path) = 0;
     /// The current font, shared; null means none.
     virtual void setFont(Core::SmartPtr<Font> font) = 0;
-    /// Never called with `length` 0 or without a usable font by the render context.
+    /// Never called with `length` 0 or without a usable font by the render context. The text is
+    /// filled with the current fill; its outline is stroked with the current stroke only when
+    /// `flag` is true (every device of this library does so).
     virtual void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag) = 0;
     /// The filtered image and its target rectangle in user space; `frame` selects a frame.

@@ -2,16 +2,21 @@
 
 #include "core/Exception.h"
 #include "core/Format.h"
+#include "core/Log.h"
 #include "core/StringFormatStream.h"
 #include "core/Vector.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
+#include "drawing/raster/ConvertedImage.h"
 #include "drawing/raster/Image.h"
-#include "drawing/raster/RAWImage.h"
 
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace Drawing {
 
@@ -82,10 +87,142 @@ int targetPixels(int32_t pixels, float sourceResolution, float targetResolution,
     return static_cast<int>(scaled);
 }
 
+// One reading for both parsers: the lenient one warns about each piece it ignores and goes on,
+// the strict one refuses the text at the first such piece.
+enum class PieceResult { Read, Ignored, BadNumber };
+
+PieceResult readPiece(ImageFilter& filter, const String& piece, bool strict) {
+    if (piece.compare(kGrayscaleText) == 0) {
+        filter.type = ImageFilter::ConvertToGrayscale;
+    } else if (piece.compare(kCMYKText) == 0) {
+        filter.type = ImageFilter::ConvertToCMYK;
+    } else if (piece.compare(kRGBText) == 0) {
+        filter.type = ImageFilter::ConvertToRGB;
+    } else if (piece.startsWith(kResampleText)) {
+        if (piece.length() <= kResampleLength || piece[kResampleLength] != u'(') {
+            return PieceResult::Ignored;
+        }
+        const int close = piece.find(")", kResampleLength);
+        if (close <= kResampleLength || (strict && close != piece.length() - 1)) {
+            return PieceResult::Ignored;
+        }
+        float dpi = 0;
+        // "nan" and "inf" parse as floats but are no resolution; images would be sized from
+        // them.
+        if (!Core::Format::parseFloat(piece.subString(kResampleLength + 1, close - 1), dpi) ||
+            !std::isfinite(dpi) || (strict && !(dpi > 0))) {
+            filter.resolution = -1;
+            return PieceResult::BadNumber;
+        }
+        filter.resolution = dpi;
+    } else {
+        return PieceResult::Ignored;
+    }
+    return PieceResult::Read;
+}
+
+String pieceMessage(const char* operation, const String& piece, const String& text, bool number) {
+    return String(operation) + (number ? ": no resolution in '" : ": unknown piece '") + piece +
+           "' of the filter text '" + text +
+           (number ? "': resample() takes a number of dots per inch above 0"
+                   : "'; the pieces are convert-to-grayscale(), convert-to-rgb(), "
+                     "convert-to-cmyk() and resample(DPI), separated by ';'");
+}
+
 }  // namespace
 
 bool ImageFilter::isDefault() const {
     return type == NoConversion && resolution == -1.0f;
+}
+
+bool ImageFilter::parseFilter(ImageFilter& filter, const String& text) {
+    const Core::Vector<String> pieces = text.split(";", true);
+    filter = ImageFilter(NoConversion);
+    for (const String& piece : pieces) {
+        const PieceResult result = readPiece(filter, piece, false);
+        if (result == PieceResult::BadNumber) {
+            return false;
+        }
+        // The answer stays true, as callers have always had it, but a typing error no longer
+        // passes unseen.
+        if (result == PieceResult::Ignored && !piece.empty()) {
+            Core::Log::warning(pieceMessage("ImageFilter::parseFilter", piece, text, false) +
+                               " (ignored)");
+        }
+    }
+    return true;
+}
+
+ImageFilter ImageFilter::parseStrict(const String& text) {
+    ImageFilter filter(NoConversion);
+    for (const String& piece : text.split(";", true)) {
+        if (piece.empty()) {
+            continue;
+        }
+        const PieceResult result = readPiece(filter, piece, true);
+        if (result != PieceResult::Read) {
+            CORE_THROW(Core::Exception(pieceMessage("ImageFilter::parseStrict", piece, text,
+                                                    result == PieceResult::BadNumber)),
+                       kSource);
+        }
+    }
+    return filter;
+}
+
+String ImageFilter::getKey() const {
+    std::string key;
+    switch (type) {
+        case ConvertToGrayscale: key = "gray"; break;
+        case ConvertToRGB: key = "rgb"; break;
+        case ConvertToCMYK: key = "cmyk"; break;
+        case NoConversion: key = "none"; break;
+        default: key = "type" + std::to_string(static_cast<int>(type)); break;
+    }
+    if (resolution != -1.0f) {
+        // Nine significant digits tell every float apart.
+        char text[32];
+        std::snprintf(text, sizeof text, "@%.9g", static_cast<double>(resolution));
+        key += text;
+    }
+    return String(key);
+}
+
+String ImageFilter::getResultKey(Image& image) const {
+    const String sourceKey = image.getHashKey();
+    if (sourceKey.empty()) {
+        return String();
+    }
+    // The source key names the pixel bytes; the same bytes read at another size, in another
+    // space or palette, or with other flags are another picture.
+    const Size size = image.getSize();
+    const Core::SmartPtr<ColorSpace> space = image.getColorSpace();
+    char text[160];
+    std::snprintf(text, sizeof text, "|%dx%d|%d%s%s%s|%.9g,%.9g", static_cast<int>(size.width),
+                  static_cast<int>(size.height),
+                  space.isNull() ? -1 : static_cast<int>(space->getType()),
+                  image.hasAlpha() ? "a" : "", image.getMinIsWhite() ? "w" : "",
+                  image.getAlphaMinIsTransparent() ? "t" : "",
+                  static_cast<double>(image.getHorizontalResolution()),
+                  static_cast<double>(image.getVerticalResolution()));
+    String key = sourceKey + text;
+    // Palette pixels convert through each entry's RGB form, so that form is what counts.
+    const auto* indexed = dynamic_cast<const IndexedColorSpace*>(space.get());
+    if (indexed != nullptr) {
+        std::string entries = "|";
+        for (const Core::SmartPtr<Color>& entry : indexed->getPalette()) {
+            const Core::SmartPtr<Color> rgb = entry.isNull() ? entry : entry->toRGB();
+            const auto* color = dynamic_cast<const RGBColor*>(rgb.get());
+            if (color == nullptr) {
+                entries += "-;";
+                continue;
+            }
+            std::snprintf(text, sizeof text, "%02x%02x%02x", color->getR(), color->getG(),
+                          color->getB());
+            entries += text;
+        }
+        key += String(entries);
+    }
+    return key + ">" + getKey();
 }
 
 String ImageFilter::toString() const {
@@ -100,38 +237,6 @@ String ImageFilter::toString() const {
         return kCMYKText;
     }
     return String();
-}
-
-bool ImageFilter::parseFilter(ImageFilter& filter, const String& text) {
-    const Core::Vector<String> pieces = text.split(";", true);
-    filter = ImageFilter(NoConversion);
-    for (const String& piece : pieces) {
-        if (piece.compare(kGrayscaleText) == 0) {
-            filter.type = ConvertToGrayscale;
-        } else if (piece.compare(kCMYKText) == 0) {
-            filter.type = ConvertToCMYK;
-        } else if (piece.compare(kRGBText) == 0) {
-            filter.type = ConvertToRGB;
-        } else if (piece.startsWith(kResampleText)) {
-            if (piece.length() <= kResampleLength || piece[kResampleLength] != u'(') {
-                continue;
-            }
-            const int close = piece.find(")", kResampleLength);
-            if (close <= kResampleLength) {
-                continue;
-            }
-            float dpi = 0;
-            // "nan" and "inf" parse as floats but are no resolution; images would be sized
-            // from them.
-            if (!Core::Format::parseFloat(piece.subString(kResampleLength + 1, close - 1), dpi) ||
-                !std::isfinite(dpi)) {
-                filter.resolution = -1;
-                return false;
-            }
-            filter.resolution = dpi;
-        }
-    }
-    return true;
 }
 
 void ImageFilter::setPixelBudget(std::int64_t pixels) {
@@ -189,8 +294,10 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
         horizontalResolution = resolution;
         verticalResolution = resolution;
     }
-    return new RAWImage(bitmap, minIsWhite, alphaMinIsTransparent, horizontalResolution,
-                        verticalResolution);
+    // Named after the source and this filter: digesting the new pixels would cost as much as
+    // converting them, on every page that draws the image again.
+    return new ConvertedImage(bitmap, minIsWhite, alphaMinIsTransparent, horizontalResolution,
+                              verticalResolution, getResultKey(*image), image->getFormat());
 }
 
 }  // namespace Drawing

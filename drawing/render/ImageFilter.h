@@ -40,12 +40,28 @@ public:
 
     /// Reads pieces separated by ";" into `filter`, starting from the default: the three
     /// conversion texts and "resample(dpi)"; other pieces, and "resample" without a closing
-    /// parenthesis, are ignored, and a later piece overrides an earlier one. Returns false,
-    /// with resolution -1 and the rest unread, when the text in the parentheses is no number.
+    /// parenthesis, are ignored with a warning naming each, and a later piece overrides an
+    /// earlier one. Returns false, with resolution -1 and the rest unread, when the text in the
+    /// parentheses is no number.
     static bool parseFilter(ImageFilter& filter, const Core::String& text);
+    /// The filter of `text`, read as `parseFilter` reads it but refusing the whole text for any
+    /// piece that is not exactly a conversion or "resample(dpi)" with a finite dpi above 0:
+    /// throws `Exception` ("ImageFilter") naming the piece. Empty pieces are allowed.
+    static ImageFilter parseStrict(const Core::String& text);
+
+    /// Everything of this filter that changes what `convertImage` makes of an image: "gray",
+    /// "rgb", "cmyk" or "none", then "@" and the resolution when there is one. A conversion
+    /// that gains a setting must add it here, or converted images of different settings would
+    /// share a key.
+    Core::String getKey() const;
+    /// The hash key of `convertImage(image)`: the image's own key, what the conversion reads
+    /// besides its pixels (size, colour space, alpha, flags, resolutions) and `getKey()`; empty
+    /// when the image has no key, so that the result is named by a digest of its pixels.
+    Core::String getResultKey(Image& image) const;
 
     /// The image as this filter wants it: `image` itself for the default filter, otherwise a
-    /// new `RAWImage` converted by `type` and, unless the resolution is -1, resampled to it.
+    /// new `ConvertedImage` (a `RAWImage` keyed by `getResultKey`) converted by `type` and,
+    /// unless the resolution is -1, resampled to it.
     /// The source is never changed. A null image throws `NullPointerException`, an unknown type
     /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, a
     /// target size beyond 32-bit pixels or beyond the pixel budget, `Exception`, all before any

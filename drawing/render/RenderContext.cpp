@@ -2,6 +2,7 @@
 
 #include "core/Application.h"
 #include "core/Exception.h"
+#include "core/Log.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/document/MediaObject.h"
@@ -91,9 +92,11 @@ RenderContext::RenderContext(SmartPtr<IOutputContext> newOutput, ImageFilter new
       vdpDisablePending(false),
       consecutiveLayerBuilds(0),
       rebuildWarned(false),
+      invisibleWarned(false),
       pageCount(0),
       opacityScale(1.0f),
-      filter(newFilter) {
+      filter(newFilter),
+      imageConversions(new ImageConversionCache()) {
     if (!output.isNull() && honoursRemoveTransparency(output->getOutputType())) {
         removeTransparency = Core::Application::getBoolConfigValue("RemoveTransparency", false);
     }
@@ -151,6 +154,10 @@ void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
     if (skipTransparentObject()) {
         return;
     }
+    // A line is only ever stroked.
+    if (state.stroke.isNull()) {
+        warnInvisible("drawLine", "a line");
+    }
     if (drawsOnDevice()) {
         drawLineOnDevice(x1, y1, x2, y2);
         return;
@@ -166,6 +173,9 @@ void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
 void RenderContext::drawRectangle(float x, float y, float width, float height, float rx, float ry) {
     if (skipTransparentObject()) {
         return;
+    }
+    if (state.fill.isNull() && state.stroke.isNull()) {
+        warnInvisible("drawRectangle", "a rectangle");
     }
     if (drawsOnDevice()) {
         drawRectangleOnDevice(x, y, width, height, rx, ry);
@@ -186,6 +196,9 @@ void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
     if (skipTransparentObject()) {
         return;
     }
+    if (state.fill.isNull() && state.stroke.isNull()) {
+        warnInvisible("drawEllipse", "an ellipse");
+    }
     if (drawsOnDevice()) {
         drawEllipseOnDevice(x1, y1, x2, y2);
         return;
@@ -201,6 +214,9 @@ void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
 void RenderContext::drawPath(SmartPtr<Path> path) {
     if (skipTransparentObject()) {
         return;
+    }
+    if (state.fill.isNull() && state.stroke.isNull()) {
+        warnInvisible("drawPath", "a path");
     }
     if (drawsOnDevice()) {
         drawPathOnDevice(path);
@@ -218,6 +234,9 @@ void RenderContext::drawText(
     }
     if (state.font.isNull() || length == 0 || isSmall(state.font->getFontSize())) {
         return;
+    }
+    if (state.fill.isNull() && state.stroke.isNull()) {
+        warnInvisible("drawText", "the text '" + text + "'");
     }
     if (drawsOnDevice()) {
         drawTextOnDevice(text, length, x, y, extent, flag);
@@ -238,7 +257,7 @@ void RenderContext::drawImage(
     SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     // Filtered before the branch, so recorded and fragment content is converted too.
     if (!filter.isDefault()) {
-        image = filter.convertImage(image);
+        image = imageConversions->convert(filter, image);
     }
     if (drawsOnDevice()) {
         drawImageOnDevice(image, x, y, width, height, frame, !isVDPEnabled());
@@ -293,6 +312,17 @@ void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
     DocumentFragmentInstruction& recorded = newInstruction<DocumentFragmentInstruction>();
     recorded.fragment = fragment;
     takeVDPBranch(recorded);
+}
+
+void RenderContext::warnInvisible(const char* operation, const String& what) {
+    if (invisibleWarned) {
+        return;
+    }
+    invisibleWarned = true;
+    // The initial state has no fill, so a first page drawn without setFill comes out blank.
+    Core::Log::warning(String("RenderContext::") + operation + ": " + what +
+                       " is drawn with neither fill nor stroke and does not show; set one with "
+                       "setFill or setStroke first (warned once per render context)");
 }
 
 void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed) {
@@ -559,7 +589,12 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         if (!isSmall(opacityScale - 1.0f)) {
             stroke->setOpacity(stroke->getOpacity() * opacityScale);
         }
-        switch (filter.getType()) {
+        // A rule in a spot ink keeps its ink, as a fill does.
+        const SmartPtr<Brush>& brush = stroke->getBrush();
+        const ImageFilter::Type type = !brush.isNull() && isSpotColorBrush(brush)
+                                           ? ImageFilter::NoConversion
+                                           : filter.getType();
+        switch (type) {
             case ImageFilter::ConvertToGrayscale: stroke->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: stroke->convertToRGB(); break;
             case ImageFilter::ConvertToCMYK: stroke->convertToCMYK(); break;
@@ -568,6 +603,14 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         }
     }
     state.stroke = stroke;
+}
+
+void RenderContext::setImageConversionCache(const SmartPtr<ImageConversionCache>& cache) {
+    if (cache.isNull()) {
+        CORE_THROW(Core::NullPointerException("RenderContext::setImageConversionCache: no cache"),
+                   kSource);
+    }
+    imageConversions = cache;
 }
 
 void RenderContext::setFont(SmartPtr<Font> font) {

@@ -14,6 +14,7 @@
 #include "drawing/geometry/SizeF.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/InstructionPool.h"
 #include "drawing/render/StaticDigest.h"
@@ -60,6 +61,8 @@ public:
     virtual void startPage(const SizeF& size);
     /// In variable-data mode places the page's layers first; then forwards to the device.
     virtual void endPage();
+    /// Drawing without a stroke (a line) or with neither fill nor stroke (the shapes and text)
+    /// shows nothing; the first such call of a render context logs a warning naming it.
     virtual void drawLine(float x1, float y1, float x2, float y2);
     /// Both radii exactly 0 reach the device as `drawRectangle`; otherwise the radii are limited
     /// to half the size and the device receives `drawPath` of the rounded rectangle.
@@ -68,10 +71,12 @@ public:
     virtual void drawEllipse(float x1, float y1, float x2, float y2);
     virtual void drawPath(Core::SmartPtr<Path> path);
     /// Sends nothing at all, not even the state, without a font, for `length` 0 or for a font
-    /// size within 0.00001 of 0.
+    /// size within 0.00001 of 0. The devices fill the text with the current fill and stroke its
+    /// outline with the current stroke only when `flag` is true.
     virtual void drawText(
         const Core::String& text, int length, float x, float y, float extent, bool flag);
-    /// Converts the image by the filter unless it is the default one, then draws it with
+    /// Converts the image by the filter unless it is the default one (once per image and
+    /// filter, through the image-conversion cache), then draws it with
     /// `frame` selected for the device call and, under an opacity scale, a shade rectangle of
     /// the image's pixel size. A null image throws `NullPointerException`.
     virtual void drawImage(
@@ -156,9 +161,25 @@ public:
     /// then makes it the fill. A filter type outside 0 to 3 throws `UnreacheableCodeException`
     /// and keeps the previous fill.
     void setFill(Core::SmartPtr<Brush> brush);
-    /// As `setFill`, for the stroke, without the spot-colour exemption.
+    /// As `setFill`, for the stroke: a stroke whose brush is a solid spot colour keeps it too.
     void setStroke(Core::SmartPtr<Stroke> stroke);
     void setFont(Core::SmartPtr<Font> font);
+
+    // Image conversion
+    // ================
+
+    /// The cache `drawImage` converts images through; each render context makes its own, and
+    /// copies of a context share it.
+    const Core::SmartPtr<ImageConversionCache>& getImageConversionCache() const {
+        return imageConversions;
+    }
+    /// Shares `cache` (several render contexts, on any threads, may use one). A null cache
+    /// throws `NullPointerException`.
+    void setImageConversionCache(const Core::SmartPtr<ImageConversionCache>& cache);
+    /// Images converted and found converted already.
+    ImageConversionCounters getImageConversionCounters() const {
+        return imageConversions->getCounters();
+    }
 
     // Variable-data mode
     // ==================
@@ -260,6 +281,8 @@ protected:
     /// Counts a page that built a new static layer; logs the warning of
     /// `kRebuildWarningPages` the first time that many come in a row.
     void warnIfRebuiltEveryPage();
+    /// Logs, the first time only, that `what` drawn by `operation` has neither fill nor stroke.
+    void warnInvisible(const char* operation, const Core::String& what);
 
     Core::SmartPtr<IOutputContext> output;
     GraphicsState state;
@@ -279,10 +302,13 @@ protected:
     /// Pages in a row that built a new static layer, and whether that was warned about.
     int consecutiveLayerBuilds;
     bool rebuildWarned;
+    /// Whether drawing without fill and stroke was warned about.
+    bool invisibleWarned;
     SizeF pageSize;
     int pageCount;
     float opacityScale;
     ImageFilter filter;
+    Core::SmartPtr<ImageConversionCache> imageConversions;
 
 private:
     friend class RenderContextScope;

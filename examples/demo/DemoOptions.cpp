@@ -1,6 +1,7 @@
 // DemoOptions: "--name value" and "--name=value" forms; numbers must be whole and in range.
 #include "DemoOptions.h"
 
+#include "core/Exception.h"
 #include "core/String.h"
 #include "core/Vector.h"
 
@@ -204,25 +205,14 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
 }
 
 bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error) {
-    const Core::Vector<Core::String> pieces = Core::String(text.c_str()).split(";", true);
-    for (std::size_t i = 0; i < pieces.size(); ++i) {
-        const std::string piece = pieces[i].toUTF8();
-        // One ")" and only at the end: "resample(150))" is a typing error, not 150 dpi.
-        const bool resample =
-            piece.rfind("resample(", 0) == 0 && piece.find(')') == piece.size() - 1;
-        const bool known = piece == "convert-to-grayscale()" || piece == "convert-to-rgb()" ||
-                           piece == "convert-to-cmyk()" || resample;
-        if (!known) {
-            error = "--filter: unknown piece '" + piece +
-                    "' (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(), "
-                    "resample(DPI))";
-            return false;
-        }
+    try {
+        filter = Drawing::ImageFilter::parseStrict(Core::String(text.c_str()));
+    } catch (const Core::Exception& e) {
+        error = std::string("--filter: ") + e.getMessage().toUTF8();
+        return false;
     }
-    if (!Drawing::ImageFilter::parseFilter(filter, Core::String(text.c_str())) ||
-        (filter.resolution != -1 &&
-         !(filter.resolution > 0 && filter.resolution <= kMaxFilterResolution))) {
-        error = "--filter: the resolution in resample() must be a number above 0 and at most 2400";
+    if (filter.resolution != -1 && !(filter.resolution <= kMaxFilterResolution)) {
+        error = "--filter: the resolution in resample() must be at most 2400";
         return false;
     }
     return true;

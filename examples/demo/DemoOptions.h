@@ -49,9 +49,9 @@ std::string demoUsage();
 /// The highest resample() resolution the demo takes: what printers use at most.
 constexpr float kMaxFilterResolution = 2400;
 
-/// Reads the --filter text into `filter`. Unlike the library's lenient parser, every piece must
-/// be one of the conversions or "resample(DPI)" with DPI above 0 and at most
-/// `kMaxFilterResolution` and nothing after its ")"; otherwise false with a message in `error`.
+/// Reads the --filter text into `filter` with the library's strict parser (every piece one of
+/// the conversions or "resample(DPI)"), and DPI at most `kMaxFilterResolution`; otherwise false
+/// with a message in `error`.
 bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error);
 
 /// Empty when `pages` more pages of about `bytesPerPage` each fit into the `available` bytes of

@@ -28,10 +28,9 @@
 
 namespace {
 
-// The library logs each reuse of the static layer and each colour it cannot convert, on every
-// page; the summary counts the first, and each distinct warning is shown once.
+// The library may warn about the same colour it cannot convert on every page; each distinct
+// warning is shown once.
 struct LogSummary {
-    int infoLines = 0;
     std::set<std::string> warnings;
 };
 
@@ -124,24 +123,23 @@ int main(int argc, char** argv) {
         std::fputs(Demo::demoUsage().c_str(), stdout);
         return 0;
     }
-    Drawing::ImageFilter filter;
-    if (!Demo::parseDemoFilter(options.filter, filter, error)) {
-        std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
-        return 2;
-    }
-
     LogSummary logSummary;
     Core::Log::setSink([&logSummary](Core::Log::Level level, const Core::String& line) {
         const std::string text = line.toUTF8();
-        if (level == Core::Log::LevelInfo) {
-            ++logSummary.infoLines;
-        } else if (level == Core::Log::LevelError) {
+        if (level == Core::Log::LevelError) {
             // Every error the library logs is also thrown, and the handler below prints it.
             return;
         } else if (logSummary.warnings.insert(text).second) {
             std::fprintf(stderr, "drawingm-demo: %s (shown once)\n", text.c_str());
         }
     });
+
+    // Parsed once the sink is in place: the refusal is printed once, here.
+    Drawing::ImageFilter filter;
+    if (!Demo::parseDemoFilter(options.filter, filter, error)) {
+        std::fprintf(stderr, "drawingm-demo: %s\n", error.c_str());
+        return 2;
+    }
 
     try {
         std::filesystem::create_directories(options.out);
@@ -261,7 +259,12 @@ int main(int argc, char** argv) {
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",
                     options.pages, layers, layers == 1 ? "" : "s", placements,
                     placements == 1 ? "" : "s", seconds, seconds * 1000 / options.pages);
-        std::printf("static layer reused on %d pages\n", logSummary.infoLines);
+        const Drawing::ImageConversionCounters images = context->getImageConversionCounters();
+        std::printf(
+            "static layer reused on %lld pages; images converted %lld times, found "
+            "converted %lld times\n",
+            static_cast<long long>(context->getStaticLayerCounters().layersReused),
+            static_cast<long long>(images.conversions), static_cast<long long>(images.hits));
         std::printf("%s written to %s\n",
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());

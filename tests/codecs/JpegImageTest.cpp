@@ -91,6 +91,7 @@ TEST(JpegImage, KeepsTheFileForDevices) {
 
 TEST(JpegImage, RefusesBadFilesWithTheReason) {
     const std::vector<uint8_t> good = readFile(fixture("rgb.jpg"));
+    const std::vector<uint8_t> manyScans = readFile(fixture("many-scans.jpg"));
     std::vector<uint8_t> huge = good;
     // The SOF0 frame header's height and width, as 65,000 x 65,000.
     for (std::size_t i = 2; i + 9 < huge.size(); ++i) {
@@ -115,6 +116,9 @@ TEST(JpegImage, RefusesBadFilesWithTheReason) {
          "JPEG image of 65000 x 65000 pixels exceeds the pixel budget"},
         {"not a marker", Core::ByteArray({0xFF, 0xD8, 0x00, 0x01, 0x02}), true,
          "not a JPEG file: bad start of image (in.jpg)"},
+        // issue 24: a progressive file of 3,010 scans decoded for 42 s.
+        {"150 scans", Core::ByteArray(manyScans.data(), manyScans.size()), false,
+         "corrupt JPEG file: more than 100 scans (in.jpg)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

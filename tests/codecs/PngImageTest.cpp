@@ -145,6 +145,10 @@ TEST(PngImage, RefusesBadFilesWithTheReason) {
         {"100000 x 100000", withSize(100000, 100000),
          "PNG image of 100000 x 100000 pixels exceeds the pixel budget of 268,435,456 (in.png)"},
         {"zero width", withSize(0, 10), "corrupt PNG file"},
+        // issue 24: a file of a few hundred bytes declaring 16384 x 16384 allocated 267 MB
+        // before the decoder found the data missing.
+        {"16384 x 16384 in a small file", withSize(16384, 16384),
+         "bytes cannot hold 16384 x 16384 pixels: they need 393,224 bytes or more (in.png)"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);

@@ -128,6 +128,16 @@ exif[0x011A] = 200.0
 exif[0x011B] = 100.0
 exif[0x0128] = 2
 pattern("RGB").save(os.path.join(out, "rgb-exif.jpg"), exif=exif.tobytes())
+
+# A progressive file whose last scan is repeated until it has 150: every scan is legal, and
+# every one passes over the whole image.
+with open(os.path.join(out, "progressive.jpg"), "rb") as f:
+    jpeg = f.read()
+last = jpeg.rfind(b"\xff\xda")
+scan = jpeg[last:jpeg.rfind(b"\xff\xd9")]
+scans = jpeg.count(b"\xff\xda")
+with open(os.path.join(out, "many-scans.jpg"), "wb") as f:
+    f.write(jpeg[:last] + scan * (151 - scans) + b"\xff\xd9")
 magick("cmyk-magick.jpg", "rgb8.png", "-colorspace", "CMYK")
 raw("cmyk-magick.jpg")
 

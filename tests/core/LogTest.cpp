@@ -14,6 +14,19 @@
 
 using Core::Log;
 
+// Issue 23: every reused variable-data page logged an info line on stderr by default.
+TEST(Log, InformationalLinesAreDroppedUnlessAskedFor) {
+    std::vector<Log::Level> seen;
+    const Log::Sink previous =
+        Log::setSink([&](Log::Level level, const Core::String&) { seen.push_back(level); });
+    EXPECT_EQ(Log::getMinimumLevel(), Log::LevelWarning);
+    Log::info("a reused layer");
+    Log::warning("a typing error");
+    Log::error("a failure");
+    Log::setSink(previous);
+    EXPECT_EQ(seen, (std::vector<Log::Level>{Log::LevelWarning, Log::LevelError}));
+}
+
 TEST(Log, LinesReachTheSinkAboveTheMinimumLevel) {
     LogCapture log;
     Log::info("one");
@@ -22,7 +35,8 @@ TEST(Log, LinesReachTheSinkAboveTheMinimumLevel) {
     Log::info("dropped");
     Log::warning("three");
     Log::setMinimumLevel(Log::LevelInfo);
-    EXPECT_EQ(log.infos(), std::vector<std::string>{"one"});
+    Log::info("four");
+    EXPECT_EQ(log.infos(), (std::vector<std::string>{"one", "four"}));
     EXPECT_EQ(log.warnings(), (std::vector<std::string>{"two", "three"}));
 }
 
@@ -62,7 +76,7 @@ TEST(LogConcurrency, EveryLineReachesTheSinkSetBeforeIt) {
         threads.emplace_back([&] {
             ++started;
             for (int i = 0; i < kLines; ++i) {
-                Core::Log::info("line");
+                Core::Log::warning("line");
             }
         });
     }
@@ -75,7 +89,7 @@ TEST(LogConcurrency, EveryLineReachesTheSinkSetBeforeIt) {
     }
     EXPECT_EQ(first.load() + second.load(), kThreads * kLines);
     const int before = second.load();
-    std::thread([] { Core::Log::info("after"); }).join();
+    std::thread([] { Core::Log::warning("after"); }).join();
     EXPECT_EQ(second.load(), before + 1);
     Core::Log::setSink(previous);
 }

@@ -165,3 +165,29 @@ TEST(CairoOutputContext, RefusesWhatItCannotDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+// issue 24: a page of 24,000 x 24,000 units at 96 dpi took 10 GB before anything refused it.
+TEST(CairoOutputContext, PngPagesBeyondThePixelBudgetAreRefusedBeforeAllocating) {
+    const std::string folder = DeviceTests::freshFolder("cairo-budget");
+    SmartPtr<CairoOutputContext> device(
+        new CairoOutputContext(CairoOutputContext::OutputFormatPNG, folder, 96));
+    EXPECT_EQ(device->getPixelBudget(), std::int64_t(1) << 28);
+    try {
+        device->startPage(Drawing::SizeF(24000, 24000));
+        FAIL() << "a page of a billion pixels was accepted";
+    } catch (const Core::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("startPage: a page of 32000 x 32000 pixels is beyond "
+                                             "the pixel budget of 268435456"),
+                  std::string::npos)
+            << e.what();
+    }
+    device->setPixelBudget(100 * 100);
+    EXPECT_THROW(device->startPage(Drawing::SizeF(76, 76)), Core::Exception);  // 102 x 102
+    device->startPage(Drawing::SizeF(75, 75));
+    EXPECT_NO_THROW(device->endPage());
+    EXPECT_THROW(device->setPixelBudget(0), Core::Exception);
+}
+
+}  // namespace

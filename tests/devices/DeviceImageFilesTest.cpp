@@ -10,10 +10,19 @@
 #include "devices/svg/SvgOutputContext.h"
 
 #ifdef DRAWING_TESTS_HAVE_CAIRO
+#include "PngDecode.h"
 #include "devices/cairo/CairoOutputContext.h"
 #endif
+#ifdef DRAWING_TESTS_HAVE_PDF
+#include "PdfTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
+#endif
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -77,5 +86,77 @@ TEST(DeviceImageFiles, CairoPdfStoresJpegFilesAsTheyAre) {
     EXPECT_NE(list.find(" jpeg "), std::string::npos) << list;
 }
 #endif
+
+// Three frames of 4 x 4 pixels: red, green (0, 160, 0) and blue.
+const uint8_t kThreeFrameGif[] = {
+    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x04, 0x00, 0x81, 0x00, 0x00, 0xFF, 0x00,
+    0x00, 0x00, 0xA0, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x21, 0xF9, 0x04, 0x04, 0x0A,
+    0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02, 0x0A,
+    0x04, 0x08, 0x10, 0x20, 0x40, 0x80, 0x00, 0x01, 0x02, 0x05, 0x00, 0x21, 0xF9, 0x04, 0x04,
+    0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00, 0x02,
+    0x0A, 0x4C, 0x98, 0x30, 0x61, 0xC2, 0x84, 0x09, 0x13, 0x26, 0x05, 0x00, 0x21, 0xF9, 0x04,
+    0x04, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00,
+    0x02, 0x0A, 0x94, 0x28, 0x51, 0xA2, 0x44, 0x89, 0x12, 0x25, 0x4A, 0x05, 0x00, 0x3B};
+
+// Frames 0, 1 and 2 of the GIF side by side, 40 points each, from (10, 10).
+void drawThreeFrames(const SmartPtr<Drawing::IOutputContext>& device) {
+    SmartPtr<Drawing::Image> gif(
+        Codecs::ImageReader::read(Core::ByteArray(kThreeFrameGif, sizeof kThreeFrameGif)).get());
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(device, Drawing::ImageFilter()));
+    context->startDocument();
+    context->startPage(Drawing::SizeF(140, 60));
+    for (int frame = 0; frame < 3; ++frame) {
+        context->drawImage(gif, 10 + 40.0f * frame, 10, 40, 40, frame);
+    }
+    context->endPage();
+    context->endDocument();
+}
+
+const int kFrameColours[3][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
+
+// issue 24: the devices kept converted images by hash key alone, which every frame of a file
+// shares, so frames 1 and 2 drawn after frame 0 came out as frame 0.
+TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
+    if (!Codecs::ImageReader::canRead(Drawing::ImageFormatGIF)) {
+        GTEST_SKIP() << "this build reads no GIF";
+    }
+    const std::string folder = DeviceTests::freshFolder("image-files-frames");
+    SmartPtr<Devices::SvgOutputContext> svg(new Devices::SvgOutputContext(std::string()));
+    drawThreeFrames(svg.get());
+    std::set<std::string> pictures;
+    const std::string& text = svg->getPageTexts().at(0);
+    for (std::size_t at = text.find("data:image/"); at != std::string::npos;
+         at = text.find("data:image/", at + 1)) {
+        pictures.insert(text.substr(at, text.find('"', at) - at));
+    }
+    EXPECT_EQ(pictures.size(), 3u);
+#ifdef DRAWING_TESTS_HAVE_CAIRO
+    drawThreeFrames(
+        new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPNG, folder));
+    DeviceTests::DecodedPng png;
+    ASSERT_TRUE(DeviceTests::decodePng(folder + "/page-0001.png", png));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("Cairo frame " + std::to_string(frame));
+        const uint8_t* pixel = png.at(30 + 40 * frame, 30);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(pixel[c], kFrameColours[frame][c], 4);
+        }
+    }
+#endif
+#ifdef DRAWING_TESTS_HAVE_PDF
+    const std::string path = folder + "/frames.pdf";
+    drawThreeFrames(new Devices::PdfOutputContext(path));
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE("PDF frame " + std::to_string(frame));
+        const uint8_t* pixel = raster.at(30 + 40 * frame, 30);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(pixel[c], kFrameColours[frame][c], 4);
+        }
+    }
+#endif
+}
 
 }  // namespace

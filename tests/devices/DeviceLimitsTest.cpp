@@ -4,6 +4,7 @@
 #include "devices/internal/DeviceLimits.h"
 
 #include "core/Exception.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/text/Font.h"
@@ -13,12 +14,16 @@
 #ifdef DRAWING_TESTS_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
+#ifdef DRAWING_TESTS_HAVE_PDF
+#include "devices/pdf/PdfOutputContext.h"
+#endif
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -57,6 +62,16 @@ std::vector<Device> devices() {
                            Devices::CairoOutputContext::OutputFormatPNG, folder, 300);
                    },
                    32767 * 72.0 / 300});
+#endif
+#ifdef DRAWING_TESTS_HAVE_PDF
+    all.push_back({"PdfOutputContext",
+                   [](const std::string& folder) -> SmartPtr<IOutputContext> {
+                       SmartPtr<IOutputContext> pdf =
+                           new Devices::PdfOutputContext(folder + "/out.pdf");
+                       pdf->startDocument();
+                       return pdf;
+                   },
+                   Devices::Internal::kMaxPdfPageSide});
 #endif
     return all;
 }
@@ -196,6 +211,126 @@ TEST(DeviceLimits, NestedPlacementsThatDoubleAreRefusedQuickly) {
         }
         EXPECT_GT(levels, 10);  // ordinary nesting passes
         output->drawDocumentFragment(x);
+        EXPECT_NO_THROW(output->endPage());
+        output->endDocument();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    }
+}
+
+// issue 24: a pattern cell 1e-4 wide was written as a step of 0, where readers fill forever,
+// and one of 3.4e38 as a 39-digit integer that no reader takes.
+TEST(DeviceLimits, PatternCellsThatReadersCannotTileAreRefused) {
+    struct Case {
+        const char* name;
+        float width;
+        float height;
+        float scale;
+        const char* refusal;  // null: drawn
+    };
+    const Case kCases[] = {
+        {"ordinary", 5, 5, 1, nullptr},
+        {"narrow", 1e-4f, 5, 1, "is outside 0.001 to"},
+        {"huge", 3.4e38f, 5, 1, "is outside 0.001 to"},
+        {"NaN", kNaN, 5, 1, "is outside 0.001 to"},
+        {"scaled down to dust", 1, 1, 1e-4f, "times, beyond the limit of 1e+06"},
+    };
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            const std::string folder = DeviceTests::freshFolder("limits-pattern");
+            SmartPtr<IOutputContext> output = device.make(folder);
+            output->startPage(Drawing::SizeF(100, 100));
+            SmartPtr<IOutputContext> cell = output->createDocumentFragment(5, 5);
+            cell->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
+            cell->drawRectangle(0, 0, 2, 2, 0, 0);
+            SmartPtr<Drawing::PatternBrush> brush =
+                new Drawing::PatternBrush(cell.get(), c.width, c.height);
+            brush->setMatrix(Drawing::Matrix(c.scale, 0, 0, c.scale, 0, 0));
+            output->setFill(brush);
+            try {
+                output->drawRectangle(0, 0, 100, 100, 0, 0);
+                EXPECT_EQ(c.refusal, nullptr) << "accepted";
+            } catch (const Core::Exception& e) {
+                ASSERT_NE(c.refusal, nullptr) << e.what();
+                EXPECT_NE(std::string(e.what()).find(std::string(device.name) +
+                                                     "::painting with a pattern brush: "),
+                          std::string::npos)
+                    << e.what();
+                EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+            }
+            output->setFill(nullptr);
+            output->endPage();
+            output->endDocument();
+        }
+    }
+}
+
+// Runs `work` on a thread with a stack of 256 KiB, where recursion per link of a chain of
+// 20,000 objects overflows.
+void onSmallStack(const std::function<void()>& work) {
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, 256 * 1024);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
+}
+
+// issue 24: the PDF device accepted 2^30 nested replays, and readers ran for minutes; 200,000
+// nested fragments took quadratic time to build and overflowed the stack when released.
+TEST(DeviceLimits, DeepNestingIsRefusedAndDeepChainsAreReleasedWithoutRecursion) {
+    const int kLevels = 20000;
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        const std::string folder = DeviceTests::freshFolder("limits-depth");
+        SmartPtr<IOutputContext> output = device.make(folder);
+        output->startPage(Drawing::SizeF(100, 100));
+        const auto started = std::chrono::steady_clock::now();
+        // Built bottom-up, each placing the one before: refused at the depth limit.
+        SmartPtr<IOutputContext> below = output->createDocumentFragment(10, 10);
+        below->drawRectangle(0, 0, 1, 1, 0, 0);
+        int levels = 1;
+        try {
+            for (; levels < kLevels; ++levels) {
+                SmartPtr<IOutputContext> next = output->createDocumentFragment(10, 10);
+                next->drawDocumentFragment(below);
+                below = next;
+            }
+            ADD_FAILURE() << "20,000 levels were accepted";
+        } catch (const Core::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("would nest 257 fragments, beyond the limit of "
+                                                 "256"),
+                      std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(levels, Devices::Internal::kMaxFragmentDepth);
+        output->drawDocumentFragment(below);
+        // Built top-down (each placed while still empty), and through pattern brushes whose
+        // cells are the fragments before: both chains are accepted, and released in a loop.
+        SmartPtr<IOutputContext> top = output->createDocumentFragment(10, 10);
+        SmartPtr<IOutputContext> last = top;
+        SmartPtr<IOutputContext> cells = output->createDocumentFragment(10, 10);
+        for (int i = 0; i < kLevels; ++i) {
+            SmartPtr<IOutputContext> next = output->createDocumentFragment(10, 10);
+            last->drawDocumentFragment(next);
+            last = next;
+            SmartPtr<IOutputContext> cell = output->createDocumentFragment(10, 10);
+            cell->setFill(new Drawing::PatternBrush(cells.get(), 5, 5));
+            cells = cell;
+        }
+        EXPECT_THROW(output->drawDocumentFragment(top), Core::Exception);
+        last = nullptr;
+        onSmallStack([&] {
+            top = nullptr;
+            cells = nullptr;
+        });
         EXPECT_NO_THROW(output->endPage());
         output->endDocument();
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));

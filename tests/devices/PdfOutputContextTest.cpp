@@ -34,6 +34,7 @@ namespace {
 
 using Core::SmartPtr;
 using Devices::PdfOutputContext;
+using DeviceTests::OpenPage;
 
 // Draws `pages` copies of the known page into `path`, in variable-data mode when `vdp`.
 SmartPtr<PdfOutputContext> render(const std::string& path, int pages, bool vdp) {
@@ -81,28 +82,6 @@ TEST(PdfOutputContext, KnownPageRendersWithTheExpectedColours) {
 }
 
 // A device over a fresh file with a document and a page open on it, and a render context.
-struct OpenPage {
-    explicit OpenPage(const std::string& name, Drawing::SizeF size = Drawing::SizeF(200, 100))
-        : path(DeviceTests::freshFolder("pdf-" + name) + "/page.pdf"),
-          device(new PdfOutputContext(path)),
-          context(new Drawing::RenderContext(SmartPtr<Drawing::IOutputContext>(device.get()),
-                                             Drawing::ImageFilter())) {
-        context->startDocument();
-        context->startPage(size);
-    }
-    /// Ends the page and the document; true when qpdf finds the file sound.
-    bool finish() {
-        context->endPage();
-        context->endDocument();
-        bool ok = false;
-        report = DeviceTests::qpdfCheck(path, ok);
-        return ok;
-    }
-    std::string path;
-    std::string report;
-    SmartPtr<PdfOutputContext> device;
-    SmartPtr<Drawing::RenderContext> context;
-};
 
 SmartPtr<Drawing::SpotColorFunction> inkFunction(const char* text) {
     return Drawing::SpotColorFunction::parseColorFunctionString(text);
@@ -566,6 +545,9 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
         const std::string path = DeviceTests::freshFolder("pdf-bad") + "/bad.pdf";
         SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
         device->startDocument();
+        // One completed page, which the file keeps; the call goes to the second.
+        device->startPage(SizeF(100, 100));
+        device->endPage();
         device->startPage(SizeF(100, 100));
         std::string message;
         try {

@@ -112,4 +112,41 @@ TEST(PdfSeparations, PlatesHoldExactlyTheirInks) {
     }
 }
 
+// Issue 23: under a colour filter a stroke in a spot ink keeps its plate, as a fill does.
+TEST(PdfSeparations, ASpotInkRuleKeepsItsPlateUnderTheCMYKFilter) {
+    using namespace Drawing;
+    if (!DeviceTests::haveTool("gs") || !DeviceTests::haveTool("convert")) {
+        GTEST_SKIP() << "needs Ghostscript and ImageMagick";
+    }
+    const std::string folder = DeviceTests::freshFolder("pdf-plates-spot-rule");
+    const std::string path = folder + "/rule.pdf";
+    {
+        SmartPtr<Devices::PdfOutputContext> device(new Devices::PdfOutputContext(path));
+        SmartPtr<RenderContext> context(new RenderContext(SmartPtr<IOutputContext>(device.get()),
+                                                          ImageFilter(ImageFilter::ConvertToCMYK)));
+        context->startDocument();
+        context->startPage(SizeF(200, 100));
+        context->setStroke(
+            new Stroke(SmartPtr<Color>(new SpotColor(
+                           "House Red", 1.0f,
+                           SpotColorFunction::parseColorFunctionString("cmyk(0, 100, 100, 0)"))),
+                       8));
+        context->drawLine(20, 50, 180, 50);
+        context->endPage();
+        context->endDocument();
+    }
+    int status = 0;
+    const std::string prefix = folder + "/sep";
+    const std::string log =
+        DeviceTests::runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" +
+                                    prefix + ".tif' '" + path + "' 2>&1",
+                                status);
+    ASSERT_EQ(status, 0) << log;
+    Plates plates(prefix);
+    EXPECT_TRUE(plates.inked("House Red", 100, 50));
+    EXPECT_FALSE(plates.inked("House Red", 100, 20));
+    EXPECT_FALSE(plates.inked("Magenta", 100, 50));
+    EXPECT_FALSE(plates.inked("Yellow", 100, 50));
+}
+
 }  // namespace

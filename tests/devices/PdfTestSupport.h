@@ -3,7 +3,10 @@
 #ifndef DRAWING_TESTS_PDFTESTSUPPORT_H
 #define DRAWING_TESTS_PDFTESTSUPPORT_H
 
+#include "drawing/render/ImageFilter.h"
+
 #include "DeviceTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +123,30 @@ inline int countOf(const std::string& text, const std::string& needle) {
     }
     return count;
 }
+
+/// A one-page document through a render context over a PDF file device, for one test.
+struct OpenPage {
+    explicit OpenPage(const std::string& name, Drawing::SizeF size = Drawing::SizeF(200, 100))
+        : path(DeviceTests::freshFolder("pdf-" + name) + "/page.pdf"),
+          device(new Devices::PdfOutputContext(path)),
+          context(new Drawing::RenderContext(Core::SmartPtr<Drawing::IOutputContext>(device.get()),
+                                             Drawing::ImageFilter())) {
+        context->startDocument();
+        context->startPage(size);
+    }
+    /// Ends the page and the document; true when qpdf finds the file sound.
+    bool finish() {
+        context->endPage();
+        context->endDocument();
+        bool ok = false;
+        report = DeviceTests::qpdfCheck(path, ok);
+        return ok;
+    }
+    std::string path;
+    std::string report;
+    Core::SmartPtr<Devices::PdfOutputContext> device;
+    Core::SmartPtr<Drawing::RenderContext> context;
+};
 
 /// A stream buffer that takes `limit` bytes and then fails, as a full disk does.
 class FailingBuffer : public std::streambuf {

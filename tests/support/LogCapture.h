@@ -1,4 +1,5 @@
-// LogCapture: collects the log lines written while it lives, for tests of logged messages.
+// LogCapture: collects the log lines written while it lives, informational ones included, for
+// tests of logged messages.
 #ifndef TESTS_SUPPORT_LOGCAPTURE_H
 #define TESTS_SUPPORT_LOGCAPTURE_H
 
@@ -16,13 +17,17 @@ struct LoggedLine {
 
 class LogCapture {
 public:
-    LogCapture() {
+    LogCapture() : previousLevel(Core::Log::getMinimumLevel()) {
+        Core::Log::setMinimumLevel(Core::Log::LevelInfo);
         previous = Core::Log::setSink([this](Core::Log::Level level, const Core::String& line) {
             std::lock_guard<std::mutex> hold(mutex);
             lines.push_back({level, line.toUTF8()});
         });
     }
-    ~LogCapture() { Core::Log::setSink(previous); }
+    ~LogCapture() {
+        Core::Log::setSink(previous);
+        Core::Log::setMinimumLevel(previousLevel);
+    }
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
@@ -44,6 +49,7 @@ private:
     mutable std::mutex mutex;
     std::vector<LoggedLine> lines;
     Core::Log::Sink previous;
+    Core::Log::Level previousLevel;
 };
 
 #endif  // TESTS_SUPPORT_LOGCAPTURE_H

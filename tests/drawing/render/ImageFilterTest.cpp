@@ -4,11 +4,13 @@
 #include "drawing/raster/Image.h"
 
 #include "tests/drawing/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using Core::SmartPtr;
 using Drawing::Image;
@@ -60,6 +62,72 @@ TEST(ImageFilter, ParseFilter) {
         EXPECT_EQ(ImageFilter::parseFilter(filter, c.text), c.ok);
         EXPECT_EQ(filter.getType(), c.type);
         EXPECT_EQ(filter.resolution, c.resolution);
+    }
+}
+
+// Issue 23: "convert-to-cymk()" parsed as true and converted nothing, without a word.
+TEST(ImageFilter, ParseFilterWarnsAboutEachPieceItIgnores) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> named;
+    };
+    const Case kCases[] = {
+        {"convert-to-cymk()", {"'convert-to-cymk()'"}},
+        {"convert-to-rgb();blur(2);resample 150)", {"'blur(2)'", "'resample 150)'"}},
+        {" convert-to-rgb()", {"' convert-to-rgb()'"}},
+        {"convert-to-cmyk();resample(150);;", {}},
+        {"", {}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        LogCapture log;
+        ImageFilter filter;
+        EXPECT_TRUE(ImageFilter::parseFilter(filter, c.text));
+        const std::vector<std::string> warnings = log.warnings();
+        ASSERT_EQ(warnings.size(), c.named.size());
+        for (std::size_t i = 0; i < warnings.size(); ++i) {
+            EXPECT_NE(warnings[i].find("unknown piece " + c.named[i]), std::string::npos)
+                << warnings[i];
+        }
+    }
+}
+
+TEST(ImageFilter, ParseStrictRefusesTheWholeTextNamingTheBadPiece) {
+    struct Case {
+        const char* text;
+        const char* bad;  // null: accepted
+        ImageFilter::Type type;
+        float resolution;
+    };
+    const Case kCases[] = {
+        {"convert-to-grayscale();resample(150)", nullptr, ImageFilter::ConvertToGrayscale, 150},
+        {"resample(72);convert-to-cmyk();", nullptr, ImageFilter::ConvertToCMYK, 72},
+        {"", nullptr, ImageFilter::NoConversion, -1},
+        {"convert-to-cymk()", "'convert-to-cymk()'", ImageFilter::NoConversion, -1},
+        {"convert-to-rgb(); convert-to-cmyk()", "' convert-to-cmyk()'", ImageFilter::NoConversion,
+         -1},
+        {"resample(300dpi)", "'resample(300dpi)'", ImageFilter::NoConversion, -1},
+        {"resample(150))", "'resample(150))'", ImageFilter::NoConversion, -1},
+        {"resample(150", "'resample(150'", ImageFilter::NoConversion, -1},
+        {"resample(0)", "'resample(0)'", ImageFilter::NoConversion, -1},
+        {"resample(-72)", "'resample(-72)'", ImageFilter::NoConversion, -1},
+        {"resample(inf)", "'resample(inf)'", ImageFilter::NoConversion, -1},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.text);
+        if (c.bad == nullptr) {
+            const ImageFilter filter = ImageFilter::parseStrict(c.text);
+            EXPECT_EQ(filter.type, c.type);
+            EXPECT_EQ(filter.resolution, c.resolution);
+            continue;
+        }
+        try {
+            ImageFilter::parseStrict(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const Core::Exception& e) {
+            EXPECT_NE(e.getMessage().toUTF8().find(c.bad), std::string::npos) << e.what();
+            EXPECT_EQ(e.getSourceName(), Core::String("ImageFilter"));
+        }
     }
 }
 

@@ -194,18 +194,37 @@ TEST(RenderContext, FillsAndStrokesAreConvertedByTheFilterType) {
     }
 }
 
-TEST(RenderContext, SolidSpotColourFillsAreNotConvertedButStrokesAre) {
+TEST(RenderContext, SolidSpotColourFillsAndStrokesAreNotConverted) {
     Rig rig{ImageFilter(ImageFilter::ConvertToGrayscale)};
     SmartPtr<SpyBrush> fill = new SpyBrush(RenderTest::spotColor());
     SmartPtr<SpyBrush> strokeBrush = new SpyBrush(RenderTest::spotColor());
     rig.context->setFill(fill);
     rig.context->setStroke(new Drawing::Stroke(SmartPtr<Drawing::Brush>(strokeBrush), 1.0f));
     EXPECT_TRUE(fill->conversions.empty());
-    EXPECT_EQ(strokeBrush->conversions, (Lines{"grayscale"}));
+    EXPECT_TRUE(strokeBrush->conversions.empty());
     // A solid brush without a colour is converted as usual.
     SmartPtr<SpyBrush> empty = new SpyBrush(nullptr);
     rig.context->setFill(empty);
     EXPECT_EQ(empty->conversions, (Lines{"grayscale"}));
+    rig.context->setStroke(new Drawing::Stroke(SmartPtr<Drawing::Brush>(empty), 1.0f));
+    EXPECT_EQ(empty->conversions, (Lines{"grayscale", "grayscale"}));
+}
+
+// Issue 23: a rule in a spot ink threw "SpotColorSpace has no colour conversions" from
+// setStroke under every colour filter, while a fill in the same ink kept it.
+TEST(RenderContext, ASpotInkStrokeKeepsItsInkUnderEveryColourFilter) {
+    for (ImageFilter::Type type :
+         {ImageFilter::ConvertToGrayscale, ImageFilter::ConvertToRGB, ImageFilter::ConvertToCMYK}) {
+        SCOPED_TRACE(ImageFilter(type).toString().toUTF8());
+        Rig rig{ImageFilter(type)};
+        SmartPtr<Drawing::Stroke> rule = new Drawing::Stroke(RenderTest::spotColor(), 0.5f);
+        ASSERT_NO_THROW(rig.context->setStroke(rule));
+        rig.context->drawLine(0, 0, 100, 0);
+        auto* brush = dynamic_cast<Drawing::SolidColorBrush*>(rule->getBrush().get());
+        ASSERT_NE(brush, nullptr);
+        EXPECT_EQ(brush->getColor()->getColorSpace()->getType(), Drawing::ColorSpaceTypeSpot);
+        EXPECT_EQ(rig.device->drawingCalls(), (Lines{"drawLine(0, 0, 100, 0)"}));
+    }
 }
 
 TEST(RenderContext, SetFillConvertsTheBrushColourInPlace) {

@@ -6,11 +6,13 @@
 #include "drawing/document/Metadata.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/Stroke.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/text/Font.h"
 
 #include "tests/drawing/render/RenderTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +167,63 @@ TEST(RenderContext, TextWithoutUsableFontOrLengthSendsNothingNotEvenTheState) {
                   "drawText(\"Hello\", " + std::to_string(c.length) + ", 1, 2, 30, true)");
         EXPECT_EQ(rig.device->calls().size(), 6u);
     }
+}
+
+// Issue 23: the initial state has no fill, so text drawn before any setFill showed nothing on a
+// real device, and nothing said why.
+TEST(RenderContext, DrawingWithNeitherFillNorStrokeIsWarnedAboutOncePerContext) {
+    using Draw = std::function<void(RenderContext&)>;
+    struct Case {
+        const char* name;
+        Draw draw;
+        const char* named;
+    };
+    const Case kCases[] = {
+        {"text", [](RenderContext& c) { c.drawText("Total due", 9, 0, 0, 0, false); },
+         "drawText: the text 'Total due'"},
+        {"rectangle", [](RenderContext& c) { c.drawRectangle(0, 0, 5, 5, 0, 0); },
+         "drawRectangle: a rectangle"},
+        {"ellipse", [](RenderContext& c) { c.drawEllipse(0, 0, 5, 5); }, "drawEllipse: an ellipse"},
+        {"path",
+         [](RenderContext& c) { c.drawPath(Drawing::PathCommand::rectangle(0, 0, 2, 2, 0, 0)); },
+         "drawPath: a path"},
+        {"line with a fill only",
+         [](RenderContext& c) {
+             c.setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
+             c.drawLine(0, 0, 5, 5);
+         },
+         "drawLine: a line"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Rig rig;
+        rig.context->setFont(new Drawing::Font("Arial", 10));
+        c.draw(*rig.context);
+        c.draw(*rig.context);
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_EQ(log.warnings()[0].rfind(std::string("RenderContext::") + c.named, 0), 0u)
+            << log.warnings()[0];
+        // It is drawn all the same: the state stays as defined.
+        EXPECT_EQ(rig.device->drawingCalls().size(), 2u);
+        // Another render context warns again.
+        Rig other;
+        other.context->setFont(new Drawing::Font("Arial", 10));
+        c.draw(*other.context);
+        EXPECT_EQ(log.warnings().size(), 2u);
+    }
+    // A fill, or a stroke, is enough.
+    LogCapture log;
+    Rig rig;
+    rig.context->setFont(new Drawing::Font("Arial", 10));
+    rig.context->setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
+    rig.context->drawText("a", 1, 0, 0, 0, false);
+    rig.context->drawRectangle(0, 0, 5, 5, 0, 0);
+    rig.context->setFill(SmartPtr<Drawing::Brush>());
+    rig.context->setStroke(new Drawing::Stroke(new Drawing::RGBColor(0, 0, 0), 1));
+    rig.context->drawEllipse(0, 0, 5, 5);
+    rig.context->drawLine(0, 0, 5, 5);
+    EXPECT_TRUE(log.warnings().empty());
 }
 
 TEST(RenderContext, ClosedPolygonIsOnePathAfterTwoStatePushes) {

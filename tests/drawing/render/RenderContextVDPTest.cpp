@@ -573,7 +573,11 @@ TEST(RenderContextVDP, StaticContentThatChangesEveryPageIsWarnedAboutOnce) {
         for (int i = 0; i < c.pagesAfter; ++i) {
             rig.page(line(++x));
         }
-        EXPECT_EQ(log.warnings().size(), c.warnings);
+        std::size_t rebuilt = 0;
+        for (const std::string& warning : log.warnings()) {
+            rebuilt += warning.find("built a new static layer") != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(rebuilt, c.warnings);
     }
 }
 

@@ -1,0 +1,146 @@
+// PdfContentState: the parameters are kept as the operator text that set them, so that two
+// values compare equal exactly when they would write the same operators.
+#include "devices/pdf/PdfContentState.h"
+
+#include "devices/pdf/PdfSyntax.h"
+
+namespace Devices {
+
+PdfContentState::PdfContentState() : clipOpen(false), transformOpen(false) {}
+
+void PdfContentState::reset() {
+    current = Parameters();
+    saved.clear();
+    clipOpen = false;
+    openClip.clear();
+    transformOpen = false;
+    openTransform.clear();
+}
+
+void PdfContentState::save(std::string& out) {
+    out += "q\n";
+    saved.push_back(current);
+}
+
+void PdfContentState::restore(std::string& out) {
+    out += "Q\n";
+    current = saved.back();
+    saved.pop_back();
+}
+
+void PdfContentState::frame(std::string& out,
+                            const std::string& clip,
+                            const std::string& transform) {
+    // The transform's group sits inside the clip's, so a new clip closes both.
+    if (clip != openClip) {
+        closeGroups(out);
+        if (!clip.empty()) {
+            save(out);
+            out += clip;
+            clipOpen = true;
+            openClip = clip;
+        }
+    }
+    if (transformOpen && transform != openTransform) {
+        restore(out);
+        transformOpen = false;
+        openTransform.clear();
+    }
+    if (!transformOpen && !transform.empty()) {
+        save(out);
+        out += transform;
+        transformOpen = true;
+        openTransform = transform;
+    }
+}
+
+void PdfContentState::closeGroups(std::string& out) {
+    while (!saved.empty()) {
+        restore(out);
+    }
+    clipOpen = false;
+    openClip.clear();
+    transformOpen = false;
+    openTransform.clear();
+}
+
+std::string PdfContentState::closing() const {
+    std::string out;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        out += "Q\n";
+    }
+    return out;
+}
+
+void PdfContentState::setPaint(std::string& out, bool stroking, const PdfPaint& paint) {
+    PdfPaint& known = stroking ? current.stroke : current.fill;
+    bool& isKnown = stroking ? current.strokeKnown : current.fillKnown;
+    if (paint.space.empty()) {
+        // The device-colour operators set the space with the colour.
+        if (!isKnown || !known.space.empty() || known.color != paint.color) {
+            out += paint.color + "\n";
+        }
+    } else if (!isKnown || known.space != paint.space) {
+        // Choosing a space resets its colour, which therefore always follows.
+        out += paint.space + " " + paint.color + "\n";
+    } else if (known.color != paint.color) {
+        out += paint.color + "\n";
+    }
+    known = paint;
+    isKnown = true;
+}
+
+void PdfContentState::setLineStyle(std::string& out, const PdfLineStyle& style) {
+    std::string changes;
+    const auto update = [&changes](std::string& known, const std::string& value) {
+        if (known != value) {
+            changes += (changes.empty() ? "" : " ") + value;
+            known = value;
+        }
+    };
+    update(current.line.width, style.width);
+    update(current.line.cap, style.cap);
+    update(current.line.join, style.join);
+    update(current.line.miter, style.miter);
+    update(current.line.dash, style.dash);
+    if (!changes.empty()) {
+        out += changes + "\n";
+    }
+}
+
+void PdfContentState::setRenderMode(std::string& out, int mode) {
+    if (current.renderMode != mode) {
+        out += std::to_string(mode) + " Tr\n";
+        current.renderMode = mode;
+    }
+}
+
+std::string& PdfContentState::selectedFont() {
+    return current.font;
+}
+
+std::string PdfContentState::opacityEntries(double fillOpacity,
+                                            double strokeOpacity,
+                                            bool fillOverprint,
+                                            bool strokeOverprint) {
+    if (fillOpacity == current.fillOpacity && strokeOpacity == current.strokeOpacity &&
+        fillOverprint == current.fillOverprint && strokeOverprint == current.strokeOverprint) {
+        return std::string();
+    }
+    // Every entry is given, so that one dictionary serves a combination whatever came before.
+    std::string entries = "<</Type/ExtGState/ca " + PdfSyntax::number(fillOpacity, 4) + "/CA " +
+                          PdfSyntax::number(strokeOpacity, 4) + "/op " +
+                          (fillOverprint ? "true" : "false") + "/OP " +
+                          (strokeOverprint ? "true" : "false");
+    if (fillOverprint || strokeOverprint) {
+        // Mode 1: zero components of a CMYK colour leave the inks below them alone.
+        entries += "/OPM 1";
+    }
+    current.fillOpacity = fillOpacity;
+    current.strokeOpacity = strokeOpacity;
+    current.fillOverprint = fillOverprint;
+    current.strokeOverprint = strokeOverprint;
+    return entries + ">>";
+}
+
+}  // namespace Devices

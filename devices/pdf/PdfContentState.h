@@ -1,0 +1,95 @@
+// PdfContentState: the graphics state a content stream has reached at the point being written,
+// so that each drawing call writes only the operators that change it, and q/Q only around the
+// clips and transforms that must be undone.
+#ifndef DEVICES_PDFCONTENTSTATE_H
+#define DEVICES_PDFCONTENTSTATE_H
+
+#include <string>
+#include <vector>
+
+namespace Devices {
+
+/// A colour as the operators set it: the space ("/CS0 cs", "/Pattern CS"; empty for the
+/// device-colour operators, which set the space themselves) and the colour ("0.5 scn",
+/// "1 0 0 rg").
+struct PdfPaint {
+    std::string space;
+    std::string color;
+};
+
+/// The stroke parameters of an outline, each as its operator writes it ("0.8 w", "[4 3] 0 d").
+struct PdfLineStyle {
+    std::string width;
+    std::string cap;
+    std::string join;
+    std::string miter;
+    std::string dash;
+};
+
+/// What one content stream has set. A stream starts knowing nothing of the colours, the line
+/// style and the text state, so that a Form XObject, which inherits the state of whatever
+/// places it, sets everything it uses; opacity and overprint start at their defaults, which the
+/// placing stream restores before it places a form.
+class PdfContentState {
+public:
+    PdfContentState();
+
+    /// Back to the start of a stream: no group open, nothing known.
+    void reset();
+    /// Makes `clip` (its path operators, each ending in "W n"; empty for none) and `transform`
+    /// (its "cm" operator; empty for the identity) the stream's current clip and matrix, closing
+    /// and opening groups only where they differ.
+    void frame(std::string& out, const std::string& clip, const std::string& transform);
+    /// Closes every open group, as before marked content or at the end of the stream.
+    void closeGroups(std::string& out);
+    /// The operators that close the open groups, without closing them.
+    std::string closing() const;
+    /// "q": a group of its own, whose changes `restore` undoes.
+    void save(std::string& out);
+    /// "Q" of the group `save` opened last.
+    void restore(std::string& out);
+
+    /// Writes what makes `paint` the fill colour (or the stroke colour with `stroking`).
+    void setPaint(std::string& out, bool stroking, const PdfPaint& paint);
+    /// Writes the stroke parameters that differ from `style`.
+    void setLineStyle(std::string& out, const PdfLineStyle& style);
+    /// Writes the text rendering mode (0 fill, 1 stroke, 2 both) when it differs.
+    void setRenderMode(std::string& out, int mode);
+    /// The font and size of the last "Tf" in force ("/F0 11"), empty when unknown; the text
+    /// writer skips a Tf that repeats it and updates it.
+    std::string& selectedFont();
+    /// The entries of a graphics-state dictionary that sets these opacities and overprint
+    /// flags, or empty when the stream has them already. The state counts them as set.
+    std::string opacityEntries(double fillOpacity,
+                               double strokeOpacity,
+                               bool fillOverprint,
+                               bool strokeOverprint);
+
+private:
+    // What q saves and Q restores.
+    struct Parameters {
+        PdfPaint fill;
+        PdfPaint stroke;
+        bool fillKnown = false;
+        bool strokeKnown = false;
+        PdfLineStyle line;
+        std::string font;
+        int renderMode = -1;
+        double fillOpacity = 1;
+        double strokeOpacity = 1;
+        bool fillOverprint = false;
+        bool strokeOverprint = false;
+    };
+
+    Parameters current;
+    std::vector<Parameters> saved;
+    // The groups of the frame: the clip's (outer) and the transform's (inner).
+    bool clipOpen;
+    std::string openClip;
+    bool transformOpen;
+    std::string openTransform;
+};
+
+}  // namespace Devices
+
+#endif  // DEVICES_PDFCONTENTSTATE_H

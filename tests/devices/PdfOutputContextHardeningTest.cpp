@@ -1,0 +1,125 @@
+// The PDF device under hostile use (issue 24): streams that throw, nesting meant to exhaust the
+// stack or a reader, sizes that would write unreadable numbers, and documents left unfinished.
+#include "core/Exception.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/SpotColorFunction.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
+#include "drawing/render/ImageFilter.h"
+
+#include "PdfTestSupport.h"
+#include "devices/pdf/PdfOutputContext.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+using Devices::PdfOutputContext;
+
+// issue 24: a stream with exceptions(badbit) that failed during a page let its own exception
+// out, and the destructor wrote again and ended the process in std::terminate.
+// Five known pages through a render context; throws what the device throws.
+void drawFivePages(const SmartPtr<PdfOutputContext>& device) {
+    using namespace Drawing;
+    SmartPtr<RenderContext> context(
+        new RenderContext(SmartPtr<IOutputContext>(device.get()), ImageFilter()));
+    context->startDocument();
+    for (int page = 0; page < 5; ++page) {
+        context->startPage(SizeF(200, 100));
+        DeviceTests::drawKnownContent(context);
+        context->endPage();
+    }
+    context->endDocument();
+}
+
+TEST(PdfOutputContextHardening, ThrowingStreamFailsWithTheLibraryException) {
+    using namespace Drawing;
+    std::ostringstream whole;
+    drawFivePages(new PdfOutputContext(whole));
+    const std::size_t size = whole.str().size();
+    for (std::size_t cut : {std::size_t(0), std::size_t(10), size / 5, size / 2, size * 4 / 5,
+                            size - 10, size - 1}) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        DeviceTests::FailingBuffer buffer(cut);
+        std::ostream out(&buffer);
+        out.exceptions(std::ios::badbit | std::ios::failbit);
+        std::string message;
+        {
+            SmartPtr<PdfOutputContext> device(new PdfOutputContext(out));
+            try {
+                drawFivePages(device);
+            } catch (const Core::Exception& e) {
+                message = e.what();
+            }
+        }  // the destructor must not write again, nor let anything out
+        EXPECT_NE(message.find(": writing the output stream failed after"), std::string::npos)
+            << message;
+        EXPECT_LE(buffer.written, cut);
+    }
+}
+
+// issue 24: a gradient whose stops start after 0, end before 1, or are one, was written with
+// /C0 twice and no /C1, and readers painted nothing.
+TEST(PdfOutputContextHardening, GradientsWithStopsInsideTheRangePaintTheirEndColours) {
+    using namespace Drawing;
+    struct Case {
+        const char* name;
+        std::vector<std::pair<float, int>> stops;  // offset, gray level
+        int at10;
+        int at100;
+        int at190;
+    };
+    const Case kCases[] = {
+        {"one stop", {{0.5f, 0}}, 0, 0, 0},
+        {"band from a quarter to three quarters", {{0.25f, 0}, {0.75f, 255}}, 0, 128, 255},
+        {"first stop above 0", {{0.5f, 0}, {1, 255}}, 0, 0, 230},
+        {"last stop below 1", {{0, 0}, {0.5f, 255}}, 13, 255, 255},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        DeviceTests::OpenPage page(std::string("gradient-stops"));
+        SmartPtr<LinearGradientBrush> g(new LinearGradientBrush(
+            0, 0, 200, 0, GradientUnitsUserSpaceOnUse, GradientSpreadMethodPad));
+        for (const auto& stop : c.stops) {
+            g->addStop(stop.first, SmartPtr<Color>(new GrayScaleColor(stop.second)), 1);
+        }
+        page.context->setFill(SmartPtr<Brush>(g.get()));
+        page.context->drawRectangle(0, 0, 200, 100, 0, 0);
+        ASSERT_TRUE(page.finish()) << page.report;
+        EXPECT_EQ(DeviceTests::countOf(DeviceTests::readableForm(page.path), "/C0"),
+                  DeviceTests::countOf(DeviceTests::readableForm(page.path), "/C1"));
+        int status = 0;
+        EXPECT_EQ(DeviceTests::ghostscriptLog(page.path, status), "");
+        DeviceTests::Raster raster;
+        ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+        EXPECT_NEAR(raster.at(10, 50)[0], c.at10, 12);
+        EXPECT_NEAR(raster.at(100, 50)[0], c.at100, 12);
+        EXPECT_NEAR(raster.at(190, 50)[0], c.at190, 12);
+    }
+}
+
+// issue 24: a NUL in a spot-colour name or a marked-content tag was written as #00, which PDF
+// names may not hold.
+TEST(PdfOutputContextHardening, NulInNamesIsWrittenAsAReplacementCharacter) {
+    using namespace Drawing;
+    DeviceTests::OpenPage page("nul-names");
+    const char16_t inkName[] = {u'I', u'n', u'k', 0, u'X', 0};
+    const Core::String ink(std::u16string(inkName, 5));
+    page.context->setFill(DeviceTests::solid(new SpotColor(
+        ink, 1.0f, SpotColorFunction::parseColorFunctionString("cmyk(0, 100, 0, 0)"))));
+    page.device->beginMarkedContent(Core::String(std::u16string(inkName, 5)));
+    page.context->drawRectangle(10, 10, 50, 50, 0, 0);
+    page.device->endMarkedContent();
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string file = DeviceTests::readableForm(page.path);
+    EXPECT_EQ(file.find("#00"), std::string::npos);
+    EXPECT_EQ(DeviceTests::countOf(file, "/Ink#ef#bf#bdX"), 2);  // ink and tag, as qpdf spells them
+}
+
+}  // namespace
