@@ -1,8 +1,9 @@
 // PdfBench: the demo's variable-data letter job through the PDF device and through the Cairo
 // device's PDF output in the same run: pages per second and file size side by side, with the
-// PDF device's ratios to Cairo, and the PDF device's peak resident memory at 10,000 pages
-// against 1,000.
+// PDF device's ratios to Cairo, the PDF device's peak resident memory at 10,000 pages against
+// 1,000, and the same mailing as PDF/VT-1 against the plain PDF.
 #include "core/Log.h"
+#include "drawing/document/Metadata.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -158,8 +160,82 @@ void BM_PdfMemory(benchmark::State& state) {
     cache.setBudget(budget);
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The mailing with colours converted to CMYK, as a plain PDF or as PDF/VT-1: a CMYK output
+// intent and each letter one record with its recipient and postcode.
+void runMailing(bool standard, int pages, const std::string& path) {
+    SmartPtr<Devices::PdfOutputContext> pdf(new Devices::PdfOutputContext(path));
+    if (standard) {
+        pdf->setConformance(Devices::PdfStandardVT1);
+        pdf->setOutputIntentFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc",
+                                 Core::String("ps_cmyk"));
+    }
+    Demo::LetterForm form;
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(SmartPtr<Drawing::IOutputContext>(pdf.get()),
+                                   Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK)));
+    context->enableVDP(0);
+    context->startDocument();
+    for (int page = 0; page < pages; ++page) {
+        if (standard) {
+            SmartPtr<Drawing::MetaDocumentPart> record(new Drawing::MetaDocumentPart(
+                Core::String(Demo::LetterForm::getRecipientId(page).c_str())));
+            record->addValue(Core::String("PostalCode"),
+                             Core::String(Demo::LetterForm::getPostcode(page).c_str()));
+            context->addMetadata(record);
+        }
+        context->startPage(Demo::LetterForm::getPageSize());
+        form.drawLayers(context, page);
+        context->endPage();
+        if (standard) {
+            context->addMetadata(SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
+        }
+    }
+    context->endDocument();
+}
+
+void BM_StandardMailing(benchmark::State& state) {
+    quietLog();
+    const bool standard = state.range(0) != 0;
+    const int pages = static_cast<int>(state.range(1));
+    const std::string path = outputPath(standard ? "vt.pdf" : "plain.pdf");
+    // The first job of the process opens the fonts and fills the shaper's cache; neither side
+    // pays for that here. Timed in the thread's CPU time, as the other ratios are.
+    runMailing(standard, 20, path);
+    double seconds = 0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        runMailing(standard, pages, path);
+        seconds += threadSeconds() - start;
+    }
+    // Kept apart from the letter job's table: index 10 plain, 11 PDF/VT-1.
+    JobResult& result = results()[standard ? 11 : 10];
+    result.pagesPerSecond = pages * static_cast<double>(state.iterations()) / seconds;
+    result.bytes = static_cast<double>(std::filesystem::file_size(path));
+    std::filesystem::remove(path);
+    state.counters["pages/s"] = result.pagesPerSecond;
+    state.counters["file_KB"] = result.bytes / 1024;
+    const auto plain = results().find(10);
+    if (standard && plain != results().end()) {
+        state.counters["x_plain_time"] = plain->second.pagesPerSecond / result.pagesPerSecond;
+        state.counters["of_plain_size"] = result.bytes / plain->second.bytes;
+    }
+    state.SetLabel(standard ? "PDF/VT-1" : "no standard");
+}
+
 }  // namespace
 
+BENCHMARK(BM_StandardMailing)
+    ->ArgNames({"vt", "pages"})
+    ->Args({0, 1000})
+    ->Args({1, 1000})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 BENCHMARK(BM_LetterJob)
     ->ArgNames({"device", "pages"})
     ->Args({DeviceCairo, 1000})

@@ -14,6 +14,7 @@ namespace Devices {
 PdfDocumentParts::PdfDocumentParts(PdfWriter& newWriter, const PdfConformance& newConformance)
     : writer(newWriter),
       conformance(newConformance),
+      partRoot(0),
       rootNode(0),
       batch(0),
       batchCount(0),
@@ -44,6 +45,7 @@ void PdfDocumentParts::begin(const Core::String& recipient, const PdfRecordMetad
             PdfSyntax::name(name) + " " + PdfSyntax::text(PdfConformance::cleanText(entry.second));
     }
     if (rootNode == 0) {
+        partRoot = writer.reserve();
         rootNode = writer.reserve();
     }
     if (batch == 0) {
@@ -70,8 +72,9 @@ void PdfDocumentParts::end() {
     if (firstPage == 0) {
         conformance.fail("endRecord: record '" + recipientText + "' has no pages");
     }
-    std::string node = "<</Type/DPart/Parent " + PdfSyntax::reference(batch) + "/Start " +
-                       PdfSyntax::reference(firstPage);
+    // /Type is optional; leaves, one per record, leave it out.
+    std::string node =
+        "<</Parent " + PdfSyntax::reference(batch) + "/Start " + PdfSyntax::reference(firstPage);
     if (lastPage != firstPage) {
         node += "/End " + PdfSyntax::reference(lastPage);
     }
@@ -118,11 +121,13 @@ std::string PdfDocumentParts::finish(bool abandoned) {
     for (int node : batches) {
         kids += PdfSyntax::reference(node) + " ";
     }
-    writer.writeObject(rootNode, "<</Type/DPart/DParts[[" + kids + "]]>>");
-    const int root =
-        writer.addObject("<</Type/DPartRoot/DPartRootNode " + PdfSyntax::reference(rootNode) +
-                         "/RecordLevel 2/NodeNameList[/Job/Batch/Record]>>");
-    return "/DPartRoot " + PdfSyntax::reference(root);
+    // The root node's parent is the tree's root dictionary.
+    writer.writeObject(rootNode, "<</Type/DPart/Parent " + PdfSyntax::reference(partRoot) +
+                                     "/DParts[[" + kids + "]]>>");
+    writer.writeObject(partRoot, "<</Type/DPartRoot/DPartRootNode " +
+                                     PdfSyntax::reference(rootNode) +
+                                     "/RecordLevel 2/NodeNameList[/Job/Batch/Record]>>");
+    return "/DPartRoot " + PdfSyntax::reference(partRoot);
 }
 
 }  // namespace Devices

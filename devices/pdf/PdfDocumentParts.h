@@ -56,6 +56,7 @@ private:
 
     PdfWriter& writer;
     const PdfConformance& conformance;
+    int partRoot;
     int rootNode;
     // The batch being filled: its object, its leaves so far and how many.
     int batch;

@@ -43,6 +43,11 @@ public:
     /// The standard that decides whether text may show a missing glyph; it must outlive this
     /// object.
     void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// The embedding permissions a face states (its OS/2 table's fsType), 0 when it states none.
+    static uint32_t embeddingFlags(const Fonts::FontFace& face);
+    /// False when the face's licence forbids embedding it in a document: restricted licence
+    /// embedding, or bitmap embedding only.
+    static bool mayEmbed(const Fonts::FontFace& face);
     /// Writes every font used: subset, descriptor, widths and ToUnicode map. Throws
     /// `Core::Exception` when a face cannot be subset.
     void finish();

@@ -9,7 +9,9 @@
 #include "drawing/render/VDPContextScope.h"
 
 #include "PdfTestSupport.h"
+#include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfOutputContext.h"
+#include "fonts/FontFace.h"
 
 #include <gtest/gtest.h>
 
@@ -491,6 +493,45 @@ TEST(PdfConformance, OutputIntentOfTheStandardsKindWithTheProfileBytes) {
             readable.compare(0, 8, c.standard >= Devices::PdfStandardA2b ? "%PDF-1.7" : "%PDF-1.6"),
             0);
         EXPECT_EQ(readable.find("/DPartRoot") == std::string::npos, true);
+    }
+}
+
+// A font whose licence forbids embedding cannot go into a file that must carry its fonts.
+TEST(PdfConformance, FontLicenceFlagsAreRead) {
+    const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string bytes = DeviceTests::readFile(source);
+    ASSERT_GT(bytes.size(), 12u);
+    // The OS/2 table's fsType, patched in a copy.
+    std::size_t fsType = 0;
+    const std::size_t tables =
+        (static_cast<uint8_t>(bytes[4]) << 8) | static_cast<uint8_t>(bytes[5]);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = 12 + 16 * i;
+        if (bytes.compare(record, 4, "OS/2") == 0) {
+            std::size_t offset = 0;
+            for (int k = 0; k < 4; ++k) {
+                offset = (offset << 8) | static_cast<uint8_t>(bytes[record + 8 + k]);
+            }
+            fsType = offset + 8;
+        }
+    }
+    ASSERT_NE(fsType, 0u);
+    struct Case {
+        uint16_t flags;
+        bool mayEmbed;
+    };
+    const Case kCases[] = {
+        {0x0000, true}, {0x0002, false}, {0x0004, true}, {0x0008, true}, {0x0204, false}};
+    const std::string folder = DeviceTests::freshFolder("pdfstd-licence");
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.flags);
+        bytes[fsType] = static_cast<char>(c.flags >> 8);
+        bytes[fsType + 1] = static_cast<char>(c.flags & 0xFF);
+        const std::string path = folder + "/font" + std::to_string(c.flags) + ".ttf";
+        std::ofstream(path, std::ios::binary) << bytes;
+        const SmartPtr<Fonts::FontFace> face = Fonts::FontFace::fromFile(path, 0);
+        EXPECT_EQ(Devices::PdfFonts::embeddingFlags(*face), c.flags);
+        EXPECT_EQ(Devices::PdfFonts::mayEmbed(*face), c.mayEmbed);
     }
 }
 
