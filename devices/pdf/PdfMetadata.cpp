@@ -297,6 +297,32 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
     return entries + "/Outlines " + PdfSyntax::reference(outlines) + "/PageMode/UseOutlines";
 }
 
+void PdfMetadata::checkOutline(std::size_t pageCount) const {
+    if (conformance == nullptr) {
+        return;
+    }
+    std::vector<std::pair<const BookmarkNode*, int>> stack;
+    for (const SmartPtr<BookmarkNode>& root : roots) {
+        stack.emplace_back(root.get(), 0);
+    }
+    std::set<const BookmarkNode*> seen;
+    while (!stack.empty()) {
+        const BookmarkNode* node = stack.back().first;
+        const int depth = stack.back().second;
+        stack.pop_back();
+        if (node == nullptr || depth > kMaxOutlineDepth || !seen.insert(node).second) {
+            continue;
+        }
+        const int index = node->getPageIdx();
+        if ((index < 0 || static_cast<std::size_t>(index) >= pageCount) && !node->target.empty()) {
+            conformance->checkAction("the outline entry '" + node->title.toUTF8() + "'");
+        }
+        for (std::size_t i = 0; i < node->children.size(); ++i) {
+            stack.emplace_back(node->children[i].get(), depth + 1);
+        }
+    }
+}
+
 int PdfMetadata::writeInfo(PdfWriter& writer) {
     std::string info = "<<";
     for (const auto& entry : values) {

@@ -39,6 +39,9 @@ public:
     std::string writeCatalogEntries(PdfWriter& writer,
                                     const std::vector<int>& pages,
                                     const std::vector<float>& pageHeights);
+    /// Refuses, through the conformance, an outline entry that would be written as an action (a
+    /// target and no page among the `pageCount` pages), before anything of the end is written.
+    void checkOutline(std::size_t pageCount) const;
     /// Writes the information dictionary; returns its object number.
     int writeInfo(PdfWriter& writer);
     /// The file identifier: hexadecimal MD5 of the metadata, the creation time and `size`.

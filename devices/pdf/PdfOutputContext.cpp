@@ -362,6 +362,7 @@ void PdfOutputContext::endDocument() {
         DEVICES_FAIL("endDocument: the document has no page; a PDF needs one, so none was written",
                      kSource);
     }
+    shared->metadata.checkOutline(shared->pageObjects.size());
     finishDocument(false);
 }
 

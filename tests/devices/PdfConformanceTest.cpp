@@ -3,6 +3,7 @@
 // a standard forbids is refused with the standard and the rule named.
 #include "core/Exception.h"
 #include "drawing/color/ICCColorSpace.h"
+#include "drawing/document/BookmarkNode.h"
 #include "drawing/document/Metadata.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/ImageFilter.h"
@@ -110,6 +111,12 @@ TEST(PdfConformance, EveryStandardPassesThePreflightAndTheOutsideTools) {
             if (c.standard == Devices::PdfStandardVT1) {
                 doc.device->endRecord();
             }
+        }
+        if (c.standard == Devices::PdfStandardA2b) {
+            // Archives keep links, printable.
+            doc.context->addMetadata(new Drawing::MetaDTNavigationObject(Drawing::DTRenderingParams(
+                Drawing::RectF(0, 0, 20, 20), "https://example.org", 0)));
+            doc.drawPage(false);
         }
         if (c.standard == Devices::PdfStandardA3b) {
             const std::string xml = "<?xml version=\"1.0\"?><invoice total=\"12.50\"/>";
@@ -295,6 +302,20 @@ TEST(PdfConformance, RefusesWhatAStandardForbidsNamingTheStandardAndTheRule) {
                  DTRenderingParams(RectF(0, 0, 10, 10), "https://example.org", 0)));
          }),
          "PDF/X-4: the link to https://example.org is an action"},
+        {"outline action in a press file", Devices::PdfStandardVT1, kCmykProfile,
+         [](StandardDocument& doc) {
+             doc.context->startDocument();
+             SmartPtr<BookmarkNode> top(new BookmarkNode(SmartPtr<BookmarkNode>(), "Top", 0, 0, 0,
+                                                         0, SmartPtr<Color>(), false));
+             new BookmarkNode(top, "Site", 0, SmartPtr<Color>(), false, "https://example.org");
+             doc.device->addBookmark(top);
+             doc.device->beginRecord(Core::String("r"));
+             doc.context->startPage(SizeF(100, 100));
+             doc.context->endPage();
+             doc.device->endRecord();
+             doc.context->endDocument();
+         },
+         "PDF/VT-1: the outline entry 'Site' is an action"},
         {"missing glyph in an archive", Devices::PdfStandardA2b, kRgbProfile,
          startAndDraw([](RenderContext& context) {
              context.setFont(SmartPtr<Font>(new Font("DejaVu Sans", 12)));
