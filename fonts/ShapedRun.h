@@ -62,7 +62,8 @@ public:
 
     const Core::String& getText() const { return text; }
     const std::vector<ShapedGlyph>& getGlyphs() const { return glyphs; }
-    /// The segments in text order; together they hold every glyph once.
+    /// The segments in drawing order, left to right; together they hold every glyph once and
+    /// their text ranges every code unit once.
     const std::vector<ShapedSegment>& getSegments() const { return segments; }
     const std::vector<Core::SmartPtr<FontFace>>& getFaces() const { return faces; }
     /// The size the run was shaped at (the font's size, made positive).

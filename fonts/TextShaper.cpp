@@ -4,8 +4,10 @@
 
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <fribidi.h>
 #include <hb.h>
 #include <string>
 #include <vector>
@@ -40,14 +42,17 @@ struct Character {
     uint32_t units;
     hb_script_t script;
     uint32_t face;
+    // Bidi embedding level: odd levels run right to left.
+    uint8_t level;
 };
 
-// A stretch of text shaped in one go: one face, one script.
+// A stretch of text shaped in one go: one face, one script, one bidi level.
 struct Item {
     uint32_t start;
     uint32_t end;
     hb_script_t script;
     uint32_t face;
+    uint8_t level;
 };
 
 bool isNeutral(hb_script_t script) {
@@ -72,6 +77,7 @@ void decode(const std::u16string& units, std::vector<Character>& chars) {
         c.units = 1;
         c.script = HB_SCRIPT_COMMON;
         c.face = 0;
+        c.level = 0;
         if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
             units[i + 1] < 0xE000) {
             c.codepoint = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
@@ -105,6 +111,69 @@ void assignScripts(std::vector<Character>& chars) {
             next = c->script;
         } else if (next != HB_SCRIPT_INVALID) {
             c->script = next;
+        }
+    }
+}
+
+// Bidi levels by the Unicode algorithm, the paragraph direction taken from the first strong
+// character (left to right without one). Neutrals between runs, such as the space in
+// "shalom world", so resolve to the direction around them and not to the run before them.
+void assignLevels(std::vector<Character>& chars) {
+    static thread_local std::vector<FriBidiChar> codepoints;
+    static thread_local std::vector<FriBidiCharType> types;
+    static thread_local std::vector<FriBidiBracketType> brackets;
+    static thread_local std::vector<FriBidiLevel> levels;
+    const std::size_t n = chars.size();
+    codepoints.resize(n);
+    bool rightToLeft = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        codepoints[i] = chars[i].codepoint;
+        rightToLeft = rightToLeft || chars[i].codepoint >= 0x590;
+    }
+    if (!rightToLeft || n == 0) {
+        // Nothing before U+0590 is right to left or an embedding control: all level 0.
+        return;
+    }
+    types.resize(n);
+    brackets.resize(n);
+    levels.resize(n);
+    const FriBidiStrIndex length = static_cast<FriBidiStrIndex>(n);
+    fribidi_get_bidi_types(codepoints.data(), length, types.data());
+    fribidi_get_bracket_types(codepoints.data(), length, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), length, &direction,
+                                            levels.data()) == 0) {
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        chars[i].level = static_cast<uint8_t>(levels[i]);
+    }
+}
+
+// Items from text order into drawing order: from the highest level down to the lowest odd
+// one, each stretch of items at that level or above is reversed.
+void reorderItems(std::vector<Item>& items) {
+    uint8_t highest = 0;
+    uint8_t lowestOdd = 255;
+    for (const Item& item : items) {
+        highest = std::max(highest, item.level);
+        if ((item.level & 1) != 0) {
+            lowestOdd = std::min(lowestOdd, item.level);
+        }
+    }
+    for (int level = highest; level >= lowestOdd && level > 0; --level) {
+        for (std::size_t i = 0; i < items.size();) {
+            if (items[i].level < level) {
+                ++i;
+                continue;
+            }
+            std::size_t end = i;
+            while (end < items.size() && items[end].level >= level) {
+                ++end;
+            }
+            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i),
+                         items.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
         }
     }
 }
@@ -252,15 +321,14 @@ Layout layOut(const std::u16string& units,
         hb_buffer_t* buffer = threadBuffer.get();
         hb_buffer_add_utf16(buffer, utf16, static_cast<int>(units.size()), begin,
                             static_cast<int>(end - begin));
-        if (isNeutral(item.script)) {
-            hb_buffer_guess_segment_properties(buffer);
-        } else {
+        // The direction is the bidi level's, never the script's: digits and Latin inside
+        // Hebrew stay left to right, and brackets in a right-to-left item are mirrored.
+        if (!isNeutral(item.script)) {
             hb_buffer_set_script(buffer, item.script);
-            const hb_direction_t direction = hb_script_get_horizontal_direction(item.script);
-            hb_buffer_set_direction(
-                buffer, direction == HB_DIRECTION_INVALID ? HB_DIRECTION_LTR : direction);
-            hb_buffer_set_language(buffer, hb_language_get_default());
         }
+        hb_buffer_set_direction(buffer, (item.level & 1) != 0 ? HB_DIRECTION_RTL
+                                                               : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.getHarfBuzzFont(), buffer, nullptr, 0);
 
         ShapedSegment segment;
@@ -324,15 +392,17 @@ Layout layOut(const std::u16string& units,
     return out;
 }
 
-// Runs of characters with the same face and script.
+// Runs of characters with the same face, script and bidi level, in drawing order.
 void itemize(const std::vector<Character>& chars, std::vector<Item>& items) {
     items.clear();
     for (const Character& c : chars) {
-        if (items.empty() || items.back().face != c.face || items.back().script != c.script) {
-            items.push_back(Item{c.start, c.start, c.script, c.face});
+        if (items.empty() || items.back().face != c.face || items.back().script != c.script ||
+            items.back().level != c.level) {
+            items.push_back(Item{c.start, c.start, c.script, c.face, c.level});
         }
         items.back().end = c.start + c.units;
     }
+    reorderItems(items);
 }
 
 // Plain ASCII, the common case, is one item without looking at each character twice: Latin
@@ -351,7 +421,7 @@ bool itemizeAscii(const std::u16string& units, std::vector<Item>& items) {
     items.clear();
     if (!units.empty()) {
         items.push_back(Item{0, static_cast<uint32_t>(units.size()),
-                             letter != 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON, 0});
+                             letter != 0 ? HB_SCRIPT_LATIN : HB_SCRIPT_COMMON, 0, 0});
     }
     return true;
 }
@@ -371,6 +441,7 @@ Core::SmartPtr<ShapedRun> TextShaper::shapeWith(const Core::String& text,
     if (!ascii) {
         decode(units, chars);
         assignScripts(chars);
+        assignLevels(chars);
         itemize(chars, items);
     }
     // Most runs need no fallback: shaped with the font's face first, they are looked at

@@ -19,10 +19,12 @@ namespace Fonts {
 
 /// Thread-safe: several threads may shape with one shaper and share its cache.
 ///
-/// Shaping rules. The text is UTF-16; an unpaired surrogate is shaped as U+FFFD. Each run of
-/// one script (characters common to all scripts, such as spaces and digits, join their
-/// neighbours) is shaped in that script's direction, so a Hebrew or Arabic sub-run comes out
-/// right to left; the sub-runs stay in text order (paragraph reordering is the caller's).
+/// Shaping rules. The text is UTF-16; an unpaired surrogate is shaped as U+FFFD. The run is
+/// one bidirectional paragraph (Unicode's algorithm, through FriBidi), its direction that of
+/// its first strong character, left to right without one. Each stretch of one script and one
+/// bidi level (characters common to all scripts join their neighbours) is shaped in its
+/// level's direction, and the stretches are laid out in visual order, so "shalom world" keeps
+/// its space between the words. Breaking text into lines is the caller's (`Layout::Paragraph`).
 /// Kerning, ligatures and mark placement are the face's own. Characters the font's face lacks
 /// are shaped with a fallback face that has them; a character no installed face has stays
 /// .notdef (glyph 0) of the font's face.

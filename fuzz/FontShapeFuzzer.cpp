@@ -8,6 +8,7 @@
 #include "FuzzSupport.h"
 #include "fonts/TextShaper.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -40,15 +41,21 @@ void checkRun(const Fonts::ShapedRun& run, const Core::String& text, float exten
     FUZZ_CHECK(!run.getFaces().empty());
     FUZZ_CHECK(std::isfinite(run.getWidth()));
     std::size_t counted = 0;
-    uint32_t nextText = 0;
+    // Segments come in drawing order; their text ranges tile the text.
+    std::vector<std::pair<uint32_t, uint32_t>> ranges;
     for (const Fonts::ShapedSegment& segment : run.getSegments()) {
         FUZZ_CHECK(segment.firstGlyph == counted);
-        FUZZ_CHECK(segment.textStart == nextText);
         FUZZ_CHECK(segment.face < run.getFaces().size());
         counted += segment.glyphCount;
-        nextText = segment.textStart + segment.textLength;
+        ranges.emplace_back(segment.textStart, segment.textStart + segment.textLength);
     }
     FUZZ_CHECK(counted == glyphs.size());
+    std::sort(ranges.begin(), ranges.end());
+    uint32_t nextText = 0;
+    for (const auto& range : ranges) {
+        FUZZ_CHECK(range.first == nextText);
+        nextText = range.second;
+    }
     FUZZ_CHECK(nextText == static_cast<uint32_t>(text.length()));
     int clusterUnits = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {

@@ -7,11 +7,13 @@
 #include "drawing/color/Color.h"
 #include "drawing/document/BookmarkNode.h"
 
+#include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <cmath>
@@ -30,6 +32,7 @@ const char* const kSource = "PdfMetadata";
 const char* const kNames[] = {"Title", "Author", "Subject", "Keywords", "Creator"};
 // Outlines deeper than this are refused rather than walked.
 const int kMaxOutlineDepth = 256;
+const double kMaxPageSide = Internal::kMaxPdfPageSide;
 
 struct OutlineEntry {
     const BookmarkNode* node;
@@ -264,12 +267,17 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
         // Pages with a bleed have their trimmed page moved in by it.
         const double bleed = conformance != nullptr ? conformance->getBleed() : 0;
         if (index >= 0 && static_cast<std::size_t>(index) < pages.size()) {
+            // A destination off the page goes to its nearest edge (the widest page's, across),
+            // and one that is not a number to the top left corner.
+            const double height = pageHeights[static_cast<std::size_t>(index)];
             const double x = node.getDestinationX() + bleed;
-            const double y =
-                pageHeights[static_cast<std::size_t>(index)] + bleed - node.getDestinationY();
+            const double y = height + bleed - node.getDestinationY();
+            const double clampedX = std::isfinite(x) ? std::min(std::max(x, 0.0), kMaxPageSide + 2 * bleed) : bleed;
+            const double clampedY = std::isfinite(y) ? std::min(std::max(y, 0.0), height + 2 * bleed)
+                                                : height + bleed;
             item += "/Dest[" + PdfSyntax::reference(pages[static_cast<std::size_t>(index)]) +
-                    "/XYZ " + PdfSyntax::number(std::isfinite(x) ? x : 0) + " " +
-                    PdfSyntax::number(std::isfinite(y) ? y : 0) + " null]";
+                    "/XYZ " + PdfSyntax::number(clampedX) + " " + PdfSyntax::number(clampedY) +
+                    " null]";
         } else if (!node.target.empty()) {
             if (conformance != nullptr) {
                 conformance->checkAction("the outline entry '" + node.title.toUTF8() + "'");

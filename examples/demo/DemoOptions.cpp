@@ -97,16 +97,23 @@ std::string demoUsage() {
            "Options:\n"
            "  --pages N          pages to render (1 to 1000000, default 20)\n"
            "  --format F         svg, pdf or png (default svg); cairo-pdf writes the PDF through\n"
-           "                     Cairo, for comparison\n"
+           "                     Cairo, for comparison only: its glyph widths are rounded, so\n"
+           "                     text may sit up to a few hundredths of a point off (pdf is exact)\n"
            "  --out DIR          output folder (default out)\n"
            "  --filter TEXT      image filter, for example \"convert-to-cmyk();resample(150)\"\n"
            "                     (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(),\n"
            "                     resample(DPI) with DPI up to 2400; pieces separated by ';')\n"
+           "  --profile FILE     convert every page to this ICC output profile (black point\n"
+           "                     compensation on); the PDF carries it as its output intent, and\n"
+           "                     svg and png pages show the press's colours through it\n"
+           "  --intent NAME      rendering intent for --profile: perceptual, relative (default),\n"
+           "                     saturation, absolute, or the CMYK black-keeping k-only-... and\n"
+           "                     k-plane-... forms of the first three\n"
            "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
            "  --no-vdp           draw every page in full instead of reusing the static layer\n"
            "  --conformance STD  write a PDF that claims PDF/X-4, PDF/VT-1 (each letter one\n"
-           "                     record), PDF/A-2b or PDF/A-3b; implies --format pdf\n"
-           "  --profile FILE     ICC profile of the output intent (the printing condition)\n"
+           "                     record), PDF/A-2b or PDF/A-3b (built-in sRGB unless --profile);\n"
+           "                     implies --format pdf\n"
            "  --bleed PT         bleed around each page, in points (0 to 144)\n"
            "  --attach FILE      embed FILE in a PDF/A-3b document (an invoice's XML data)\n"
            "  --help             this text\n";
@@ -138,8 +145,8 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             continue;
         }
         if (name != "--pages" && name != "--format" && name != "--out" && name != "--filter" &&
-            name != "--resolution" && name != "--conformance" && name != "--profile" &&
-            name != "--bleed" && name != "--attach") {
+            name != "--resolution" && name != "--profile" && name != "--intent" &&
+            name != "--conformance" && name != "--bleed" && name != "--attach") {
             error = "unknown option '" + arguments[i] + "' (see --help)";
             return false;
         }
@@ -177,12 +184,12 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
                     "--conformance is PDF/X-4, PDF/VT-1, PDF/A-2b or PDF/A-3b, not '" + value + "'";
                 return false;
             }
-        } else if (name == "--profile" || name == "--attach") {
+        } else if (name == "--attach") {
             if (value.empty()) {
-                error = name + " needs a file";
+                error = "--attach needs a file";
                 return false;
             }
-            (name == "--profile" ? options.profile : options.attach) = value;
+            options.attach = value;
         } else if (name == "--bleed") {
             char* end = nullptr;
             errno = 0;
@@ -192,6 +199,14 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
                 return false;
             }
             options.bleed = static_cast<float>(bleed);
+        } else if (name == "--profile") {
+            if (value.empty()) {
+                error = "--profile needs an ICC profile file";
+                return false;
+            }
+            options.profile = value;
+        } else if (name == "--intent") {
+            options.intent = value;
         } else {
             long dpi = 0;
             if (!parseWhole(value, 1, 1200, dpi)) {

@@ -20,6 +20,12 @@ struct DemoOptions {
     std::string out = "out";
     /// Image filter text, as the render context reads it ("convert-to-cmyk();resample(150)").
     std::string filter;
+    /// Output ICC profile: pages convert to it, the PDF carries it as its output intent and
+    /// the screen formats show the press through it. Empty: no colour management.
+    std::string profile;
+    /// Rendering intent for --profile: a name the colour module reads ("perceptual",
+    /// "relative", "saturation", "absolute", "k-only-relative", ...) or its number.
+    std::string intent = "relative";
     /// PNG pixels per inch.
     float resolution = 96;
     /// Variable-data mode: the static layer is built once and placed on every page.
@@ -27,8 +33,6 @@ struct DemoOptions {
     /// The PDF standard the PDF claims: "PDF/X-4", "PDF/VT-1", "PDF/A-2b", "PDF/A-3b", or empty
     /// for none. Implies the pdf format.
     std::string conformance;
-    /// ICC profile of the output intent (the printing condition).
-    std::string profile;
     /// Bleed around each page, in points.
     float bleed = 0;
     /// A file to embed in a PDF/A-3b document.

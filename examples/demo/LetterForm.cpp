@@ -1,6 +1,9 @@
 // LetterForm: brushes and strokes are made afresh for each page, since the render context
 // converts the ones it is given in place (colour conversion, opacity scale).
 #include "LetterForm.h"
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+#include "LetterCodes.h"
+#endif
 
 #include "core/String.h"
 #include "core/Vector.h"
@@ -247,6 +250,9 @@ void LetterForm::drawDynamic(const SmartPtr<RenderContext>& renderContext, int i
     context.setFill(SmartPtr<Brush>());
     context.setStroke(SmartPtr<Stroke>(new Stroke(rgb(16, 50, 120), 0.8f)));
     context.drawRectangle(462, 54, 84, 20, 0, 0);
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+    drawLetterCodes(renderContext, number);
+#endif
 }
 
 void LetterForm::drawLayers(const SmartPtr<RenderContext>& renderContext, int index) {

@@ -9,7 +9,13 @@
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+#include "LetterCodes.h"
+#endif
 #include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+#include "cms/ColorManager.h"
+#endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
@@ -72,19 +78,13 @@ std::uintmax_t bytesOf(const std::vector<std::string>& files) {
 }
 
 #ifdef DRAWINGM_DEMO_HAVE_PDF
-// The standard, output intent, bleed and attachment of the PDF. Colours are converted to the
-// output intent's model with the filter's conversion unless --filter already names one.
-void configurePdf(Devices::PdfOutputContext& pdf,
-                  const Demo::DemoOptions& options,
-                  Drawing::ImageFilter& filter) {
+// The standard, bleed and attachment of the PDF; the output intent and the conversion to it
+// come with the colour management of --profile.
+void configurePdf(Devices::PdfOutputContext& pdf, const Demo::DemoOptions& options) {
     Devices::PdfStandard standard = Devices::PdfStandardNone;
     Devices::PdfConformance::parseStandard(
         options.conformance.empty() ? "none" : options.conformance, standard);
     pdf.setConformance(standard);
-    if (!options.profile.empty()) {
-        const std::string condition = std::filesystem::path(options.profile).stem().string();
-        pdf.setOutputIntentFile(options.profile, Core::String(condition.c_str()));
-    }
     pdf.setBleed(options.bleed);
     if (!options.attach.empty()) {
         const std::string extension = std::filesystem::path(options.attach).extension().string();
@@ -94,17 +94,6 @@ void configurePdf(Devices::PdfOutputContext& pdf,
                                                        : "application/octet-stream";
         pdf.attachFile(options.attach, mime, Core::String("Data of the letters"),
                        Devices::PdfRelationshipData);
-    }
-    const int components = pdf.getOutputIntentComponents();
-    if (standard != Devices::PdfStandardNone && components != 0 &&
-        filter.getType() == Drawing::ImageFilter::NoConversion) {
-        const float resolution = filter.resolution;
-        filter = Drawing::ImageFilter(components == 4   ? Drawing::ImageFilter::ConvertToCMYK
-                                      : components == 3 ? Drawing::ImageFilter::ConvertToRGB
-                                                        : Drawing::ImageFilter::ConvertToGrayscale);
-        filter.resolution = resolution;
-        std::printf("colours converted to the output intent's %s with the library's formulas\n",
-                    components == 4 ? "CMYK" : (components == 3 ? "RGB" : "gray"));
     }
 }
 #endif
@@ -152,7 +141,7 @@ int main(int argc, char** argv) {
             where = (std::filesystem::path(options.out) / "letters.pdf").string();
             pdf = new Devices::PdfOutputContext(where);
             device = pdf;
-            configurePdf(*pdf, options, filter);
+            configurePdf(*pdf, options);
         }
         const bool records = options.conformance == "PDF/VT-1";
 #endif
@@ -182,11 +171,63 @@ int main(int argc, char** argv) {
             device = svg;
         }
 
+        // An archive may be written for the screen's sRGB, the built-in default; a press names
+        // its own printing condition.
+        const bool archive = options.conformance == "PDF/A-2b" || options.conformance == "PDF/A-3b";
+        if (!options.conformance.empty() && !archive && options.profile.empty()) {
+            std::fprintf(stderr, "drawingm-demo: --conformance %s needs --profile, the press's "
+                                 "ICC profile\n", options.conformance.c_str());
+            return 2;
+        }
+        if (!options.profile.empty() || archive) {
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+            Cms::RenderingIntent intent = Cms::RenderingIntentRelativeColorimetric;
+            if (!Cms::parseIntent(Core::String(options.intent.c_str()), intent)) {
+                std::fprintf(stderr, "drawingm-demo: --intent '%s' is no rendering intent (see "
+                                     "--help)\n", options.intent.c_str());
+                return 2;
+            }
+            const Core::SmartPtr<Cms::Profile> profile =
+                options.profile.empty()
+                    ? Cms::Profile::sRGB()
+                    : Cms::Profile::fromFile(Core::String(options.profile.c_str()));
+            const Cms::TransformOptions transform{intent, true};
+            filter.setColorManagement(new Cms::ColorManager(profile, transform));
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (pdf != nullptr) {
+                pdf->setOutputIntent(profile->getBytes(), profile->getDescription());
+            }
+#endif
+            // Screen formats show what the press will print: its CMYK back to sRGB.
+            Core::SmartPtr<Cms::ColorManager> proof = new Cms::ColorManager(
+                Cms::Profile::sRGB(), Cms::TransformOptions{intent, true});
+            if (profile->getModel() == Drawing::ColorSpaceTypeCMYK) {
+                proof->setCMYKSource(profile);
+            }
+            if (svg != nullptr) {
+                svg->setColorManagement(proof);
+            }
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+            if (cairo != nullptr) {
+                cairo->setColorManagement(proof);
+            }
+#endif
+#else
+            std::fprintf(stderr, "drawingm-demo: --profile and --conformance need the colour "
+                                 "module, which this build lacks (liblcms2-dev; install and "
+                                 "configure again)\n");
+            return 2;
+#endif
+        }
+
         if (!reportSpace(options, options.pages, leastBytesPerPage(options))) {
             return 1;
         }
 
         Demo::LetterForm form;
+#ifdef DRAWINGM_DEMO_HAVE_BARCODES
+        Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
+#endif
         Core::SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
         if (options.vdp) {
             context->enableVDP(0);

@@ -114,3 +114,37 @@ TEST(DeviceText, PngInkEndsWhereTheShaperSays) {
         EXPECT_NEAR((lastColumn + coverage) / 10.0, expected, 0.01);
     }
 }
+
+// issue 27: on a 200-character line at 11 pt Cairo's PDF drew the last word 1.8 pt short, the
+// width rounding of every glyph added up; now it never outgrows one word's.
+TEST(DeviceText, PdfDriftDoesNotAccumulateAlongALine) {
+    if (!DeviceTests::haveTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        text += "Wavy text ";
+    }
+    text += "END";
+    const Font font("DejaVu Serif", 11);
+    const std::string folder = processFolder("text-drift");
+    const std::string path = folder + "/drift.pdf";
+    {
+        SmartPtr<CairoOutputContext> device(
+            new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
+        device->startPage(Drawing::SizeF(1300, 60));
+        device->setFont(SmartPtr<Font>(new Font(font)));
+        device->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
+        device->drawText(text.c_str(), -1, 10, 30, 0, false);
+        device->endPage();
+        device->endDocument();
+    }
+    int status = 0;
+    const std::string html = DeviceTests::runCommand("pdftotext -bbox '" + path + "' -", status);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(status, 0);
+    const FontTest::LineBox box = FontTest::wordsOnBaseline(html, 30, 11);
+    EXPECT_EQ(box.text, text);
+    const double end = 10 + Fonts::TextShaper::shared()->shape(text.c_str(), font)->getWidth();
+    EXPECT_NEAR(box.last, end, 0.06);
+}

@@ -1,0 +1,276 @@
+// Symbol: the shared body, the path of the dark rectangles and drawing through a render
+// context, with the pixel grid and bar width reduction applied on the way.
+#include "barcodes/Symbol.h"
+
+#include "core/Exception.h"
+#include "core/String.h"
+#include "drawing/color/Color.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/path/PathCommand.h"
+#include "drawing/render/RenderContextScope.h"
+#include "drawing/render/VDPContextScope.h"
+#include "drawing/text/Font.h"
+
+#ifdef BARCODES_HAVE_FONTS
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
+#endif
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace Barcodes {
+
+using Core::SmartPtr;
+using Drawing::Path;
+using Drawing::PathCommand;
+
+namespace {
+
+const char* const kSource = "Symbol";
+
+// Maps user-space edges to the device's pixel grid and back. Only a transform without
+// rotation or shear keeps rectangle edges on grid lines, so any other leaves them exact.
+class PixelGrid {
+public:
+    PixelGrid(const Drawing::Matrix& m, float resolution) {
+        if (resolution > 0 && m.getShearX() == 0 && m.getShearY() == 0 && m.getScaleX() != 0 &&
+            m.getScaleY() != 0) {
+            active = true;
+            pixelsPerPoint = resolution / 72.0;
+            scaleX = m.getScaleX();
+            scaleY = m.getScaleY();
+            translateX = m.getTranslateX();
+            translateY = m.getTranslateY();
+        }
+    }
+    double x(double user) const { return snap(user, scaleX, translateX); }
+    double y(double user) const { return snap(user, scaleY, translateY); }
+
+private:
+    double snap(double user, double scale, double translate) const {
+        if (!active) {
+            return user;
+        }
+        const double device = std::round((user * scale + translate) * pixelsPerPoint);
+        return (device / pixelsPerPoint - translate) / scale;
+    }
+
+    bool active = false;
+    double pixelsPerPoint = 1;
+    double scaleX = 1;
+    double scaleY = 1;
+    double translateX = 0;
+    double translateY = 0;
+};
+
+// A bar's edges after the width reduction and the pixel grid, in user space.
+struct Edges {
+    float left, top, right, bottom;
+};
+
+Edges edgesOf(const SymbolBar& bar, float x, float y, float reduction, const PixelGrid& grid) {
+    const double half = reduction / 2.0;
+    return Edges{static_cast<float>(grid.x(x + bar.x + half)),
+                 static_cast<float>(grid.y(y + bar.y)),
+                 static_cast<float>(grid.x(x + bar.x + bar.width - half)),
+                 static_cast<float>(grid.y(y + bar.y + bar.height))};
+}
+
+void addRectangle(Path& path, const Edges& e) {
+    path.add(PathCommand::moveTo(e.left, e.top));
+    path.add(PathCommand::lineTo(e.right, e.top));
+    path.add(PathCommand::lineTo(e.right, e.bottom));
+    path.add(PathCommand::lineTo(e.left, e.bottom));
+    path.add(PathCommand::closePath());
+}
+
+void checkFinite(float value, const char* what) {
+    if (!std::isfinite(value)) {
+        CORE_THROW(Core::Exception(std::string("Symbol::draw: ") + what + " is not finite"),
+                   kSource);
+    }
+}
+
+float textWidth(const SymbolText& text, const Drawing::Font& font) {
+#ifdef BARCODES_HAVE_FONTS
+    return static_cast<float>(
+        Fonts::TextShaper::shared()->shape(Core::String(text.text), font)->getWidth());
+#else
+    (void)text;
+    (void)font;
+    CORE_THROW(Core::NotImplementedException(
+                   "Symbol::draw: human-readable text needs the fonts module, which this build "
+                   "lacks; encode without showText"),
+               kSource);
+#endif
+}
+
+void drawTexts(Drawing::RenderContext& context,
+               const std::vector<SymbolText>& texts,
+               float x,
+               float y,
+               const DrawOptions& options) {
+    for (const SymbolText& text : texts) {
+        SmartPtr<Drawing::Font> font(
+            new Drawing::Font(Core::String(options.fontFamily), text.size));
+        float left = x + text.x;
+        if (text.align != TextAlignLeft) {
+            const float width = textWidth(text, *font);
+            left -= text.align == TextAlignRight ? width : width / 2;
+        }
+        context.setFont(font);
+        const Core::String run(text.text);
+        context.drawText(run, run.length(), left, y + text.y, 0, false);
+    }
+}
+
+}  // namespace
+
+struct Symbol::Body {
+    Symbology symbology;
+    float moduleWidth;
+    float width;
+    float height;
+    int rows;
+    int columns;
+    std::vector<SymbolBar> bars;
+    std::vector<SymbolText> texts;
+};
+
+Symbol::Symbol(Symbology symbology,
+               float moduleWidth,
+               float width,
+               float height,
+               int rows,
+               int columns,
+               std::vector<SymbolBar> bars,
+               std::vector<SymbolText> texts)
+    : body(std::make_shared<const Body>(Body{symbology, moduleWidth, width, height, rows, columns,
+                                             std::move(bars), std::move(texts)})) {}
+
+namespace {
+
+const std::vector<SymbolBar> kNoBars;
+const std::vector<SymbolText> kNoTexts;
+
+}  // namespace
+
+Symbology Symbol::getSymbology() const {
+    return body ? body->symbology : SymbologyCode128;
+}
+
+float Symbol::getModuleWidth() const {
+    return body ? body->moduleWidth : 0;
+}
+
+float Symbol::getWidth() const {
+    return body ? body->width : 0;
+}
+
+float Symbol::getHeight() const {
+    return body ? body->height : 0;
+}
+
+int Symbol::getRows() const {
+    return body ? body->rows : 0;
+}
+
+int Symbol::getColumns() const {
+    return body ? body->columns : 0;
+}
+
+const std::vector<SymbolBar>& Symbol::getBars() const {
+    return body ? body->bars : kNoBars;
+}
+
+const std::vector<SymbolText>& Symbol::getTexts() const {
+    return body ? body->texts : kNoTexts;
+}
+
+std::size_t Symbol::getMemorySize() const {
+    if (!body) {
+        return 0;
+    }
+    std::size_t bytes = sizeof(Body) + body->bars.capacity() * sizeof(SymbolBar) +
+                        body->texts.capacity() * sizeof(SymbolText);
+    for (const SymbolText& text : body->texts) {
+        bytes += text.text.capacity();
+    }
+    return bytes;
+}
+
+SmartPtr<Path> Symbol::toPath(float x, float y) const {
+    SmartPtr<Path> path(new Path());
+    const PixelGrid exact(Drawing::Matrix(), 0);
+    for (const SymbolBar& bar : getBars()) {
+        addRectangle(*path, edgesOf(bar, x, y, 0, exact));
+    }
+    return path;
+}
+
+void Symbol::draw(const SmartPtr<Drawing::RenderContext>& context,
+                  float x,
+                  float y,
+                  const DrawOptions& options) const {
+    if (context.isNull()) {
+        CORE_THROW(Core::NullPointerException("Symbol::draw: no render context given"), kSource);
+    }
+    checkFinite(x, "x");
+    checkFinite(y, "y");
+    checkFinite(options.pixelGrid, "the pixel grid");
+    checkFinite(options.barWidthReduction, "the bar width reduction");
+    if (options.pixelGrid < 0 || options.pixelGrid > 100000) {
+        CORE_THROW(Core::Exception("Symbol::draw: the pixel grid must be 0 or a resolution up "
+                                   "to 100000 pixels an inch"),
+                   kSource);
+    }
+    if (options.mode != DrawModePath && options.mode != DrawModeRectangles) {
+        CORE_THROW(Core::Exception("Symbol::draw: unknown draw mode " +
+                                   std::to_string(static_cast<int>(options.mode))),
+                   kSource);
+    }
+    if (isEmpty()) {
+        return;
+    }
+    if (options.barWidthReduction < 0 || options.barWidthReduction >= body->moduleWidth) {
+        CORE_THROW(Core::Exception("Symbol::draw: the bar width reduction must be at least 0 "
+                                   "and less than the module width"),
+                   kSource);
+    }
+
+    std::optional<Drawing::VDPContextScope> dynamic;
+    if (options.dynamicLayer) {
+        dynamic.emplace(context, Drawing::VDPSwitchDynamic);
+    }
+    Drawing::RenderContextScope scope(context);
+    Drawing::RenderContext& target = *context;
+    const SmartPtr<Drawing::Brush> ink =
+        options.brush.isNull() ? SmartPtr<Drawing::Brush>(new Drawing::SolidColorBrush(
+                                     SmartPtr<Drawing::Color>(new Drawing::GrayScaleColor(0))))
+                               : options.brush;
+    target.setStroke(SmartPtr<Drawing::Stroke>());
+    if (!options.background.isNull()) {
+        target.setFill(options.background);
+        target.drawRectangle(x, y, body->width, body->height, 0, 0);
+    }
+    target.setFill(ink);
+    const PixelGrid grid(target.getTransform(), options.pixelGrid);
+    if (options.mode == DrawModePath) {
+        SmartPtr<Path> path(new Path());
+        for (const SymbolBar& bar : body->bars) {
+            addRectangle(*path, edgesOf(bar, x, y, options.barWidthReduction, grid));
+        }
+        target.drawPath(path);
+    } else {
+        for (const SymbolBar& bar : body->bars) {
+            const Edges e = edgesOf(bar, x, y, options.barWidthReduction, grid);
+            target.drawRectangle(e.left, e.top, e.right - e.left, e.bottom - e.top, 0, 0);
+        }
+    }
+    drawTexts(target, body->texts, x, y, options);
+}
+
+}  // namespace Barcodes
