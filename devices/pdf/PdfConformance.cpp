@@ -262,7 +262,8 @@ std::string PdfConformance::xmpProperties(const std::string& documentId,
     if (standard == PdfStandardNone) {
         return std::string();
     }
-    std::string out = "<pdf:Trapped>" + std::string(trapped ? "True" : "False") +
+    std::string out = "<xmp:MetadataDate>" + xmpDate + "</xmp:MetadataDate>\n<pdf:Trapped>" +
+                      std::string(trapped ? "True" : "False") +
                       "</pdf:Trapped>\n<xmpMM:DocumentID>" + documentId +
                       "</xmpMM:DocumentID>\n<xmpMM:InstanceID>" + documentId +
                       "</xmpMM:InstanceID>\n<xmpMM:VersionID>1</xmpMM:VersionID>\n"
