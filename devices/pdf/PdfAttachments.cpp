@@ -49,21 +49,21 @@ const char* PdfAttachments::relationshipName(PdfRelationship relationship) {
     }
 }
 
-void PdfAttachments::addFile(const std::string& path,
-                             const std::string& mimeType,
-                             const Core::String& description,
-                             PdfRelationship relationship) {
+Core::ByteArray PdfAttachments::readFile(const std::string& path,
+                                         uint64_t maxBytes,
+                                         const char* operation) {
     std::error_code failure;
-    const std::filesystem::path file(path);
-    if (std::filesystem::is_directory(file, failure)) {
-        DEVICES_FAIL("attachFile: " + path + " is a directory, not a file", kSource);
+    if (std::filesystem::is_directory(path, failure)) {
+        DEVICES_FAIL(std::string(operation) + ": " + path + " is a directory, not a file", kSource);
     }
-    const std::uintmax_t size = std::filesystem::file_size(file, failure);
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
     if (failure) {
-        DEVICES_FAIL("attachFile: cannot read " + path + " (" + failure.message() + ")", kSource);
+        DEVICES_FAIL(
+            std::string(operation) + ": cannot read " + path + " (" + failure.message() + ")",
+            kSource);
     }
     if (size > maxBytes) {
-        DEVICES_FAIL("attachFile: " + path + " holds " + std::to_string(size) +
+        DEVICES_FAIL(std::string(operation) + ": " + path + " holds " + std::to_string(size) +
                          " bytes, more than the " + std::to_string(maxBytes) + " allowed",
                      kSource);
     }
@@ -71,10 +71,19 @@ void PdfAttachments::addFile(const std::string& path,
     std::string data(static_cast<std::size_t>(size), '\0');
     if (!in.is_open() || !in.read(&data[0], static_cast<std::streamsize>(size)) ||
         in.peek() != std::ifstream::traits_type::eof()) {
-        DEVICES_FAIL("attachFile: reading " + path + " failed or it changed while read", kSource);
+        DEVICES_FAIL(
+            std::string(operation) + ": reading " + path + " failed or it changed while read",
+            kSource);
     }
-    addData(Core::String(file.filename().string().c_str()),
-            Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size()), mimeType,
+    return Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+}
+
+void PdfAttachments::addFile(const std::string& path,
+                             const std::string& mimeType,
+                             const Core::String& description,
+                             PdfRelationship relationship) {
+    const Core::ByteArray bytes = readFile(path, maxBytes, "attachFile");
+    addData(Core::String(std::filesystem::path(path).filename().string().c_str()), bytes, mimeType,
             description, relationship);
 }
 

@@ -58,6 +58,11 @@ public:
     /// Writes every attachment, dated `pdfDate`; returns the catalog entries that list them
     /// ("/AF[...]" and the "/Names" dictionary), or nothing without attachments.
     std::string write(PdfWriter& writer, const std::string& pdfDate);
+    /// The bytes of the file at `path`. Throws, naming `operation`, for a path that is missing,
+    /// a directory or unreadable, and for a file of more than `maxBytes`.
+    static Core::ByteArray readFile(const std::string& path,
+                                    uint64_t maxBytes,
+                                    const char* operation);
     /// The name PDF gives `relationship`; throws for a value outside the enumeration.
     static const char* relationshipName(PdfRelationship relationship);
 

@@ -218,17 +218,9 @@ std::string PdfConformance::pageBoxes(double width, double height, double maxSid
              PdfSyntax::number(mediaHeight) + " points, would lie outside the largest media of " +
              PdfSyntax::number(maxSide));
     }
-    auto box = [](double x0, double y0, double x1, double y1) {
-        std::string out = "[";
-        PdfSyntax::appendNumberSpace(out, x0);
-        PdfSyntax::appendNumberSpace(out, y0);
-        PdfSyntax::appendNumberSpace(out, x1);
-        PdfSyntax::appendNumber(out, y1);
-        return out + "]";
-    };
-    const std::string media = box(0, 0, mediaWidth, mediaHeight);
-    std::string out =
-        "/MediaBox" + media + "/TrimBox" + box(bleed, bleed, bleed + width, bleed + height);
+    const std::string media = PdfSyntax::box(0, 0, mediaWidth, mediaHeight);
+    std::string out = "/MediaBox" + media + "/TrimBox" +
+                      PdfSyntax::box(bleed, bleed, bleed + width, bleed + height);
     if (bleed > 0 || isPdfX()) {
         out += "/BleedBox" + media;
     }

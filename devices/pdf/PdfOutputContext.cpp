@@ -118,15 +118,6 @@ bool appendPath(
     return drawable;
 }
 
-std::string boxText(double x0, double y0, double x1, double y1) {
-    std::string out = "[";
-    PdfSyntax::appendNumberSpace(out, x0);
-    PdfSyntax::appendNumberSpace(out, y0);
-    PdfSyntax::appendNumberSpace(out, x1);
-    PdfSyntax::appendNumber(out, y1);
-    return out + "]";
-}
-
 std::string matrixText(const PdfMatrix& m) {
     std::string out;
     PdfSyntax::appendNumberSpace(out, m.a, 6);
@@ -425,8 +416,8 @@ void PdfOutputContext::endPage() {
         page += "/Annots[";
         for (const Shared::Link& link : shared->links) {
             page += "<</Type/Annot/Subtype/Link" + flags + "/Rect" +
-                    boxText(link.box.x0 + bleed, pageHeight + bleed - link.box.y1,
-                            link.box.x1 + bleed, pageHeight + bleed - link.box.y0) +
+                    PdfSyntax::box(link.box.x0 + bleed, pageHeight + bleed - link.box.y1,
+                                   link.box.x1 + bleed, pageHeight + bleed - link.box.y0) +
                     "/Border[0 0 0]/A<</S/URI/URI " + PdfSyntax::literal(link.uri) + ">>>>";
         }
         page += "]";
@@ -567,7 +558,7 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     PdfSyntax::appendNumberSpace(stream, box.y1 - box.y0);
     stream += "re f\n";
     const int form = shared->writer->addStream(
-        "/Type/XObject/Subtype/Form/BBox" + boxText(box.x0, box.y0, box.x1, box.y1) +
+        "/Type/XObject/Subtype/Form/BBox" + PdfSyntax::box(box.x0, box.y0, box.x1, box.y1) +
             "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
         stream, true);
     const int gs = shared->writer->addObject("<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " +
@@ -599,8 +590,8 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
         return std::string();
     }
     const std::string entries =
-        "/PatternType 1/PaintType 1/TilingType 1/BBox" + boxText(0, 0, width, height) + "/XStep " +
-        PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
+        "/PatternType 1/PaintType 1/TilingType 1/BBox" + PdfSyntax::box(0, 0, width, height) +
+        "/XStep " + PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
         matrixText(toPage) + "]/Resources<</XObject<</X0 " + PdfSyntax::reference(form) + ">>>>";
     auto found = patterns.find(entries);
     int object = 0;
@@ -661,8 +652,8 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
         return std::string();
     }
     const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
-                                boxText(0, 0, tiling.cellWidth, tiling.cellHeight) + "/XStep " +
-                                PdfSyntax::number(tiling.stepX) + "/YStep " +
+                                PdfSyntax::box(0, 0, tiling.cellWidth, tiling.cellHeight) +
+                                "/XStep " + PdfSyntax::number(tiling.stepX) + "/YStep " +
                                 PdfSyntax::number(tiling.stepY) + "/Matrix[" +
                                 matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
                                 PdfSyntax::reference(xobject) + ">>>>";
@@ -1024,7 +1015,7 @@ int PdfOutputContext::formObject(PdfOutputContext& fragment) {
     }
     fragment.formNumber = shared->writer->addStream(
         "/Type/XObject/Subtype/Form/BBox" +
-            boxText(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
+            PdfSyntax::box(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
             fragment.resources.dictionary(),
         stream, true);
     fragment.writtenSize = fragment.content.size();
@@ -1174,27 +1165,10 @@ PdfStandard PdfOutputContext::getConformance() const {
 }
 
 void PdfOutputContext::setOutputIntentFile(const std::string& path, const Core::String& condition) {
-    const uint64_t kMaxProfileBytes = static_cast<uint64_t>(64) << 20;
-    std::error_code failure;
-    if (std::filesystem::is_directory(path, failure)) {
-        DEVICES_FAIL("setOutputIntentFile: " + path + " is a directory, not a profile", kSource);
-    }
-    const std::uintmax_t size = std::filesystem::file_size(path, failure);
-    if (failure || size > kMaxProfileBytes) {
-        DEVICES_FAIL("setOutputIntentFile: cannot read " + path +
-                         (failure ? " (" + failure.message() + ")"
-                                  : ": " + std::to_string(size) + " bytes is beyond 64 MiB"),
-                     kSource);
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::string data(static_cast<std::size_t>(size), '\0');
-    if (!in.is_open() || !in.read(&data[0], static_cast<std::streamsize>(size))) {
-        DEVICES_FAIL("setOutputIntentFile: reading " + path + " failed", kSource);
-    }
     requireRoot("setOutputIntentFile");
+    const uint64_t kMaxProfileBytes = static_cast<uint64_t>(64) << 20;
     shared->conformance.setOutputIntent(
-        Core::ByteArray(reinterpret_cast<const uint8_t*>(data.data()), data.size()), condition,
-        path);
+        PdfAttachments::readFile(path, kMaxProfileBytes, "setOutputIntentFile"), condition, path);
 }
 
 void PdfOutputContext::setBleed(float points) {

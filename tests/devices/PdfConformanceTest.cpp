@@ -372,6 +372,13 @@ TEST(PdfConformance, RefusesWhatAStandardForbidsNamingTheStandardAndTheRule) {
              doc.context->startPage(SizeF(60, 300));
          },
          "PDF/X-4: startPage: the bleed of 100 points is larger than the page"},
+        {"media beyond the largest page", Devices::PdfStandardA2b, kRgbProfile,
+         [](StandardDocument& doc) {
+             doc.device->setBleed(10);
+             doc.context->startDocument();
+             doc.context->startPage(SizeF(14400, 300));
+         },
+         "PDF/A-2b: startPage: the page with its bleed, 14420 x 320 points, would lie outside"},
         {"bleed not a number", Devices::PdfStandardX4, kCmykProfile,
          [](StandardDocument& doc) {
              doc.device->setBleed(std::numeric_limits<float>::quiet_NaN());
@@ -408,7 +415,7 @@ TEST(PdfConformance, RefusesWhatAStandardForbidsNamingTheStandardAndTheRule) {
          [](StandardDocument& doc) {
              doc.device->setOutputIntentFile("/usr/share", Core::String("x"));
          },
-         "/usr/share is a directory, not a profile"},
+         "setOutputIntentFile: /usr/share is a directory"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
