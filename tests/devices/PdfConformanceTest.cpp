@@ -10,6 +10,10 @@
 #include "drawing/render/VDPContextScope.h"
 
 #include "PdfTestSupport.h"
+#include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWING_TESTS_HAVE_CAIRO
+#include "devices/cairo/CairoOutputContext.h"
+#endif
 #include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "fonts/FontFace.h"
@@ -151,6 +155,10 @@ TEST(PdfConformance, EveryStandardPassesThePreflightAndTheOutsideTools) {
             DeviceTests::withoutSpaces(DeviceTests::readableForm(doc.path));
         EXPECT_NE(readable.find("/TrimBox[66206106]"), std::string::npos);
         EXPECT_NE(readable.find("/MediaBox[00212112]"), std::string::npos);
+        if (c.standard == Devices::PdfStandardA2b) {
+            // The link keeps its place on the trimmed page, and prints.
+            EXPECT_NE(readable.find("/F4/Rect[68626106]"), std::string::npos);
+        }
         if (c.cmyk) {
             // Each separation is a plate of its own: the red ink lies on magenta and yellow.
             const std::string prefix = doc.path + "-sep";
@@ -473,6 +481,38 @@ TEST(PdfConformance, RecordsBecomeOneDocumentPartEachAndShareTheStaticLayer) {
     EXPECT_EQ(DeviceTests::countOf(readable, "/DParts ["), 1 + 3);
     EXPECT_EQ(DeviceTests::countOf(readable, "/DPart "), kLetters + 1);
     EXPECT_NE(readable.find("/RecordLevel 2"), std::string::npos);
+}
+
+// The same job goes to every device: those without records draw its pages and ignore the marks.
+TEST(PdfConformance, RecordMarksAreIgnoredByDevicesWithoutRecords) {
+    using namespace Drawing;
+    const std::string folder = DeviceTests::freshFolder("pdfstd-marks");
+    std::vector<std::pair<std::string, SmartPtr<IOutputContext>>> devices = {
+        {"svg", new Devices::SvgOutputContext(folder, "svg")},
+        {"pdf without a standard", new PdfOutputContext(folder + "/plain.pdf")},
+    };
+#ifdef DRAWING_TESTS_HAVE_CAIRO
+    devices.emplace_back(
+        "cairo pdf", new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
+                                                     folder + "/cairo.pdf"));
+#endif
+    for (const auto& device : devices) {
+        SCOPED_TRACE(device.first);
+        SmartPtr<RenderContext> context(new RenderContext(device.second, ImageFilter()));
+        context->startDocument();
+        for (int letter = 0; letter < 2; ++letter) {
+            context->addMetadata(new MetaDocumentPart(Core::String("R")));
+            context->startPage(SizeF(100, 100));
+            context->setFill(solid(new RGBColor(1, 2, 3)));
+            context->drawRectangle(0, 0, 10, 10, 0, 0);
+            context->endPage();
+            context->addMetadata(new MetaDocumentPart());
+        }
+        EXPECT_NO_THROW(context->endDocument());
+    }
+    bool ok = false;
+    EXPECT_TRUE((DeviceTests::qpdfCheck(folder + "/plain.pdf", ok), ok));
+    EXPECT_EQ(DeviceTests::readableForm(folder + "/plain.pdf").find("/DPart"), std::string::npos);
 }
 
 // A device dropped half-way through a record still leaves a sound file whose pages are found.
