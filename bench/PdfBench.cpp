@@ -199,43 +199,49 @@ void runMailing(bool standard, int pages, const std::string& path) {
     context->endDocument();
 }
 
+// Both jobs in every iteration, one after the other, so that the machine's load weighs on
+// them alike; the ratios are of their summed times.
 void BM_StandardMailing(benchmark::State& state) {
     quietLog();
-    const bool standard = state.range(0) != 0;
-    const int pages = static_cast<int>(state.range(1));
-    const std::string path = outputPath(standard ? "vt.pdf" : "plain.pdf");
+    const int pages = static_cast<int>(state.range(0));
+    const std::string plainPath = outputPath("plain.pdf");
+    const std::string standardPath = outputPath("vt.pdf");
     // The first job of the process opens the fonts and fills the shaper's cache; neither side
     // pays for that here. Timed in the thread's CPU time, as the other ratios are.
-    runMailing(standard, 20, path);
-    double seconds = 0;
+    runMailing(false, 20, plainPath);
+    double plainSeconds = 0;
+    double standardSeconds = 0;
+    bool standardFirst = false;
     for (auto _ : state) {
-        const double start = threadSeconds();
-        runMailing(standard, pages, path);
-        seconds += threadSeconds() - start;
+        for (int run = 0; run < 2; ++run) {
+            const bool standard = (run == 0) == standardFirst;
+            const double start = threadSeconds();
+            runMailing(standard, pages, standard ? standardPath : plainPath);
+            (standard ? standardSeconds : plainSeconds) += threadSeconds() - start;
+        }
+        standardFirst = !standardFirst;
     }
-    // Kept apart from the letter job's table: index 10 plain, 11 PDF/VT-1.
-    JobResult& result = results()[standard ? 11 : 10];
-    result.pagesPerSecond = pages * static_cast<double>(state.iterations()) / seconds;
-    result.bytes = static_cast<double>(std::filesystem::file_size(path));
-    std::filesystem::remove(path);
-    state.counters["pages/s"] = result.pagesPerSecond;
-    state.counters["file_KB"] = result.bytes / 1024;
-    const auto plain = results().find(10);
-    if (standard && plain != results().end()) {
-        state.counters["x_plain_time"] = plain->second.pagesPerSecond / result.pagesPerSecond;
-        state.counters["of_plain_size"] = result.bytes / plain->second.bytes;
-    }
-    state.SetLabel(standard ? "PDF/VT-1" : "no standard");
+    const double plainBytes = static_cast<double>(std::filesystem::file_size(plainPath));
+    const double standardBytes = static_cast<double>(std::filesystem::file_size(standardPath));
+    std::filesystem::remove(plainPath);
+    std::filesystem::remove(standardPath);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["plain_pages/s"] = pages * iterations / plainSeconds;
+    state.counters["vt_pages/s"] = pages * iterations / standardSeconds;
+    state.counters["plain_KB"] = plainBytes / 1024;
+    state.counters["vt_KB"] = standardBytes / 1024;
+    state.counters["x_plain_time"] = standardSeconds / plainSeconds;
+    state.counters["of_plain_size"] = standardBytes / plainBytes;
+    state.SetLabel("PDF/VT-1 against no standard");
 }
 
 }  // namespace
 
 BENCHMARK(BM_StandardMailing)
-    ->ArgNames({"vt", "pages"})
-    ->Args({0, 1000})
-    ->Args({1, 1000})
+    ->ArgName("pages")
+    ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(2);
+    ->MinTime(4);
 BENCHMARK(BM_LetterJob)
     ->ArgNames({"device", "pages"})
     ->Args({DeviceCairo, 1000})

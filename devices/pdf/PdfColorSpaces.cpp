@@ -73,8 +73,12 @@ std::string PdfColorSpaces::deviceSpace(int components) {
     }
 }
 
-void PdfColorSpaces::requireDeviceSpace(int components, const std::string& what) const {
-    if (conformance != nullptr) {
+bool PdfColorSpaces::allowsDeviceSpace(int components) const {
+    return conformance == nullptr || conformance->allowsDeviceColor(components);
+}
+
+void PdfColorSpaces::requireDeviceSpace(int components, const char* what) const {
+    if (!allowsDeviceSpace(components)) {
         conformance->checkDeviceColor(components, what);
     }
 }
@@ -88,9 +92,12 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     if (auto* rgb = dynamic_cast<const Drawing::RGBColor*>(value)) {
         out.space = "/DeviceRGB";
         out.values = {rgb->getR() / 255.0, rgb->getG() / 255.0, rgb->getB() / 255.0};
-        requireDeviceSpace(3, "the colour rgb(" + std::to_string(rgb->getR()) + ", " +
-                                  std::to_string(rgb->getG()) + ", " + std::to_string(rgb->getB()) +
-                                  ")");
+        if (!allowsDeviceSpace(3)) {
+            const std::string what = "the colour rgb(" + std::to_string(rgb->getR()) + ", " +
+                                     std::to_string(rgb->getG()) + ", " +
+                                     std::to_string(rgb->getB()) + ")";
+            requireDeviceSpace(3, what.c_str());
+        }
     } else if (auto* cmyk = dynamic_cast<const Drawing::CMYKColor*>(value)) {
         out.space = "/DeviceCMYK";
         out.values = {unit(cmyk->getC()), unit(cmyk->getM()), unit(cmyk->getY()),
@@ -245,7 +252,7 @@ int PdfColorSpaces::separationSpace(const Drawing::SpotColor& spot) {
     const std::string function = tintFunction(spot, alternate);
     const std::string inkName = spot.getColorName().toUTF8();
     requireDeviceSpace(alternate == "/DeviceRGB" ? 3 : (alternate == "/DeviceCMYK" ? 4 : 1),
-                       "the alternate space of spot ink '" + inkName + "'");
+                       ("the alternate space of spot ink '" + inkName + "'").c_str());
     const int object =
         writer.addObject("[/Separation " + PdfSyntax::name(inkName.empty() ? "Unnamed" : inkName) +
                          " " + alternate + " " + function + "]");

@@ -65,9 +65,11 @@ public:
     /// The standard that decides which device spaces may be written; it must outlive this
     /// object.
     void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// True when the document's standard allows the device space of `components` components.
+    bool allowsDeviceSpace(int components) const;
     /// Throws when the document's standard forbids the device space of `components`
     /// components; `what` names the object that uses it.
-    void requireDeviceSpace(int components, const std::string& what) const;
+    void requireDeviceSpace(int components, const char* what) const;
 
 private:
     int separationSpace(const Drawing::SpotColor& spot);

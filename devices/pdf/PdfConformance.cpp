@@ -184,7 +184,7 @@ void PdfConformance::requireReady() const {
 }
 
 void PdfConformance::checkDeviceColor(int count, const std::string& what) const {
-    if (standard == PdfStandardNone || count == 1 || count == components) {
+    if (allowsDeviceColor(count)) {
         return;
     }
     fail(what + " is device " + spaceName(count) + " colour, which a " + spaceName(components) +

@@ -69,6 +69,10 @@ public:
     /// output intent does not describe; `what` names the object that uses it. Gray is always
     /// accepted: it prints on the black of any press.
     void checkDeviceColor(int count, const std::string& what) const;
+    /// True when `checkDeviceColor` accepts `count` components.
+    bool allowsDeviceColor(int count) const {
+        return standard == PdfStandardNone || count == 1 || count == components;
+    }
     /// Refuses an action (a link's URI, an outline entry's action) where the standard forbids
     /// actions; true when the action may be written.
     void checkAction(const std::string& what) const;

@@ -226,8 +226,11 @@ int PdfImages::image(Drawing::Image& image) {
     const bool alpha = !monochrome && colors != 0 && image.hasAlpha();
     std::string smask;
     if (colors != 0 && (spaceText == "/DeviceRGB" || spaceText == "/DeviceCMYK")) {
-        colorSpaces.requireDeviceSpace(colors, "an image of " + std::to_string(size.width) + " x " +
-                                                   std::to_string(size.height) + " pixels");
+        if (!colorSpaces.allowsDeviceSpace(colors)) {
+            const std::string what = "an image of " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + " pixels";
+            colorSpaces.requireDeviceSpace(colors, what.c_str());
+        }
     } else if (colors == 0 && object == 0) {
         colorSpaces.requireDeviceSpace(3, "an image drawn through its RGB pixels");
     }
