@@ -219,7 +219,8 @@ class Check:
                  ("/Creator", "xmp", "CreatorTool"), ("/Producer", "pdf", "Producer"),
                  ("/CreationDate", "xmp", "CreateDate"), ("/ModDate", "xmp", "ModifyDate"))
         for key, prefix, name in pairs:
-            if key not in info:
+            # Without an XMP the xmp rule has said it; comparing with nothing says no more.
+            if key not in info or self.xmp is None:
                 continue
             value = str(info[key])
             xmp = self.xmp_value(prefix, name)
@@ -236,7 +237,9 @@ class Check:
                 self.add("trapped", "document information",
                          f"/Trapped is {trapped}, not /True or /False")
             xmp = self.xmp_value("pdf", "Trapped")
-            if xmp not in ("True", "False"):
+            if self.xmp is None:
+                pass
+            elif xmp not in ("True", "False"):
                 self.add("trapped", "XMP", f"pdf:Trapped is {xmp}, not True or False")
             elif trapped is not None and str(trapped)[1:] != xmp:
                 self.add("info-xmp", "document information",
