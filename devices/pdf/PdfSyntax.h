@@ -31,7 +31,7 @@ public:
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);
     static std::string number(double value, int decimals = 3);
-    /// "/Name" with every byte outside the regular characters written as #xx, and NUL, which
+    /// "/Name" with every byte outside the regular characters written as `#xx`, and NUL, which
     /// names cannot hold, as the UTF-8 of U+FFFD.
     static std::string name(const std::string& utf8);
     /// A literal string "(...)" of the bytes, with \\, ( and ) escaped.

@@ -116,6 +116,9 @@ std::string demoUsage() {
            "                     implies --format pdf\n"
            "  --bleed PT         bleed around each page, in points (0 to 144)\n"
            "  --attach FILE      embed FILE in a PDF/A-3b document (an invoice's XML data)\n"
+           "  --verbose          a progress line for every page (on a terminal the progress\n"
+           "                     is one line updated in place; elsewhere every 100 pages)\n"
+           "  --version          the library's version\n"
            "  --help             this text\n";
 }
 
@@ -134,6 +137,14 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
         }
         if (name == "--help" || name == "-h") {
             options.help = true;
+            continue;
+        }
+        if (name == "--version" || name == "--verbose" || name == "-v") {
+            if (hasValue) {
+                error = name + " takes no value";
+                return false;
+            }
+            (name == "--version" ? options.version : options.verbose) = true;
             continue;
         }
         if (name == "--no-vdp") {

@@ -39,6 +39,10 @@ struct DemoOptions {
     std::string attach;
     /// Only print the help text.
     bool help = false;
+    /// Only print the version.
+    bool version = false;
+    /// A progress line for every page, even on a terminal.
+    bool verbose = false;
 };
 
 /// Reads `arguments` (without the program name) into `options`. Returns false with a message

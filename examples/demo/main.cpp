@@ -4,11 +4,13 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "drawing/Version.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#include "Progress.h"
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
 #include "LetterCodes.h"
 #endif
@@ -30,9 +32,22 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The formats this build writes, as --format names them.
+std::string deviceList() {
+    std::string list = "svg";
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+    list += ", pdf";
+#endif
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+    list += ", png, cairo-pdf";
+#endif
+    return list;
+}
 
 // The library may warn about the same colour it cannot convert on every page; each distinct
 // warning is shown once.
@@ -112,6 +127,10 @@ int main(int argc, char** argv) {
         std::fputs(Demo::demoUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("drawingm-demo %s\n", Drawing::versionString());
+        return 0;
+    }
     LogSummary logSummary;
     Core::Log::setSink([&logSummary](Core::Log::Level level, const Core::String& line) {
         const std::string text = line.toUTF8();
@@ -130,6 +149,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    Demo::Progress progress(stderr, options.pages, isatty(fileno(stderr)) != 0, options.verbose);
     try {
         std::filesystem::create_directories(options.out);
         Core::SmartPtr<Drawing::IOutputContext> device;
@@ -224,6 +244,10 @@ int main(int argc, char** argv) {
             return 1;
         }
 
+        std::printf("drawingm-demo %s: devices %s; writing %d page%s as %s\n",
+                    Drawing::versionString(), deviceList().c_str(), options.pages,
+                    options.pages == 1 ? "" : "s", options.format.c_str());
+        std::fflush(stdout);
         Demo::LetterForm form;
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
         Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
@@ -254,7 +278,9 @@ int main(int argc, char** argv) {
                     Core::SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
             }
 #endif
-            std::printf("page %d/%d done\n", page + 1, options.pages);
+            progress.pageDone(
+                page + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             if (page == 0 && options.pages > 1) {
                 std::vector<std::string> firstPage;
                 if (svg != nullptr) {
@@ -267,12 +293,14 @@ int main(int argc, char** argv) {
 #endif
                 if (!firstPage.empty() &&
                     !reportSpace(options, options.pages - 1, bytesOf(firstPage))) {
+                    progress.finish();
                     std::fprintf(stderr, "drawingm-demo: stopped after page 1\n");
                     return 1;
                 }
             }
         }
         context->endDocument();
+        progress.finish();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -310,9 +338,11 @@ int main(int argc, char** argv) {
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());
     } catch (const Core::Exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     }
