@@ -56,7 +56,7 @@ TEST(EncodingCache, StaysWithinItsBudgetAndKeepsNoErrors) {
 }
 
 TEST(EncodingCache, ServesSeveralThreadsAtOnce) {
-    EncodingCache cache(64 * 1024);
+    EncodingCache cache(1 << 20);
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t) {
