@@ -179,6 +179,9 @@ void configure(zint_symbol& z,
     if (options.symbolSize != 0) {
         z.option_2 = options.symbolSize;
     }
+    if (symbology == SymbologyQRCode && options.mask >= 0) {
+        z.option_3 = (options.mask + 1) << 8;  // Zint's place for a chosen mask
+    }
     if (symbology == SymbologyDataMatrix && options.shape == DataMatrixShapeSquare) {
         z.option_3 = DM_SQUARE;
     }

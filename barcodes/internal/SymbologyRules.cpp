@@ -130,6 +130,10 @@ void checkSymbologyOptions(Symbology symbology, const EncodeOptions& o) {
     }
     checkApplies(symbology, symbology == SymbologyDataMatrix, o.shape != DataMatrixShapeAuto,
                  "shape");
+    checkApplies(symbology, symbology == SymbologyQRCode, o.mask >= 0, "mask");
+    if (o.mask > 7) {
+        refuse(symbology, "mask " + std::to_string(o.mask) + " is outside 0 to 7");
+    }
     checkIntRange(symbology, "shape", o.shape, DataMatrixShapeAuto, DataMatrixShapeRectangular);
 }
 

@@ -56,6 +56,8 @@ const std::vector<Payload>& payloads() {
          with([](EncodeOptions& o) { o.errorCorrection = 4; }),
          "Gr\xC3\xBC\xC3\x9F"
          "e \xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"QR mask 5", SymbologyQRCode, "letter 000042", with([](EncodeOptions& o) { o.mask = 5; }),
+         "letter 000042"},
         {"Code 128", SymbologyCode128, "DM-000042 ref", EncodeOptions(), "DM-000042 ref"},
         {"GS1-128", SymbologyGS1_128, "[01]09501101530003[17]140704", EncodeOptions(),
          "010950110153000317140704"},
