@@ -23,12 +23,15 @@ public:
     static constexpr double kCoordinateLimit = 1.0e7;
 
     /// Appends `value` in fixed notation with at most `decimals` decimals, trailing zeros cut,
-    /// followed by nothing. The value must be finite.
+    /// followed by nothing. Every number of the file passes here: one that is not finite or
+    /// exceeds `kCoordinateLimit` throws `Core::Exception` naming it and the limit, so that no
+    /// reader meets a number it cannot hold (callers check their values first, naming their
+    /// operation).
     static void appendNumber(std::string& out, double value, int decimals = 3);
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);
     static std::string number(double value, int decimals = 3);
-    /// "/Name" with every byte outside the regular characters written as #xx, and NUL, which
+    /// "/Name" with every byte outside the regular characters written as `#xx`, and NUL, which
     /// names cannot hold, as the UTF-8 of U+FFFD.
     static std::string name(const std::string& utf8);
     /// A literal string "(...)" of the bytes, with \\, ( and ) escaped.

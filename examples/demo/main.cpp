@@ -4,15 +4,20 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "drawing/Version.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#include "Progress.h"
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
 #include "LetterCodes.h"
 #endif
 #include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+#include "cms/ColorManager.h"
+#endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
@@ -25,9 +30,22 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The formats this build writes, as --format names them.
+std::string deviceList() {
+    std::string list = "svg";
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+    list += ", pdf";
+#endif
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+    list += ", png, cairo-pdf";
+#endif
+    return list;
+}
 
 // The library may warn about the same colour it cannot convert on every page; each distinct
 // warning is shown once.
@@ -86,6 +104,10 @@ int main(int argc, char** argv) {
         std::fputs(Demo::demoUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::printf("drawingm-demo %s\n", Drawing::versionString());
+        return 0;
+    }
     LogSummary logSummary;
     Core::Log::setSink([&logSummary](Core::Log::Level level, const Core::String& line) {
         const std::string text = line.toUTF8();
@@ -104,6 +126,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    Demo::Progress progress(stderr, options.pages, isatty(fileno(stderr)) != 0, options.verbose);
     try {
         std::filesystem::create_directories(options.out);
         Core::SmartPtr<Drawing::IOutputContext> device;
@@ -143,10 +166,52 @@ int main(int argc, char** argv) {
             device = svg;
         }
 
+        if (!options.profile.empty()) {
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+            Cms::RenderingIntent intent = Cms::RenderingIntentRelativeColorimetric;
+            if (!Cms::parseIntent(Core::String(options.intent.c_str()), intent)) {
+                std::fprintf(stderr, "drawingm-demo: --intent '%s' is no rendering intent (see "
+                                     "--help)\n", options.intent.c_str());
+                return 2;
+            }
+            const Core::SmartPtr<Cms::Profile> profile =
+                Cms::Profile::fromFile(Core::String(options.profile.c_str()));
+            const Cms::TransformOptions transform{intent, true};
+            filter.setColorManagement(new Cms::ColorManager(profile, transform));
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (pdf != nullptr) {
+                pdf->setOutputIntent(profile->getBytes(), profile->getDescription());
+            }
+#endif
+            // Screen formats show what the press will print: its CMYK back to sRGB.
+            Core::SmartPtr<Cms::ColorManager> proof = new Cms::ColorManager(
+                Cms::Profile::sRGB(), Cms::TransformOptions{intent, true});
+            if (profile->getModel() == Drawing::ColorSpaceTypeCMYK) {
+                proof->setCMYKSource(profile);
+            }
+            if (svg != nullptr) {
+                svg->setColorManagement(proof);
+            }
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+            if (cairo != nullptr) {
+                cairo->setColorManagement(proof);
+            }
+#endif
+#else
+            std::fprintf(stderr, "drawingm-demo: --profile needs the colour module, which this "
+                                 "build lacks (liblcms2-dev; install and configure again)\n");
+            return 2;
+#endif
+        }
+
         if (!reportSpace(options, options.pages, leastBytesPerPage(options))) {
             return 1;
         }
 
+        std::printf("drawingm-demo %s: devices %s; writing %d page%s as %s\n",
+                    Drawing::versionString(), deviceList().c_str(), options.pages,
+                    options.pages == 1 ? "" : "s", options.format.c_str());
+        std::fflush(stdout);
         Demo::LetterForm form;
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
         Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
@@ -161,7 +226,9 @@ int main(int argc, char** argv) {
             context->startPage(Demo::LetterForm::getPageSize());
             form.drawLayers(context, page);
             context->endPage();
-            std::printf("page %d/%d done\n", page + 1, options.pages);
+            progress.pageDone(
+                page + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             if (page == 0 && options.pages > 1) {
                 std::vector<std::string> firstPage;
                 if (svg != nullptr) {
@@ -174,12 +241,14 @@ int main(int argc, char** argv) {
 #endif
                 if (!firstPage.empty() &&
                     !reportSpace(options, options.pages - 1, bytesOf(firstPage))) {
+                    progress.finish();
                     std::fprintf(stderr, "drawingm-demo: stopped after page 1\n");
                     return 1;
                 }
             }
         }
         context->endDocument();
+        progress.finish();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -214,9 +283,11 @@ int main(int argc, char** argv) {
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());
     } catch (const Core::Exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     }
