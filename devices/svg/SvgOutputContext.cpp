@@ -1,6 +1,7 @@
 // SvgOutputContext: every drawing call becomes one element carrying the pushed state (paint
-// attributes, transform, clip groups). Definitions (gradients, clip paths, symbols) are written
-// inline just before their first use in the content they belong to.
+// attributes, transform, clip groups); consecutive shapes that share all of it are written in
+// one group that carries it. Definitions (gradients, clip paths, symbols) are written inline
+// before their first use in the content they belong to.
 #include "devices/svg/SvgOutputContext.h"
 
 #include "core/ByteArray.h"
