@@ -240,7 +240,7 @@ void Symbol::draw(const SmartPtr<Drawing::RenderContext>& context,
     Drawing::RenderContext& target = *context;
     const SmartPtr<Drawing::Brush> ink =
         options.brush.isNull() ? SmartPtr<Drawing::Brush>(new Drawing::SolidColorBrush(
-                                     SmartPtr<Drawing::Color>(new Drawing::GrayScaleColor(0))))
+                                     SmartPtr<Drawing::Color>(new Drawing::RGBColor(0, 0, 0))))
                                : options.brush;
     target.setStroke(SmartPtr<Drawing::Stroke>());
     if (!options.background.isNull()) {

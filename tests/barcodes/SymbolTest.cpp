@@ -116,6 +116,23 @@ TEST(Symbol, PathModeSendsOneOutlinePathInTheCallersInk) {
     EXPECT_TRUE(context->getTransform().isIdentity());
 }
 
+// The default ink follows the context's colour filter: K alone under CMYK conversion.
+TEST(Symbol, DefaultInkConvertsWithTheFilter) {
+    SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
+    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+        device, Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK)));
+    Encoder::encode(SymbologyDataMatrix, "000042").draw(context, 0, 0);
+    ASSERT_FALSE(device->fills.empty());
+    const auto* brush = dynamic_cast<const Drawing::SolidColorBrush*>(device->fills.back().get());
+    ASSERT_NE(brush, nullptr);
+    const auto* ink = dynamic_cast<const Drawing::CMYKColor*>(brush->getColor().get());
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->getC(), 0);
+    EXPECT_EQ(ink->getM(), 0);
+    EXPECT_EQ(ink->getY(), 0);
+    EXPECT_EQ(ink->getK(), 1);
+}
+
 TEST(Symbol, RectangleModeSendsOneRectanglePerRun) {
     EncodeOptions encode;
     encode.moduleWidth = 1;
