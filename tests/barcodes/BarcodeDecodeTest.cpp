@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,18 +237,26 @@ TEST(BarcodeDecode, PdfContentKeepsModuleWidthsAndQuietZones) {
         EXPECT_EQ(b, 0);
         EXPECT_EQ(cc, 0);
         // Vertices of "x y m" and "x y l", and both corners of "x y w h re".
-        const std::regex vertex("([-0-9.]+) ([-0-9.]+) (?:([-0-9.]+) ([-0-9.]+) re|[ml])\\n");
         double left = 1e30;
         double right = -1e30;
         int vertices = 0;
-        for (auto it = std::sregex_iterator(content.begin() + static_cast<long>(line),
-                                            content.end(), vertex);
-             it != std::sregex_iterator(); ++it) {
-            std::vector<double> us = {std::stod((*it)[1])};
-            std::vector<double> vs = {std::stod((*it)[2])};
-            if ((*it)[3].matched) {
-                us.push_back(us[0] + std::stod((*it)[3]));
-                vs.push_back(vs[0] + std::stod((*it)[4]));
+        std::istringstream lines(content.substr(line));
+        for (std::string text; std::getline(lines, text);) {
+            std::istringstream words(text);
+            std::vector<std::string> tokens;
+            for (std::string word; words >> word;) {
+                tokens.push_back(word);
+            }
+            const bool point = tokens.size() == 3 && (tokens[2] == "m" || tokens[2] == "l");
+            const bool box = tokens.size() == 5 && tokens[4] == "re";
+            if (!point && !box) {
+                continue;
+            }
+            std::vector<double> us = {std::stod(tokens[0])};
+            std::vector<double> vs = {std::stod(tokens[1])};
+            if (box) {
+                us.push_back(us[0] + std::stod(tokens[2]));
+                vs.push_back(vs[0] + std::stod(tokens[3]));
             }
             for (std::size_t k = 0; k < us.size(); ++k) {
                 ASSERT_LE(std::fabs(us[k] - std::round(us[k])) * c.module, 0.001) << us[k];

@@ -55,7 +55,7 @@ TEST(EncodingCache, StaysWithinItsBudgetAndKeepsNoErrors) {
     EXPECT_EQ(cache.getCounters().bytes, 0u);
 }
 
-TEST(EncodingCache, ServesSeveralThreadsAtOnce) {
+TEST(EncodingCacheConcurrency, ServesSeveralThreadsAtOnce) {
     EncodingCache cache(1 << 20);
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
