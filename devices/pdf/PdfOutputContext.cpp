@@ -59,10 +59,26 @@ const int kPagesPerNode = 64;
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
+// True when the commands from `i` are a move, three lines and a close that trace an
+// axis-aligned rectangle starting along x: the subpath "x y w h re" stands for.
+bool isRectangleAt(const Drawing::Path& path, unsigned int i) {
+    if (path.getCommandCount() < 5 || i > path.getCommandCount() - 5) {
+        return false;
+    }
+    const Drawing::PathCommand& a = path.getCommandAt(i);
+    const Drawing::PathCommand& b = path.getCommandAt(i + 1);
+    const Drawing::PathCommand& c = path.getCommandAt(i + 2);
+    const Drawing::PathCommand& d = path.getCommandAt(i + 3);
+    return b.type == Drawing::PathCommandLineTo && c.type == Drawing::PathCommandLineTo &&
+           d.type == Drawing::PathCommandLineTo &&
+           path.getCommandAt(i + 4).type == Drawing::PathCommandClosePath && b.y == a.y &&
+           c.x == b.x && d.x == a.x && d.y == c.y && b.x != a.x && c.y != b.y;
+}
+
 bool appendPath(
     std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
     bool drawable = false;
-    auto point = [&](double x, double y) {
+    auto bound = [&](double x, double y) {
         PdfSyntax::checkCoordinate(x, operation);
         PdfSyntax::checkCoordinate(y, operation);
         if (!any) {
@@ -74,6 +90,9 @@ bool appendPath(
         box.x1 = std::max(box.x1, x);
         box.y0 = std::min(box.y0, y);
         box.y1 = std::max(box.y1, y);
+    };
+    auto point = [&](double x, double y) {
+        bound(x, y);
         PdfSyntax::appendNumberSpace(out, x);
         PdfSyntax::appendNumberSpace(out, y);
     };
@@ -82,6 +101,22 @@ bool appendPath(
         const Drawing::PathCommand& c = path.getCommandAt(i);
         switch (c.type) {
             case Drawing::PathCommandMoveTo:
+                if (isRectangleAt(path, i)) {
+                    // The same subpath, corner order included, as "re" spells it.
+                    const Drawing::PathCommand& opposite = path.getCommandAt(i + 2);
+                    for (unsigned int k = i; k < i + 4; ++k) {
+                        bound(path.getCommandAt(k).x, path.getCommandAt(k).y);
+                    }
+                    PdfSyntax::appendNumberSpace(out, c.x);
+                    PdfSyntax::appendNumberSpace(out, c.y);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.x) - c.x);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.y) - c.y);
+                    out += "re\n";
+                    open = true;
+                    drawable = true;
+                    i += 4;
+                    break;
+                }
                 point(c.x, c.y);
                 out += "m\n";
                 open = true;
