@@ -1,7 +1,6 @@
 """Whole documents through each device, checked with tools nobody here wrote."""
 
 import shutil
-import subprocess
 import threading
 
 import numpy as np
@@ -10,7 +9,7 @@ import pytest
 from PIL import Image
 
 import drawingm as dm
-from conftest import FONT, draw_invoice_page, logo_array, pattern_brush, qpdf_check
+from conftest import FONT, draw_invoice_page, logo_array, pattern_brush, qpdf_check, run_tool
 
 
 def write_invoices(device, pages, filter_text="convert-to-cmyk()"):
@@ -49,9 +48,9 @@ def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
         separations = [x for x in pdf.objects if isinstance(x, pikepdf.Array) and len(x) == 4
                        and x[0] == "/Separation"]
         assert [str(s[1]) for s in separations] == ["/Corporate Red"]
-    text = subprocess.run(["pdftotext", str(path), "-"], capture_output=True, text=True).stdout
+    text = run_tool("pdftotext", path, "-").stdout
     assert "INVOICE" in text and "Invoice 00004" in text and "50.00" in text
-    fonts = subprocess.run(["pdffonts", str(path)], capture_output=True, text=True).stdout
+    fonts = run_tool("pdffonts", path).stdout
     assert "DejaVuSans-Bold" in fonts and "DejaVuSans" in fonts
 
 
@@ -219,5 +218,5 @@ def test_barcodes_draw_in_the_dynamic_layer_and_decode(tmp_path):
         dm.barcode(dm.Symbology.EAN13, "12345")
     zbar = shutil.which("zbarimg")
     if zbar:
-        found = subprocess.run([zbar, "-q", device.files[0]], capture_output=True, text=True)
+        found = run_tool(zbar, "-q", device.files[0])
         assert "CODE-128:INV-00042" in found.stdout
