@@ -1,5 +1,6 @@
 """Whole documents through each device, checked with tools nobody here wrote."""
 
+import io
 import shutil
 import threading
 
@@ -12,11 +13,11 @@ import drawingm as dm
 from conftest import FONT, draw_invoice_page, logo_array, pattern_brush, qpdf_check, run_tool
 
 
-def write_invoices(device, pages, filter_text="convert-to-cmyk()"):
+def write_invoices(device, pages, filter_text="convert-to-cmyk()", logo=None):
     page = dm.RenderContext(device, filter=dm.ImageFilter.parse(filter_text))
     page.set_property("Title", "Invoices")
     page.enable_vdp()
-    logo = dm.image_from_array(logo_array(), dpi=144)
+    logo = logo or dm.image_from_array(logo_array(), dpi=144)
     with page.document():
         for number in range(pages):
             with page.page(595, 842):
@@ -152,13 +153,18 @@ def test_arrays_in_and_out_share_or_copy_as_their_layout_allows():
 
 
 def test_threads_render_documents_at_once():
+    # One image and its conversion shared by every thread, each with its own context and device;
+    # every document comes out whole and the same as when drawn alone.
+    logo = dm.image_from_array(logo_array(), dpi=144)
+    alone = dm.PdfDevice()
+    write_invoices(alone, 3, logo=logo)
     results = [None] * 8
     errors = []
 
     def render(slot):
         try:
             device = dm.PdfDevice()
-            write_invoices(device, 3)
+            write_invoices(device, 3, logo=logo)
             results[slot] = device.data
         except Exception as failure:  # pragma: no cover - reported below
             errors.append(failure)
@@ -169,9 +175,15 @@ def test_threads_render_documents_at_once():
     for thread in threads:
         thread.join()
     assert not errors
+    expected = page_texts(alone.data)
     for data in results:
-        with pikepdf.open(__import__("io").BytesIO(data)) as pdf:
-            assert len(pdf.pages) == 3
+        assert page_texts(data) == expected
+
+
+def page_texts(data):
+    with pikepdf.open(io.BytesIO(data)) as pdf:
+        return [pikepdf.unparse_content_stream(pikepdf.parse_content_stream(p))
+                for p in pdf.pages]
 
 
 def test_version_matches_the_package():
