@@ -30,6 +30,10 @@ def write_invoices(device, pages, filter_text="convert-to-cmyk()", logo=None):
 def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
     path = tmp_path / "invoices.pdf"
     device = dm.PdfDevice(path)
+    root = dm.Bookmark("Invoices")
+    for number in range(5):
+        dm.Bookmark(f"Invoice {number:05d}", page=number, parent=root)
+    device.add_bookmark(root)
     page = write_invoices(device, 5)
     qpdf_check(path)
     counters = page.static_layer_counters
@@ -38,6 +42,10 @@ def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
     with pikepdf.open(path) as pdf:
         assert len(pdf.pages) == 5
         assert str(pdf.docinfo["/Title"]) == "Invoices"
+        with pdf.open_outline() as outline:
+            [top] = outline.root
+            assert top.title == "Invoices"
+            assert [entry.title for entry in top.children][-1] == "Invoice 00004"
         content = b"".join(pikepdf.unparse_content_stream(pikepdf.parse_content_stream(p))
                            for p in pdf.pages)
         forms = [x for x in pdf.objects if isinstance(x, pikepdf.Stream) and
