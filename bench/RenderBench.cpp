@@ -21,6 +21,7 @@
 #include "drawing/text/Font.h"
 
 #include "bench/BenchSupport.h"
+#include "bench/NullOutputContext.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,40 +71,6 @@ namespace {
 
 using Core::SmartPtr;
 using namespace Drawing;
-
-// A device that accepts every call and keeps nothing; its fragments are devices of the same
-// kind, so placing a cached static layer costs one call.
-class NullOutputContext : public IOutputContext {
-public:
-    int getOutputType() override { return 1; }
-    void startDocument() override {}
-    void endDocument() override {}
-    void startPage(const SizeF&) override {}
-    void endPage() override {}
-    void setStroke(SmartPtr<Stroke>) override {}
-    void setFill(SmartPtr<Brush>) override {}
-    void setClip(const Core::Vector<SmartPtr<Path>>&) override {}
-    void setTransform(const Matrix&) override {}
-    void drawLine(float, float, float, float) override {}
-    void drawRectangle(float, float, float, float, float, float) override {}
-    void drawEllipse(float, float, float, float) override {}
-    void drawPath(SmartPtr<Path>) override {}
-    void setFont(SmartPtr<Font>) override {}
-    void drawText(const Core::String&, int, float, float, float, bool) override {}
-    void drawImage(SmartPtr<Image>, float, float, float, float, int) override {}
-    void draw3DObject(SmartPtr<Object3D>, float, float, float, float) override {}
-    void drawMediaObject(SmartPtr<MediaObject>, float, float, float, float) override {}
-    SmartPtr<IOutputContext> createDocumentFragment(float, float) override {
-        return new NullOutputContext();
-    }
-    void drawDocumentFragment(SmartPtr<IOutputContext>) override {}
-    bool isFragmentOf(SmartPtr<IOutputContext>) override { return true; }
-    Core::String getHashKey() override { return "null"; }
-    void beginMarkedContent(const Core::String&) override {}
-    void endMarkedContent() override {}
-    void setProperty(const DrawingProperty&) override {}
-    void addMetadata(SmartPtr<Metadata>) override {}
-};
 
 // What a form letter's static layer holds: rules, boxes, a logo path and lines of text under a
 // few state changes, 200 drawing calls in all.
@@ -167,7 +134,7 @@ void drawPage(RenderContext& context, const PageContent& content, bool variableD
 // A render context over its own null device, with its own page objects.
 struct PageRig {
     explicit PageRig(bool variableData)
-        : context(new RenderContext(new NullOutputContext(), ImageFilter())),
+        : context(new RenderContext(new Bench::NullOutputContext(), ImageFilter())),
           variableData(variableData) {
         if (variableData) {
             context->enableVDP(VDPFlagNone);

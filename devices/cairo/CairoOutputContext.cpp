@@ -18,12 +18,14 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
 
 #include "codecs/DecodedImage.h"
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
@@ -120,7 +122,10 @@ private:
 };
 
 // Cairo faces over the shaper's faces, one per face for an output (the page device and its
-// fragments), so that a PDF subsets each face once. Cairo opens the files itself.
+// fragments), so that a PDF subsets each face once. Cairo opens the files itself. Its PDF
+// writer still embeds a face twice when the text mixes glyphs of single WinAnsi characters
+// with others (ligatures such as "ffi", characters beyond WinAnsi): the former go into an
+// 8-bit subset, the rest into a CID subset, a split it offers no way to turn off.
 class CairoFaces {
 public:
     CairoFaces() = default;
@@ -286,12 +291,17 @@ void writePagePng(cairo_surface_t* page,
     options.filter = Codecs::PngFilterUp;
     options.compressionLevel = 1;
     const Core::ByteArray png = encoder.encodeNext(bitmap, options);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.ptr()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
-        DEVICES_FAIL("writing " + path + ": the file cannot be written", kSource);
-    }
+    Internal::PendingFile file(path, "CairoOutputContext::endPage", kSource);
+    file.write(reinterpret_cast<const char*>(png.ptr()), png.size());
+    file.commit("CairoOutputContext::endPage");
+}
+
+// Cairo's PDF output goes through the pending file, so that its failures name the file and
+// the system's reason, and a PDF that did not complete never has its name.
+cairo_status_t writePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<Internal::PendingFile*>(closure);
+    return file->write(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
@@ -312,10 +322,13 @@ struct CairoOutputContext::Shared : public Core::Object {
     // writer store the pixels once however often they are drawn.
     std::vector<std::pair<std::string, cairo_surface_t*>> images;
     CairoFaces fonts;
+    Core::SmartPtr<Drawing::ColorManagement> colorManagement;
     // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    // The PDF being written, under its temporary name until it is finished.
+    std::unique_ptr<Internal::PendingFile> pdfFile;
     std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
@@ -372,6 +385,15 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 
 CairoOutputContext::~CairoOutputContext() {
     Internal::ReleaseQueue::releaseFragment(placed, state);
+    if (root && format == OutputFormatPDF && surface != nullptr) {
+        // The PDF left open is finished with the pages drawn, as endDocument finishes it.
+        try {
+            finishPdf();
+        } catch (const std::exception&) {
+            // The file failed and is removed; a destructor lets nothing out.
+        }
+        return;
+    }
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -380,10 +402,33 @@ CairoOutputContext::~CairoOutputContext() {
     }
 }
 
+void CairoOutputContext::finishPdf() {
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    pageOpen = false;
+    std::unique_ptr<Internal::PendingFile> file = std::move(shared->pdfFile);
+    if (status == CAIRO_STATUS_WRITE_ERROR) {
+        file->fail(file->failure("CairoOutputContext::endDocument"));
+    }
+    if (status != CAIRO_STATUS_SUCCESS) {
+        DEVICES_FAIL("CairoOutputContext::endDocument: writing " + target + ": " +
+                         cairo_status_to_string(status),
+                     kSource);
+    }
+    file->commit("CairoOutputContext::endDocument");
+}
+
 void CairoOutputContext::checkStatus(const char* operation) {
     cairo_status_t status = cr != nullptr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
     if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) {
         status = cairo_surface_status(surface);
+    }
+    if (status == CAIRO_STATUS_WRITE_ERROR && shared->pdfFile != nullptr) {
+        shared->pdfFile->fail(shared->pdfFile->failure(operation));
     }
     if (status != CAIRO_STATUS_SUCCESS) {
         recover();
@@ -435,16 +480,7 @@ void CairoOutputContext::endDocument() {
     if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
-    cairo_destroy(cr);
-    cr = nullptr;
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    surface = nullptr;
-    pageOpen = false;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        DEVICES_FAIL("writing " + target + ": " + cairo_status_to_string(status), kSource);
-    }
+    finishPdf();
 }
 
 void CairoOutputContext::startPage(const Drawing::SizeF& size) {
@@ -457,7 +493,10 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
     }
     if (format == OutputFormatPDF) {
         if (surface == nullptr) {
-            surface = cairo_pdf_surface_create(target.c_str(), size.width, size.height);
+            shared->pdfFile.reset(
+                new Internal::PendingFile(target, "CairoOutputContext::startPage", kSource));
+            surface = cairo_pdf_surface_create_for_stream(writePdfBytes, shared->pdfFile.get(),
+                                                          size.width, size.height);
             cr = cairo_create(surface);
             checkStatus(("creating " + target).c_str());
             shared->writtenFiles.push_back(target);
@@ -593,8 +632,13 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     // The stretch of an elliptical radial gradient, in gradient space.
     cairo_matrix_t stretch;
     cairo_matrix_init_identity(&stretch);
+    const char* const operation = "painting with a gradient";
+    shared->limits.checkMatrix(operation, "gradient matrix", gradient.getMatrix());
     if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
         const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
+        shared->limits.checkValues(
+            operation, "gradient geometry",
+            {linear.getX1(), linear.getY1(), linear.getX2(), linear.getY2()});
         pattern = cairo_pattern_create_linear(linear.getX1(), linear.getY1(), linear.getX2(),
                                               linear.getY2());
     } else {
@@ -603,6 +647,7 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
         const double cy = radial.getCenterY();
         const double rx = std::fabs(radial.getRadiusX());
         const double ry = std::fabs(radial.getRadiusY());
+        shared->limits.checkValues(operation, "gradient geometry", {cx, cy, rx, ry});
         pattern = cairo_pattern_create_radial(cx, cy, 0, cx, cy, rx);
         if (rx != 0 && ry != rx) {
             cairo_matrix_translate(&stretch, cx, cy);
@@ -637,12 +682,17 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     cairo_pattern_set_matrix(pattern, &toPattern);
     cairo_pattern_set_extend(pattern, extendOf(gradient.getSpreadMethod()));
     const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
+    double previous = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
-        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        const bool known =
+            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
+        // As the PDF device reads them: an offset that is not a number stays at the one before,
+        // an opacity that is not a number is transparent.
+        previous = Internal::unitOr(stops[i].getOffset(), previous);
         cairo_pattern_add_color_stop_rgba(
-            pattern, Internal::clampUnit(stops[i].getOffset()), rgb.r / 255.0, rgb.g / 255.0,
-            rgb.b / 255.0, known ? Internal::clampUnit(stops[i].getOpacity()) * opacity : 0);
+            pattern, previous, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0,
+            known ? Internal::unitOr(stops[i].getOpacity(), 0) * opacity : 0);
     }
     cairo_set_source(cr, pattern);
     cairo_pattern_destroy(pattern);
@@ -678,6 +728,8 @@ bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with an image brush", "image brush matrix",
+                               brush.getMatrix());
     Internal::ImageTiling tiling;
     if (!Internal::imageTiling(brush, cairo_image_surface_get_width(pixels),
                                cairo_image_surface_get_height(pixels), x1, y1, x2 - x1, y2 - y1,
@@ -746,6 +798,8 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
+    shared->limits.checkMatrix("painting with a pattern brush", "pattern matrix",
+                               brush.getMatrix());
     shared->limits.checkPatternCell("painting with a pattern brush", width, height,
                                     brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
@@ -773,7 +827,7 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
 
 bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool needsBounds) {
     (void)needsBounds;
-    opacity = Internal::clampUnit(opacity);
+    opacity = Internal::unitOr(opacity, 1);
     const Drawing::BrushType type = brush.getBrushType();
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         setGradientSource(static_cast<const Drawing::GradientBrush&>(brush), opacity);
@@ -786,7 +840,7 @@ bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool
         return setPatternSource(static_cast<const Drawing::PatternBrush&>(brush), opacity);
     }
     Internal::Rgb rgb;
-    if (!Internal::solidColor(brush, rgb)) {
+    if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
         return false;
     }
     cairo_set_source_rgba(cr, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, opacity);
@@ -807,22 +861,27 @@ bool CairoOutputContext::applyStroke() {
     cairo_set_line_width(cr, s.getThickness());
     cairo_set_line_cap(cr, capOf(s.getStartLineCap()));
     cairo_set_line_join(cr, joinOf(s.getLineJoin()));
-    cairo_set_miter_limit(
-        cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1);
+    // The PDF device's rules: a miter limit of 1 to 10,000, dashes solid when a length is
+    // negative or beyond the range, an offset beyond the range read as 0.
+    const double limit = shared->limits.getMaxCoordinate();
+    cairo_set_miter_limit(cr, finite(s.getMiterLimit()) && s.getMiterLimit() > 1
+                                  ? std::min<double>(s.getMiterLimit(), 1e4)
+                                  : 1);
     const Core::Vector<float> dashes = s.getDashArray();
     std::vector<double> lengths;
     bool valid = dashes.size() > 0;
     double total = 0;
     for (std::size_t i = 0; i < dashes.size(); ++i) {
-        valid = valid && dashes[i] >= 0 && finite(dashes[i]);
+        valid = valid && dashes[i] >= 0 && dashes[i] <= limit;
         total += dashes[i];
         lengths.push_back(dashes[i]);
     }
     // Negative or all-zero dash lengths would put Cairo in an error state; such strokes are
     // drawn solid, as the SVG device does.
     if (valid && total > 0) {
+        const double offset = s.getDashOffset();
         cairo_set_dash(cr, lengths.data(), static_cast<int>(lengths.size()),
-                       finite(s.getDashOffset()) ? s.getDashOffset() : 0);
+                       std::fabs(offset) <= limit ? offset : 0);
     } else {
         cairo_set_dash(cr, nullptr, 0, 0);
     }
@@ -1022,8 +1081,17 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     }
     // Decoded files hand out premultiplied pixels as they are; other images straight alpha.
     auto* decoded = dynamic_cast<Codecs::DecodedImage*>(image.get());
-    const Core::ByteArray bgra =
-        decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    Core::ByteArray bgra;
+    const SmartPtr<Drawing::Bitmap> proof =
+        shared->colorManagement.isNull()
+            ? SmartPtr<Drawing::Bitmap>()
+            : Internal::proofBitmap(image->getBitmap(0), image->getMinIsWhite(),
+                                    shared->colorManagement.get());
+    if (!proof.isNull() && proof->getColorSpaceType() == Drawing::ColorSpaceTypeRGB) {
+        bgra = Drawing::RAWImage(proof, false, true, 72, 72).getBGRAImage();
+    } else {
+        bgra = decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    }
     const std::size_t needed =
         static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
     if (bgra.size() < needed) {
@@ -1198,6 +1266,11 @@ void CairoOutputContext::beginMarkedContent(const Core::String& tag) {
 }
 
 void CairoOutputContext::endMarkedContent() {}
+
+void CairoOutputContext::setColorManagement(
+    const SmartPtr<Drawing::ColorManagement>& management) {
+    shared->colorManagement = management;
+}
 
 void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
     (void)property;

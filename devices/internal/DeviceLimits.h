@@ -30,6 +30,9 @@ namespace Internal {
 constexpr double kMaxCoordinate = 1e6;
 /// The PDF format's limit for each side of a page, in units.
 constexpr double kMaxPdfPageSide = 14400;
+/// The smallest side of a page, in units, on every device: the PDF format's advice, and far
+/// above what any format writes as 0.
+constexpr double kMinPageSide = 3;
 /// The most fragment contents one placement may replay, nested placements included: fragments
 /// that each place the one before twice would otherwise double the work at every level.
 constexpr double kMaxFragmentReplays = 100000;
@@ -104,14 +107,14 @@ public:
 
     double getMaxCoordinate() const { return limit; }
 
-    /// Both sides finite, positive and at most `maxSide`.
+    /// Both sides finite, from `kMinPageSide` to `maxSide`.
     void checkPageSize(const char* operation, const Drawing::SizeF& size, double maxSide) const {
         const double w = size.width;
         const double h = size.height;
-        if (!(w > 0) || !(h > 0) || !(w <= maxSide) || !(h <= maxSide)) {
+        if (!(w >= kMinPageSide) || !(h >= kMinPageSide) || !(w <= maxSide) || !(h <= maxSide)) {
             fail(operation,
-                 "size " + text(w) + " x " + text(h) + " is not positive and finite, at most " +
-                     text(maxSide) + " units a side",
+                 "size " + text(w) + " x " + text(h) + " is not finite, from " +
+                     text(kMinPageSide) + " to " + text(maxSide) + " units a side",
                  __LINE__);
         }
     }
@@ -240,6 +243,29 @@ public:
                      text(tiles) + " times, beyond the limit of " + text(kMaxPatternTiles),
                  __LINE__);
         }
+    }
+
+    /// Each of `values` finite and within the range: what a device hands its engine or writes
+    /// besides points (gradient geometry, brush matrices), which would otherwise reach a file
+    /// as "nan" or a number no reader holds.
+    void checkValues(const char* operation,
+                     const char* what,
+                     std::initializer_list<double> values) const {
+        for (double value : values) {
+            if (!(std::fabs(value) <= limit)) {
+                fail(operation,
+                     std::string(what) + " value " + text(value) + " is not finite, within ±" +
+                         text(limit),
+                     __LINE__);
+            }
+        }
+    }
+
+    /// The six elements of `m` as `checkValues`.
+    void checkMatrix(const char* operation, const char* what, const Drawing::Matrix& m) const {
+        checkValues(operation, what,
+                    {m.getScaleX(), m.getShearY(), m.getShearX(), m.getScaleY(), m.getTranslateX(),
+                     m.getTranslateY()});
     }
 
     /// A fragment's size: finite and within the range; 0 and below are an empty fragment.

@@ -7,10 +7,12 @@
 #include "drawing/color/Color.h"
 #include "drawing/document/BookmarkNode.h"
 
+#include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 #include <set>
@@ -26,6 +28,7 @@ const char* const kSource = "PdfMetadata";
 const char* const kNames[] = {"Title", "Author", "Subject", "Keywords", "Creator"};
 // Outlines deeper than this are refused rather than walked.
 const int kMaxOutlineDepth = 256;
+const double kMaxPageSide = Internal::kMaxPdfPageSide;
 
 struct OutlineEntry {
     const BookmarkNode* node;
@@ -225,11 +228,16 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
         }
         const int index = node.getPageIdx();
         if (index >= 0 && static_cast<std::size_t>(index) < pages.size()) {
+            // A destination off the page goes to its nearest edge (the widest page's, across),
+            // and one that is not a number to the top left corner.
+            const double height = pageHeights[static_cast<std::size_t>(index)];
             const double x = node.getDestinationX();
-            const double y = pageHeights[static_cast<std::size_t>(index)] - node.getDestinationY();
+            const double y = height - node.getDestinationY();
+            const double clampedX = std::isfinite(x) ? std::min(std::max(x, 0.0), kMaxPageSide) : 0;
+            const double clampedY = std::isfinite(y) ? std::min(std::max(y, 0.0), height) : height;
             item += "/Dest[" + PdfSyntax::reference(pages[static_cast<std::size_t>(index)]) +
-                    "/XYZ " + PdfSyntax::number(std::isfinite(x) ? x : 0) + " " +
-                    PdfSyntax::number(std::isfinite(y) ? y : 0) + " null]";
+                    "/XYZ " + PdfSyntax::number(clampedX) + " " + PdfSyntax::number(clampedY) +
+                    " null]";
         } else if (!node.target.empty()) {
             item += "/A<</S/URI/URI " + PdfSyntax::literal(node.target.toUTF8()) + ">>";
         }

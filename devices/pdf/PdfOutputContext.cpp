@@ -24,6 +24,7 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfFonts.h"
@@ -147,7 +148,8 @@ bool usable(const PdfMatrix& m) {
 struct PdfOutputContext::Shared : public Core::Object {
     std::string path;
     std::ostream* out = nullptr;
-    std::unique_ptr<std::ofstream> file;
+    // The file being written, under its temporary name until the document is finished.
+    std::unique_ptr<Internal::PendingFile> file;
     std::unique_ptr<PdfWriter> writer;
     std::unique_ptr<PdfColorSpaces> colorSpaces;
     std::unique_ptr<PdfShading> shading;
@@ -259,14 +261,10 @@ void PdfOutputContext::startDocument() {
         DEVICES_FAIL("startDocument: this device already wrote its document", kSource);
     }
     if (shared->out == nullptr) {
-        shared->file.reset(
-            new std::ofstream(shared->path, std::ios::binary | std::ios::trunc | std::ios::out));
-        if (!shared->file->is_open()) {
-            DEVICES_FAIL("startDocument: cannot create " + shared->path, kSource);
-        }
-        shared->out = shared->file.get();
+        shared->file.reset(new Internal::PendingFile(shared->path, "startDocument", kSource));
+        shared->out = &shared->file->stream();
     }
-    shared->writer.reset(new PdfWriter(*shared->out, shared->path));
+    shared->writer.reset(new PdfWriter(*shared->out, shared->path, shared->file.get()));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
     shared->images.reset(
@@ -305,10 +303,7 @@ void PdfOutputContext::finishDocument() {
     const int info = shared->metadata.writeInfo(writer);
     writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
     if (shared->file != nullptr) {
-        shared->file->close();
-        if (shared->file->fail()) {
-            DEVICES_FAIL("endDocument: closing " + shared->path + " failed", kSource);
-        }
+        shared->file->commit("endDocument");
     }
 }
 
@@ -328,10 +323,9 @@ void PdfOutputContext::closePageNode() {
 
 void PdfOutputContext::dropDocument() {
     shared->documentOpen = false;
+    // The file never gets its name: its temporary form goes.
     if (shared->file != nullptr) {
-        shared->file->close();
-        std::error_code error;
-        std::filesystem::remove(shared->path, error);
+        shared->file->discard();
     }
 }
 
@@ -773,6 +767,10 @@ void PdfOutputContext::paint(
     if (!filled && !stroked) {
         return;
     }
+    // Made before the stream's state changes, so that a refusal leaves it as it was.
+    const std::string mask =
+        needsMask ? gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
+                  : std::string();
     std::string out;
     beginDraw(out, operation);
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
@@ -784,7 +782,7 @@ void PdfOutputContext::paint(
         // outline follows outside it.
         written.save(out);
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
-        out += gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box);
+        out += mask;
         written.setPaint(out, false, fillWith);
         out += geometry(true, false);
         written.restore(out);
@@ -909,12 +907,20 @@ void PdfOutputContext::drawText(
     box.y0 = static_cast<double>(y) + ink.y;
     box.x1 = box.x0 + ink.width;
     box.y1 = box.y0 + ink.height;
-    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-    paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
-        std::string out;
-        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-        return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
-    });
+    // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
+    // keeps the state it had.
+    const PdfContentState before = written;
+    try {
+        // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+        paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
+            std::string out;
+            written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+            return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
+        });
+    } catch (const Core::Exception&) {
+        written = before;
+        throw;
+    }
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
@@ -1097,11 +1103,7 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
 
 void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
-    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
-        DEVICES_FAIL("setImageOptions: the JPEG quality " + std::to_string(options.jpegQuality) +
-                         " is outside 1 to 100",
-                     kSource);
-    }
+    checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
 }
 

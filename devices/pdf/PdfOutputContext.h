@@ -82,7 +82,7 @@ public:
     /// when a page is still open, and when no page was ended: a PDF needs one, so the document
     /// is dropped (the file is removed; a caller's stream keeps the header alone).
     void endDocument() override;
-    /// Throws for a page size that is not finite and positive or exceeds 14400 units, a page
+    /// Throws for a page size that is not finite, below 3 or above 14400 units a side, a page
     /// already open, a call outside a document, or a call on a fragment.
     void startPage(const Drawing::SizeF& size) override;
     /// Writes the page's content and streams it out. Throws without `startPage`.
@@ -148,12 +148,14 @@ public:
     /// 4 components) for PDF/X workflows. Throws for an unusable profile; before `endDocument`.
     void setOutputIntent(const Core::ByteArray& profile, const Core::String& condition);
     /// How images are stored (`PdfImageOptions`): converted JPEG sources as JPEG at its quality
-    /// (92 unless set), or every image losslessly. A quality outside 1 to 100 throws; set it
-    /// before `startDocument`, later calls take effect with the next document.
+    /// (92 unless set) or losslessly, and the Flate level of lossless pixels. A quality outside
+    /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
+    /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
-    /// or past the last page have no destination.
+    /// or past the last page have no destination; a destination point off its page goes to
+    /// the nearest edge, one that is not finite to the page's top left corner.
     void addBookmark(const Core::SmartPtr<Drawing::BookmarkNode>& root);
 
     // Results

@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace Devices {
 
@@ -37,8 +38,15 @@ bool isRegular(unsigned char c) {
 }  // namespace
 
 void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
+    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        DEVICES_FAIL(
+            std::string("writing a number: ") + text + " is not finite or beyond the limit of ±1e7",
+            kSource);
+    }
     char buffer[64];
-    // Values here are range-checked, so 64 characters always hold them.
+    // The range check above keeps every value within 64 characters.
     const std::to_chars_result result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) {

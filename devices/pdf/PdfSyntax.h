@@ -23,7 +23,10 @@ public:
     static constexpr double kCoordinateLimit = 1.0e7;
 
     /// Appends `value` in fixed notation with at most `decimals` decimals, trailing zeros cut,
-    /// followed by nothing. The value must be finite.
+    /// followed by nothing. Every number of the file passes here: one that is not finite or
+    /// exceeds `kCoordinateLimit` throws `Core::Exception` naming it and the limit, so that no
+    /// reader meets a number it cannot hold (callers check their values first, naming their
+    /// operation).
     static void appendNumber(std::string& out, double value, int decimals = 3);
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);

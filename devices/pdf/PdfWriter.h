@@ -12,6 +12,9 @@
 #include <vector>
 
 namespace Devices {
+namespace Internal {
+class PendingFile;
+}
 
 /// Writes indirect objects and streams to a caller's `std::ostream`, then the cross-reference
 /// stream that ends the file. A failing stream throws `Core::Exception` naming the operation and
@@ -19,8 +22,11 @@ namespace Devices {
 class PdfWriter {
 public:
     /// Writes the header to `out`, which must outlive the writer. `outputName` names the
-    /// output in messages.
-    PdfWriter(std::ostream& out, const std::string& outputName);
+    /// output in messages; `file`, when `out` is its stream, gives failures the bytes that
+    /// reached the disk and the system's reason.
+    PdfWriter(std::ostream& out,
+              const std::string& outputName,
+              const Internal::PendingFile* file = nullptr);
 
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
@@ -60,6 +66,8 @@ public:
     uint64_t getOffset() const { return offset; }
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
+    /// The deflated form of `data` at zlib level `level` (0 to 9).
+    static std::string deflate(const std::string& data, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
@@ -80,6 +88,7 @@ private:
 
     std::ostream& out;
     std::string outputName;
+    const Internal::PendingFile* file;
     uint64_t offset;
     // What the bytes being put belong to, for the message when the output fails.
     const char* stage;

@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/render/GraphicsState.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -117,6 +118,11 @@ public:
     /// `@font-face` data, so that it looks the same in any viewer. Off by default; applies to
     /// this device and its fragments.
     void setFontEmbedding(bool embed);
+    /// Colour management for what is drawn: colours and CMYK or profile bitmaps go to RGB
+    /// through it (an RGB colour management whose CMYK source is the press profile makes the
+    /// pages a proof of the press). Null, the default, uses the library's formulas; applies to
+    /// this device and its fragments.
+    void setColorManagement(const Core::SmartPtr<Drawing::ColorManagement>& management);
 
     // Results
     // =======
@@ -139,6 +145,8 @@ private:
     // Writes `element` (an open tag without its closing "/>" or ">") with the paint and
     // transform attributes, wrapped in the clip groups, then `rest` ("/>" or content).
     void writeShape(const std::string& element, bool filled, bool stroked, const char* closing);
+    // Writes the shapes held back (see `run`) into the body.
+    void endRun();
     void writeClipOpen(std::string& out);
     void writeClipClose(std::string& out);
     std::string fillAttributes();
@@ -179,6 +187,18 @@ private:
     std::vector<std::pair<std::string, std::string>> writtenGradients;
     // Patterns written into this content, by definition.
     std::vector<std::pair<std::string, std::string>> writtenPatterns;
+    // Consecutive shapes with the same paint, transform and clips, held back until one differs:
+    // a run of two or more is written as one group that carries what they share.
+    struct Run {
+        int count = 0;
+        std::string attributes;
+        std::string clipOpen;
+        std::string clipClose;
+        // The first shape with its attributes, and every shape without them.
+        std::string first;
+        std::string shapes;
+    };
+    Run run;
     // The user-space box of the shape being drawn, for image brushes in relative units.
     double shapeBox[4] = {0, 0, 0, 0};
     int openGroups;

@@ -58,6 +58,12 @@ std::string demoUsage() {
            "  --filter TEXT      image filter, for example \"convert-to-cmyk();resample(150)\"\n"
            "                     (convert-to-grayscale(), convert-to-rgb(), convert-to-cmyk(),\n"
            "                     resample(DPI) with DPI up to 2400; pieces separated by ';')\n"
+           "  --profile FILE     convert every page to this ICC output profile (black point\n"
+           "                     compensation on); the PDF carries it as its output intent, and\n"
+           "                     svg and png pages show the press's colours through it\n"
+           "  --intent NAME      rendering intent for --profile: perceptual, relative (default),\n"
+           "                     saturation, absolute, or the CMYK black-keeping k-only-... and\n"
+           "                     k-plane-... forms of the first three\n"
            "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
            "  --no-vdp           draw every page in full instead of reusing the static layer\n"
            "  --verbose          a progress line for every page (on a terminal the progress\n"
@@ -100,7 +106,7 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             continue;
         }
         if (name != "--pages" && name != "--format" && name != "--out" && name != "--filter" &&
-            name != "--resolution") {
+            name != "--resolution" && name != "--profile" && name != "--intent") {
             error = "unknown option '" + arguments[i] + "' (see --help)";
             return false;
         }
@@ -132,6 +138,14 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             options.out = value;
         } else if (name == "--filter") {
             options.filter = value;
+        } else if (name == "--profile") {
+            if (value.empty()) {
+                error = "--profile needs an ICC profile file";
+                return false;
+            }
+            options.profile = value;
+        } else if (name == "--intent") {
+            options.intent = value;
         } else {
             long dpi = 0;
             if (!parseWhole(value, 1, 1200, dpi)) {

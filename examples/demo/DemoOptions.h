@@ -20,6 +20,12 @@ struct DemoOptions {
     std::string out = "out";
     /// Image filter text, as the render context reads it ("convert-to-cmyk();resample(150)").
     std::string filter;
+    /// Output ICC profile: pages convert to it, the PDF carries it as its output intent and
+    /// the screen formats show the press through it. Empty: no colour management.
+    std::string profile;
+    /// Rendering intent for --profile: a name the colour module reads ("perceptual",
+    /// "relative", "saturation", "absolute", "k-only-relative", ...) or its number.
+    std::string intent = "relative";
     /// PNG pixels per inch.
     float resolution = 96;
     /// Variable-data mode: the static layer is built once and placed on every page.

@@ -17,6 +17,9 @@
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContextScope.h"
 #include "drawing/render/VDPContextScope.h"
+#ifdef DRAWINGM_DEMO_HAVE_LAYOUT
+#include "layout/Paragraph.h"
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -118,6 +121,27 @@ LetterForm::LetterForm()
     logoMark->add(PathCommand::moveTo(-8, 8));
     logoMark->add(PathCommand::curveTo(-4, 0, 4, 0, 8, 8));
     logoMark->add(PathCommand::closePath());
+#ifdef DRAWINGM_DEMO_HAVE_LAYOUT
+    Layout::ParagraphStyle style;
+    style.alignment = Layout::TextAlignmentJustify;
+    style.language = "en-US";
+    style.hyphenate = true;
+    style.lineHeightExact = 16;
+    style.spaceAfter = 16;
+    const char* const kParagraphs[] = {
+        "Thank you for reading with us this year. The spring edition brings twelve new stories "
+        "from the coast, a guide to the harbour walks and, as every season, the photographs "
+        "our readers sent in. This letter is printed for you alone: the form around it is "
+        "shared by every copy and is described to the printer only once.",
+        "Keep the number at the top of this page: it is your reference for the raffle.",
+        "With warm regards,\nthe Northwind editors"};
+    for (const char* text : kParagraphs) {
+        Core::SmartPtr<Layout::Paragraph> paragraph(new Layout::Paragraph(style));
+        // Drawing hands the context a copy of the fill, which it may convert in place.
+        paragraph->append(text, Layout::TextStyle(*bodyFont, solid(rgb(30, 30, 30))));
+        body.push_back(paragraph->layout(495));
+    }
+#endif
 }
 
 void LetterForm::drawStatic(const SmartPtr<RenderContext>& renderContext) {
@@ -187,6 +211,14 @@ void LetterForm::drawStatic(const SmartPtr<RenderContext>& renderContext) {
     context.setFill(solid(SmartPtr<Color>(new CMYKColor(0.0, 0.85, 0.9, 0.05))));
     context.setFont(titleFont);
     text(context, "Your spring edition", 50, 330);
+#ifdef DRAWINGM_DEMO_HAVE_LAYOUT
+    // The body's first baseline at 360, as the hand-set lines had it.
+    double top = 360 - body[0]->getLines()[0].baseline;
+    for (const SmartPtr<Layout::ParagraphLayout>& paragraph : body) {
+        paragraph->draw(renderContext, 50, top);
+        top += paragraph->getHeight();
+    }
+#else
     context.setFill(solid(rgb(30, 30, 30)));
     context.setFont(bodyFont);
     const char* const kLines[] = {
@@ -206,6 +238,7 @@ void LetterForm::drawStatic(const SmartPtr<RenderContext>& renderContext) {
         }
         y += 16;
     }
+#endif
 
     // A light panel behind the address block, and the footer.
     context.setFill(solid(rgb(20, 140, 160), 0.12f));

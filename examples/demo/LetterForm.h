@@ -13,6 +13,12 @@
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
 
+#ifdef DRAWINGM_DEMO_HAVE_LAYOUT
+#include "layout/ParagraphLayout.h"
+
+#include <vector>
+#endif
+
 namespace Demo {
 
 /// The letter's shared objects, made once; pages are drawn from them.
@@ -40,6 +46,10 @@ private:
     Core::SmartPtr<Drawing::Font> bodyFont;
     Core::SmartPtr<Drawing::Font> smallFont;
     Core::SmartPtr<Drawing::Font> addressFont;
+#ifdef DRAWINGM_DEMO_HAVE_LAYOUT
+    // The letter body, laid out once: justified and hyphenated paragraphs.
+    std::vector<Core::SmartPtr<Layout::ParagraphLayout>> body;
+#endif
 };
 
 }  // namespace Demo

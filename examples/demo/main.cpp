@@ -15,6 +15,9 @@
 #include "LetterCodes.h"
 #endif
 #include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+#include "cms/ColorManager.h"
+#endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
@@ -161,6 +164,44 @@ int main(int argc, char** argv) {
         if (device.isNull()) {
             svg = new Devices::SvgOutputContext(options.out);
             device = svg;
+        }
+
+        if (!options.profile.empty()) {
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+            Cms::RenderingIntent intent = Cms::RenderingIntentRelativeColorimetric;
+            if (!Cms::parseIntent(Core::String(options.intent.c_str()), intent)) {
+                std::fprintf(stderr, "drawingm-demo: --intent '%s' is no rendering intent (see "
+                                     "--help)\n", options.intent.c_str());
+                return 2;
+            }
+            const Core::SmartPtr<Cms::Profile> profile =
+                Cms::Profile::fromFile(Core::String(options.profile.c_str()));
+            const Cms::TransformOptions transform{intent, true};
+            filter.setColorManagement(new Cms::ColorManager(profile, transform));
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (pdf != nullptr) {
+                pdf->setOutputIntent(profile->getBytes(), profile->getDescription());
+            }
+#endif
+            // Screen formats show what the press will print: its CMYK back to sRGB.
+            Core::SmartPtr<Cms::ColorManager> proof = new Cms::ColorManager(
+                Cms::Profile::sRGB(), Cms::TransformOptions{intent, true});
+            if (profile->getModel() == Drawing::ColorSpaceTypeCMYK) {
+                proof->setCMYKSource(profile);
+            }
+            if (svg != nullptr) {
+                svg->setColorManagement(proof);
+            }
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+            if (cairo != nullptr) {
+                cairo->setColorManagement(proof);
+            }
+#endif
+#else
+            std::fprintf(stderr, "drawingm-demo: --profile needs the colour module, which this "
+                                 "build lacks (liblcms2-dev; install and configure again)\n");
+            return 2;
+#endif
         }
 
         if (!reportSpace(options, options.pages, leastBytesPerPage(options))) {

@@ -3,6 +3,8 @@
 #include "devices/cairo/CairoOutputContext.h"
 
 #include "core/Exception.h"
+#include "drawing/paint/PatternBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/VDPContextScope.h"
 
@@ -12,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <string>
 
 namespace {
@@ -188,6 +192,130 @@ TEST(CairoOutputContext, PngPagesBeyondThePixelBudgetAreRefusedBeforeAllocating)
     device->startPage(Drawing::SizeF(75, 75));
     EXPECT_NO_THROW(device->endPage());
     EXPECT_THROW(device->setPixelBudget(0), Core::Exception);
+}
+
+}  // namespace
+
+namespace {
+
+// issue 24: Cairo wrote a NaN gradient coordinate as "-nan" and a dash of 3.4e38 as a 39-digit
+// integer, and reported success. Whatever the device hands Cairo is checked first: each of
+// these is refused, or gives a file qpdf reads without a warning.
+TEST(CairoOutputContext, HostilePaintValuesNeverReachThePdf) {
+    using namespace Drawing;
+    if (!DeviceTests::haveTool("qpdf")) {
+        GTEST_SKIP() << "qpdf is not installed";
+    }
+    const float kNaN = std::numeric_limits<float>::quiet_NaN();
+    const auto gradient = [](float x1, float y1, float x2, float y2) {
+        SmartPtr<LinearGradientBrush> g(new LinearGradientBrush(
+            x1, y1, x2, y2, GradientUnitsUserSpaceOnUse, GradientSpreadMethodPad));
+        g->addStop(0, SmartPtr<Color>(new RGBColor(255, 0, 0)), 1);
+        g->addStop(1, SmartPtr<Color>(new RGBColor(0, 0, 255)), 1);
+        return g;
+    };
+    const auto stroke = [](const std::function<void(Stroke&)>& change) {
+        SmartPtr<Stroke> s(new Stroke(SmartPtr<Color>(new RGBColor(0, 0, 0)), 2));
+        change(*s);
+        return s;
+    };
+    const auto dashes = [](float a, float b) {
+        Core::Vector<float> lengths;
+        lengths.push_back(a);
+        lengths.push_back(b);
+        return lengths;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(IOutputContext&)> paint;
+        bool refused;
+    };
+    const Case kCases[] = {
+        {"NaN gradient coordinate",
+         [&](IOutputContext& d) { d.setFill(gradient(0, kNaN, 100, 0).get()); }, true},
+        {"huge gradient coordinate",
+         [&](IOutputContext& d) { d.setFill(gradient(0, 0, 3.4e38f, 0).get()); }, true},
+        {"huge gradient matrix",
+         [&](IOutputContext& d) {
+             SmartPtr<LinearGradientBrush> g = gradient(0, 0, 100, 0);
+             g->SetMatrix(Matrix(1e30f, 0, 0, 1, 0, 0));
+             d.setFill(g.get());
+         },
+         true},
+        {"NaN radius",
+         [&](IOutputContext& d) {
+             SmartPtr<RadialGradientBrush> g(new RadialGradientBrush(
+                 50, 50, kNaN, 10, GradientUnitsUserSpaceOnUse, GradientSpreadMethodPad));
+             g->addStop(0, SmartPtr<Color>(new RGBColor(0, 0, 0)), 1);
+             d.setFill(g.get());
+         },
+         true},
+        {"NaN stop offset and opacity",
+         [&](IOutputContext& d) {
+             SmartPtr<LinearGradientBrush> g = gradient(0, 0, 100, 0);
+             g->addStop(kNaN, SmartPtr<Color>(new RGBColor(0, 255, 0)), kNaN);
+             d.setFill(g.get());
+         },
+         false},
+        {"NaN fill opacity",
+         [&](IOutputContext& d) { d.setFill(DeviceTests::solid(new RGBColor(0, 0, 0), kNaN)); },
+         false},
+        {"huge dash",
+         [&](IOutputContext& d) {
+             d.setStroke(stroke([&](Stroke& s) { s.setDashArray(dashes(3.4e38f, 2)); }));
+         },
+         false},
+        {"huge dash offset",
+         [&](IOutputContext& d) {
+             d.setStroke(stroke([&](Stroke& s) {
+                 s.setDashArray(dashes(3, 2));
+                 s.setDashOffset(3.4e38f);
+             }));
+         },
+         false},
+        {"huge miter limit",
+         [&](IOutputContext& d) {
+             d.setStroke(stroke([&](Stroke& s) { s.setMiterLimit(3.4e38f); }));
+         },
+         false},
+        {"huge pattern matrix",
+         [&](IOutputContext& d) {
+             SmartPtr<IOutputContext> cell = d.createDocumentFragment(5, 5);
+             cell->drawRectangle(0, 0, 2, 2, 0, 0);
+             SmartPtr<PatternBrush> brush(new PatternBrush(cell.get(), 5, 5));
+             brush->setMatrix(Matrix(1, 0, 0, 1, 1e30f, 0));
+             d.setFill(brush.get());
+         },
+         true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = DeviceTests::freshFolder("cairo-hostile") + "/out.pdf";
+        {
+            SmartPtr<CairoOutputContext> device(
+                new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
+            device->startDocument();
+            device->startPage(Drawing::SizeF(100, 100));
+            c.paint(*device);
+            bool refused = false;
+            try {
+                device->drawRectangle(10, 10, 80, 80, 0, 0);
+            } catch (const Core::Exception& e) {
+                refused = true;
+                EXPECT_NE(std::string(e.what()).find("CairoOutputContext::painting with"),
+                          std::string::npos)
+                    << e.what();
+            }
+            EXPECT_EQ(refused, c.refused);
+            device->endPage();
+            device->endDocument();
+        }
+        int status = 0;
+        const std::string report =
+            DeviceTests::runCommand("qpdf --check '" + path + "' 2>&1", status);
+        EXPECT_EQ(status, 0) << report;
+        EXPECT_EQ(report.find("WARNING"), std::string::npos) << report;
+    }
 }
 
 }  // namespace

@@ -14,7 +14,8 @@ TEST(DemoOptions, ReadsValuesInBothForms) {
     std::string error;
     ASSERT_TRUE(
         Demo::parseDemoOptions({"--pages", "5", "--format=pdf", "--out", "x/y", "--filter",
-                                "convert-to-cmyk();resample(150)", "--resolution=150", "--no-vdp"},
+                                "convert-to-cmyk();resample(150)", "--resolution=150", "--no-vdp",
+                                "--profile", "press.icc", "--intent=perceptual"},
                                options, error))
         << error;
     EXPECT_EQ(options.pages, 5);
@@ -23,6 +24,8 @@ TEST(DemoOptions, ReadsValuesInBothForms) {
     EXPECT_EQ(options.filter, "convert-to-cmyk();resample(150)");
     EXPECT_EQ(options.resolution, 150);
     EXPECT_FALSE(options.vdp);
+    EXPECT_EQ(options.profile, "press.icc");
+    EXPECT_EQ(options.intent, "perceptual");
 
     Demo::DemoOptions defaults;
     ASSERT_TRUE(Demo::parseDemoOptions({}, defaults, error));
@@ -48,6 +51,7 @@ TEST(DemoOptions, ReportsEachFault) {
         {{"--out="}, "--out needs a folder"},
         {{"--resolution", "0"}, "--resolution needs a whole number"},
         {{"--no-vdp=yes"}, "--no-vdp takes no value"},
+        {{"--profile="}, "--profile needs an ICC profile file"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.message);

@@ -88,10 +88,13 @@ TEST(DeviceLimits, PageSizesOutsideTheDeviceRangeAreRefused) {
         SCOPED_TRACE(device.name);
         const std::string folder = DeviceTests::freshFolder("limits-pages");
         SmartPtr<IOutputContext> output = device.make(folder);
+        // issue 24: sides below 0.0005 passed and were written as 0 ("has no dimensions").
         const Drawing::SizeF kRefused[] = {{kNaN, 100},
                                            {100, kInf},
                                            {0, 100},
                                            {-5, 100},
+                                           {0.0004f, 100},
+                                           {100, 2.9f},
                                            {static_cast<float>(device.maxPageSide) * 1.01f, 100},
                                            {100, 1e30f}};
         for (const Drawing::SizeF& size : kRefused) {
@@ -105,7 +108,7 @@ TEST(DeviceLimits, PageSizesOutsideTheDeviceRangeAreRefused) {
                     << e.what();
             }
         }
-        output->startPage(Drawing::SizeF(100, 100));
+        output->startPage(Drawing::SizeF(3, 3));
         EXPECT_NO_THROW(output->endPage());
     }
 }

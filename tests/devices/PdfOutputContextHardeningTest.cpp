@@ -3,15 +3,19 @@
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "drawing/document/BookmarkNode.h"
 #include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/render/ImageFilter.h"
 
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
+#include "devices/pdf/PdfSyntax.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -120,6 +124,46 @@ TEST(PdfOutputContextHardening, NulInNamesIsWrittenAsAReplacementCharacter) {
     const std::string file = DeviceTests::readableForm(page.path);
     EXPECT_EQ(file.find("#00"), std::string::npos);
     EXPECT_EQ(DeviceTests::countOf(file, "/Ink#ef#bf#bdX"), 2);  // ink and tag, as qpdf spells them
+}
+
+// issue 24: an outline destination at 3.4e38 was written as a 39-digit integer, and the
+// catalog could not be read. Destinations off the page go to its nearest edge.
+TEST(PdfOutputContextHardening, OutlineDestinationsStayOnTheirPage) {
+    using namespace Drawing;
+    const float kInf = std::numeric_limits<float>::infinity();
+    const std::string path = DeviceTests::freshFolder("pdf-outline-range") + "/outline.pdf";
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    SmartPtr<BookmarkNode> root(new BookmarkNode(SmartPtr<BookmarkNode>(), "Far", 0, 3.4e38f,
+                                                 -3.4e38f, 0, SmartPtr<Color>(), false));
+    new BookmarkNode(root, "Nowhere", 0, std::nanf(""), kInf, 0, SmartPtr<Color>(), false);
+    device->addBookmark(root);
+    device->startDocument();
+    device->startPage(SizeF(200, 100));
+    device->endPage();
+    device->endDocument();
+    bool ok = false;
+    const std::string report = DeviceTests::qpdfCheck(path, ok);
+    EXPECT_TRUE(ok) << report;
+    const std::string file = DeviceTests::withoutSpaces(DeviceTests::readableForm(path));
+    EXPECT_NE(file.find("/XYZ14400100null]"), std::string::npos);  // right edge, top
+    EXPECT_NE(file.find("/XYZ0100null]"), std::string::npos);      // top left corner
+}
+
+// Every number of the file is formatted in one place, which refuses what no reader holds.
+TEST(PdfOutputContextHardening, NumbersBeyondTheLimitAreRefusedWhereTheyAreWritten) {
+    const double kRefused[] = {3.4e38, -1.0000001e7, std::nan(""),
+                               std::numeric_limits<double>::infinity()};
+    for (double value : kRefused) {
+        SCOPED_TRACE(value);
+        std::string out;
+        try {
+            Devices::PdfSyntax::appendNumber(out, value);
+            ADD_FAILURE() << "written as " << out;
+        } catch (const Core::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find("beyond the limit of ±1e7"), std::string::npos);
+        }
+    }
+    EXPECT_EQ(Devices::PdfSyntax::number(-1e7), "-10000000");
 }
 
 }  // namespace

@@ -493,7 +493,7 @@ TEST(PdfOutputContext, BadInputThrowsNamingTheProblem) {
              d.endPage();
              d.startPage(SizeF(20000, 10));
          },
-         "at most 14400 units a side"},
+         "from 3 to 14400 units a side"},
         {"NaN coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(nan, 1)); },
          "PdfOutputContext::drawPath: point (nan, 1)"},
         {"1e38 coordinate", [&](PdfOutputContext& d) { d.drawPath(pathOf(1, 1e38f)); },

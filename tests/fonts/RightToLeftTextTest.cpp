@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <iostream>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -23,7 +23,8 @@ namespace {
 
 const char16_t* const kHebrewWorld = u"\u05E9\u05DC\u05D5\u05DD world";
 // "marhaban bialealam": two joined Arabic words.
-const char16_t* const kArabic = u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
+const char16_t* const kArabic =
+    u"\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645";
 
 // The clusters of a run's glyphs, left to right.
 std::vector<uint32_t> visualClusters(const Fonts::ShapedRun& run) {
@@ -161,7 +162,8 @@ TEST(RightToLeftText, PdfDevicesDrawItWhereTheShaperSaysAndExtractItInLogicalOrd
         expected += "\n\fafter\n\n\f";
         EXPECT_EQ(plainText(text, c.exactSpaces), plainText(expected, c.exactSpaces));
         for (const RtlLine& line : rtlLines()) {
-            const SmartPtr<Fonts::ShapedRun> run = Fonts::TextShaper::shared()->shape(line.text, kRtlFont);
+            const SmartPtr<Fonts::ShapedRun> run =
+                Fonts::TextShaper::shared()->shape(line.text, kRtlFont);
             const FontTest::LineBox box = FontTest::wordsOnBaseline(html, line.y, 24);
             EXPECT_NEAR(box.first, line.x, c.tolerance);
             EXPECT_NEAR(box.last, line.x + run->getWidth(), c.tolerance);

@@ -1,0 +1,51 @@
+// ReadmeExamples: the README's C++ examples as functions, so that the tests build and run them.
+#ifndef TESTS_README_READMEEXAMPLES_H
+#define TESTS_README_READMEEXAMPLES_H
+
+#include "core/ByteArray.h"
+#include "core/SmartPtr.h"
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/text/Font.h"
+
+#include "fonts/TextShaper.h"
+
+#include <string>
+#include <vector>
+
+namespace ReadmeExamples {
+
+/// Who the variable-data example writes to.
+struct Customer {
+    std::string name;
+};
+
+/// "Using it": writes hello.pdf in the current folder.
+void usingIt();
+/// "Text": right-aligns an amount on `page`.
+void rightAlign(const Core::SmartPtr<Drawing::RenderContext>& page);
+/// "Text": wraps `paragraph` at a width of 300 on `page`.
+void wrapParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                   const Core::SmartPtr<Fonts::TextShaper>& shaper,
+                   const Core::SmartPtr<Drawing::Font>& font,
+                   const char* paragraph);
+/// "Image files": reads photo.jpg, writes photo-cmyk.tif and photo-1bit.tif in the current
+/// folder.
+void imageFiles();
+/// The form and the customer's block of the variable-data example.
+void drawForm(Drawing::RenderContext& page);
+void drawCustomer(Drawing::RenderContext& page, const Customer& customer);
+/// "Variable-data mode": one page per customer on `page`.
+void variableData(const Core::SmartPtr<Drawing::RenderContext>& page,
+                  const std::vector<Customer>& customers);
+/// "PDF output": writes letters.pdf in the current folder.
+void pdfOutput(const Core::ByteArray& profileBytes,
+               const Core::SmartPtr<Drawing::BookmarkNode>& chapter,
+               const Drawing::ImageFilter& filter);
+/// "Configuration and resources": installs a sink and asks for informational lines.
+void logSink();
+
+}  // namespace ReadmeExamples
+
+#endif  // TESTS_README_READMEEXAMPLES_H

@@ -1,0 +1,248 @@
+// Issue 23: the README's right-align example drew a blank page on a real device (no fill). Every
+// C++ example of the README is held, exactly as shown, in ReadmeExamples.cpp; these tests check
+// that the two agree and run each example on the PDF device, where pdftotext must find its text.
+#include "core/ByteArray.h"
+#include "core/Log.h"
+#include "drawing/color/Color.h"
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+
+#include "ReadmeExamples.h"
+#include "codecs/ImageReader.h"
+#include "codecs/JpegEncoder.h"
+#include "devices/pdf/PdfOutputContext.h"
+#include "fonts/TextShaper.h"
+#include "tests/support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using Core::SmartPtr;
+
+std::string readFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A README block: its include and using lines, and the code that follows them.
+struct Block {
+    std::vector<std::string> preamble;
+    std::string code;
+};
+
+std::vector<Block> readmeBlocks() {
+    std::vector<Block> blocks;
+    const std::vector<std::string> lines = linesOf(readFile(DRAWING_README));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "```cpp") {
+            continue;
+        }
+        Block block;
+        bool inPreamble = true;
+        for (++i; i < lines.size() && lines[i] != "```"; ++i) {
+            const std::string& line = lines[i];
+            if (inPreamble &&
+                (line.empty() || line.rfind("#include", 0) == 0 || line.rfind("using ", 0) == 0)) {
+                if (!line.empty()) {
+                    block.preamble.push_back(line);
+                }
+                continue;
+            }
+            inPreamble = false;
+            block.code += line + "\n";
+        }
+        blocks.push_back(block);
+    }
+    return blocks;
+}
+
+// The code between each pair of README markers of the examples file, without its indent.
+std::vector<std::string> heldExamples(const std::vector<std::string>& lines) {
+    std::vector<std::string> examples;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i] != "    // README begin") {
+            continue;
+        }
+        std::string code;
+        for (++i; i < lines.size() && lines[i] != "    // README end"; ++i) {
+            code += (lines[i].size() >= 4 ? lines[i].substr(4) : lines[i]) + "\n";
+        }
+        examples.push_back(code);
+    }
+    return examples;
+}
+
+std::string pdfText(const std::string& path) {
+    std::string text;
+    FILE* pipe = popen(("pdftotext -q '" + path + "' - 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return text;
+    }
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        text.append(buffer, count);
+    }
+    pclose(pipe);
+    return text;
+}
+
+// Runs in a fresh folder of its own, the current folder while it lives, as the examples write
+// their files beside them.
+class ExampleFolder {
+public:
+    explicit ExampleFolder(const std::string& name)
+        : previous(std::filesystem::current_path()),
+          path(std::filesystem::path(testing::TempDir()) /
+               ("drawing-readme-" + std::to_string(getpid()) + "-" + name)) {
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        std::filesystem::current_path(path);
+    }
+    ~ExampleFolder() {
+        std::filesystem::current_path(previous);
+        std::filesystem::remove_all(path);
+    }
+    ExampleFolder(const ExampleFolder&) = delete;
+    ExampleFolder& operator=(const ExampleFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+    std::filesystem::path path;
+};
+
+// A page of the PDF device for the examples that draw on a page made before them.
+struct PdfPage {
+    explicit PdfPage(const std::string& file)
+        : device(new Devices::PdfOutputContext(file)),
+          page(new Drawing::RenderContext(device, Drawing::ImageFilter())) {}
+    SmartPtr<Devices::PdfOutputContext> device;
+    SmartPtr<Drawing::RenderContext> page;
+};
+
+}  // namespace
+
+TEST(Readme, EveryCppExampleIsHeldExactlyAsShown) {
+    const std::vector<Block> blocks = readmeBlocks();
+    const std::vector<std::string> sourceLines = linesOf(readFile(DRAWING_README_EXAMPLES));
+    const std::vector<std::string> held = heldExamples(sourceLines);
+    ASSERT_EQ(blocks.size(), held.size()) << "README blocks and held examples differ in number";
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        SCOPED_TRACE("README block " + std::to_string(i + 1));
+        EXPECT_EQ(blocks[i].code, held[i]);
+        for (const std::string& line : blocks[i].preamble) {
+            EXPECT_NE(std::find(sourceLines.begin(), sourceLines.end(), line), sourceLines.end())
+                << line;
+        }
+    }
+}
+
+TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
+    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "pdftotext (poppler-utils) is needed";
+    }
+    // None of them draws anything without a fill, which a warning would report.
+    LogCapture log;
+    {
+        SCOPED_TRACE("Using it");
+        ExampleFolder folder("using-it");
+        ReadmeExamples::usingIt();
+        EXPECT_NE(pdfText("hello.pdf").find("Hello"), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("Text");
+        ExampleFolder folder("text");
+        PdfPage pdf("text.pdf");
+        pdf.page->startDocument();
+        pdf.page->startPage(Drawing::SizeF(595, 842));
+        ReadmeExamples::rightAlign(pdf.page);
+        ReadmeExamples::wrapParagraph(
+            pdf.page, Fonts::TextShaper::shared(), new Drawing::Font("DejaVu Sans", 10),
+            "The spring edition brings twelve new stories from the coast and a guide to the "
+            "harbour walks, with the photographs our readers sent in.");
+        pdf.page->endPage();
+        pdf.page->endDocument();
+        const std::string text = pdfText("text.pdf");
+        EXPECT_NE(text.find("1,234.56"), std::string::npos) << text;
+        EXPECT_NE(text.find("harbour walks"), std::string::npos) << text;
+    }
+    {
+        SCOPED_TRACE("Variable-data mode");
+        ExampleFolder folder("variable-data");
+        PdfPage pdf("letters.pdf");
+        pdf.page->startDocument();
+        ReadmeExamples::variableData(pdf.page, {{"Ada Lindqvist"}, {"Bruno Okafor"}});
+        pdf.page->endDocument();
+        const std::string text = pdfText("letters.pdf");
+        EXPECT_EQ(pdf.device->getPageCount(), 2);
+        EXPECT_NE(text.find("Ada Lindqvist"), std::string::npos) << text;
+        EXPECT_NE(text.find("Bruno Okafor"), std::string::npos) << text;
+        EXPECT_NE(text.find("Northwind Letters"), std::string::npos) << text;
+    }
+    {
+        SCOPED_TRACE("PDF output");
+        ExampleFolder folder("pdf-output");
+        const std::string profile = readFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+        ASSERT_FALSE(profile.empty()) << "no CMYK profile of Ghostscript's";
+        SmartPtr<Drawing::BookmarkNode> chapter =
+            new Drawing::BookmarkNode(SmartPtr<Drawing::BookmarkNode>(), "Spring", 0, 0, 0, 0,
+                                      SmartPtr<Drawing::Color>(), false);
+        ReadmeExamples::pdfOutput(
+            Core::ByteArray(reinterpret_cast<const uint8_t*>(profile.data()), profile.size()),
+            chapter, Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK));
+        EXPECT_NE(pdfText("letters.pdf").find("Dear reader,"), std::string::npos);
+    }
+    {
+        // No drawing: it writes two TIFF files, which must read back.
+        SCOPED_TRACE("Image files");
+        ExampleFolder folder("image-files");
+        SmartPtr<Drawing::Bitmap> pixels(
+            new Drawing::Bitmap(60, 40, 3, new Drawing::RGBColorSpace()));
+        Codecs::EncodeOptions options;
+        options.resolution = 150;
+        const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*pixels, options);
+        std::ofstream("photo.jpg", std::ios::binary)
+            .write(reinterpret_cast<const char*>(jpeg.ptr()),
+                   static_cast<std::streamsize>(jpeg.size()));
+        ReadmeExamples::imageFiles();
+        EXPECT_EQ(Codecs::ImageReader::open("photo-cmyk.tif")->getSize().width, 120);
+        EXPECT_EQ(Codecs::ImageReader::open("photo-1bit.tif")->getSize().height, 80);
+    }
+    EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
+}
+
+TEST(Readme, TheLogSinkExampleReceivesInformationalLines) {
+    const Core::Log::Level level = Core::Log::getMinimumLevel();
+    ReadmeExamples::logSink();
+    EXPECT_EQ(Core::Log::getMinimumLevel(), Core::Log::LevelInfo);
+    // The example's sink writes to stderr, which gtest can capture.
+    testing::internal::CaptureStderr();
+    Core::Log::info("a reused layer");
+    const std::string written = testing::internal::GetCapturedStderr();
+    Core::Log::setSink(Core::Log::Sink());
+    Core::Log::setMinimumLevel(level);
+    EXPECT_EQ(written, "[letters] info: a reused layer\n");
+}
