@@ -125,6 +125,7 @@ PYBIND11_MODULE(_drawingm, m) {
     bindSettings(m);
     bindGeometry(m);
     bindColors(m);
+    bindCms(m);
     bindPaint(m);
     bindPaths(m);
     bindImages(m);
@@ -132,4 +133,5 @@ PYBIND11_MODULE(_drawingm, m) {
     bindRender(m);
     bindDevices(m);
     bindBarcodes(m);
+    bindLayout(m);
 }

@@ -240,3 +240,48 @@ def test_barcodes_draw_in_the_dynamic_layer_and_decode(tmp_path):
     if zbar:
         found = run_tool(zbar, "-q", device.files[0])
         assert "CODE-128:INV-00042" in found.stdout
+
+
+@pytest.mark.skipif(not dm.HAVE_LAYOUT, reason="built without the layout module")
+def test_paragraphs_break_hyphenate_and_draw(tmp_path):
+    text = ("Invoices are payable within thirty days of their date; interest accrues on "
+            "amounts outstanding afterwards at the statutory rate. ") * 3
+    paragraph = dm.Paragraph(align=dm.TextAlignment.JUSTIFY, hyphenate=True, language="en-US",
+                             line_height=1.2)
+    paragraph.append(text, dm.Font(FONT, 10), fill=dm.SolidColorBrush(dm.GrayColor(0)))
+    layout = paragraph.layout(200)
+    assert len(layout.lines) > 5 and layout.height == pytest.approx(paragraph.height(200))
+    assert all(line.width <= 200 + 1e-3 for line in layout.lines)
+    assert any(line.hyphenated for line in layout.lines)
+    path = tmp_path / "terms.pdf"
+    page = dm.RenderContext(dm.PdfDevice(path))
+    with page.document(), page.page(300, 400):
+        layout.draw(page, 50, 50)
+    qpdf_check(path)
+    words = run_tool("pdftotext", path, "-").stdout.split()
+    assert "statutory" in words or "statu-" in words
+    with pytest.raises(ValueError):
+        paragraph.layout(0)
+
+
+@pytest.mark.skipif(not dm.HAVE_CMS, reason="built without the colour management module")
+def test_colour_management_converts_to_the_press_profile(tmp_path):
+    press = dm.Profile.from_file("/usr/share/color/icc/ghostscript/default_cmyk.icc")
+    assert press.model == dm.ColorSpaceType.CMYK and press.components == 4
+    manager = dm.ColorManager(press, intent=dm.RenderingIntent.RELATIVE,
+                              black_point_compensation=True)
+    managed = dm.ImageFilter(dm.ImageFilter.Type.CMYK, color_management=manager)
+    formula = dm.ImageFilter(dm.ImageFilter.Type.CMYK)
+    pixels = logo_array()
+    by_profile = np.asarray(managed.convert_image(dm.image_from_array(pixels)).bitmap())
+    by_formula = np.asarray(formula.convert_image(dm.image_from_array(pixels)).bitmap())
+    assert by_profile.shape == by_formula.shape == (16, 24, 4)
+    assert not np.array_equal(by_profile, by_formula)
+    path = tmp_path / "managed.pdf"
+    page = dm.RenderContext(dm.PdfDevice(path), filter=managed)
+    with page.document(), page.page(200, 200):
+        page.fill = dm.SolidColorBrush(dm.RGBColor(220, 20, 20))
+        page.draw_rectangle(10, 10, 100, 100)
+    qpdf_check(path)
+    with pytest.raises(dm.Error):
+        dm.Profile.from_bytes(b"not a profile")
