@@ -4,7 +4,9 @@
 
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/BookmarkNode.h"
+#include "drawing/paint/Brush.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
@@ -25,11 +27,6 @@ struct Customer {
 void usingIt();
 /// "Text": right-aligns an amount on `page`.
 void rightAlign(const Core::SmartPtr<Drawing::RenderContext>& page);
-/// "Text": wraps `paragraph` at a width of 300 on `page`.
-void wrapParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
-                   const Core::SmartPtr<Fonts::TextShaper>& shaper,
-                   const Core::SmartPtr<Drawing::Font>& font,
-                   const char* paragraph);
 /// "Image files": reads photo.jpg, writes photo-cmyk.tif and photo-1bit.tif in the current
 /// folder.
 void imageFiles();
@@ -45,6 +42,18 @@ void pdfOutput(const Core::ByteArray& profileBytes,
                const Drawing::ImageFilter& filter);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
+#ifdef DRAWING_README_HAVE_LAYOUT
+/// "Paragraphs": a justified German paragraph on `page`; returns where the next one starts.
+double paragraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                 const Drawing::Font& body,
+                 const Drawing::Font& bold,
+                 const Core::SmartPtr<Drawing::Brush>& black);
+#endif
+#ifdef DRAWING_README_HAVE_BARCODES
+/// "Barcodes": a Data Matrix and a four-state code in a spot ink on `context`.
+void barcodes(const Core::SmartPtr<Drawing::RenderContext>& context,
+              const Core::SmartPtr<Drawing::SpotColorFunction>& inkFunction);
+#endif
 
 }  // namespace ReadmeExamples
 
