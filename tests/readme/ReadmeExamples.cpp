@@ -50,33 +50,6 @@ void rightAlign(const SmartPtr<RenderContext>& page) {
     // README end
 }
 
-void wrapParagraph(const SmartPtr<RenderContext>& page,
-                   const SmartPtr<Fonts::TextShaper>& shaper,
-                   const SmartPtr<Drawing::Font>& font,
-                   const char* paragraph) {
-    // README begin
-    const Fonts::FontMetrics metrics = shaper->getMetrics(*font);
-    page->setFont(font);
-    page->setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
-    const double space = shaper->shape(" ", *font)->getWidth();
-    float y = 100;
-    Core::String line;
-    double lineWidth = 0;
-    for (const Core::String& word : Core::String(paragraph).split(" ", true)) {
-        const double wordWidth = shaper->shape(word, *font)->getWidth();
-        if (!line.empty() && lineWidth + space + wordWidth > 300) {
-            page->drawText(line, line.length(), 50, y, 0, false);
-            y += static_cast<float>(metrics.getLineHeight());
-            line.clear();
-            lineWidth = 0;
-        }
-        lineWidth += (line.empty() ? 0 : space) + wordWidth;
-        line += line.empty() ? word : " " + word;
-    }
-    page->drawText(line, line.length(), 50, y, 0, false);
-    // README end
-}
-
 void imageFiles() {
     // README begin
     Core::SmartPtr<Codecs::DecodedImage> photo = Codecs::ImageReader::open("photo.jpg");

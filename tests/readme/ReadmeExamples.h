@@ -4,12 +4,12 @@
 
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/BookmarkNode.h"
+#include "drawing/paint/Brush.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
-
-#include "fonts/TextShaper.h"
 
 #include <string>
 #include <vector>
@@ -25,11 +25,6 @@ struct Customer {
 void usingIt();
 /// "Text": right-aligns an amount on `page`.
 void rightAlign(const Core::SmartPtr<Drawing::RenderContext>& page);
-/// "Text": wraps `paragraph` at a width of 300 on `page`.
-void wrapParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
-                   const Core::SmartPtr<Fonts::TextShaper>& shaper,
-                   const Core::SmartPtr<Drawing::Font>& font,
-                   const char* paragraph);
 /// "Image files": reads photo.jpg, writes photo-cmyk.tif and photo-1bit.tif in the current
 /// folder.
 void imageFiles();
@@ -45,6 +40,20 @@ void pdfOutput(const Core::ByteArray& profileBytes,
                const Drawing::ImageFilter& filter);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
+
+// The examples of the modules, built when the module is (DRAWING_README_HAVE_<MODULE>).
+
+/// "Paragraphs": a justified German paragraph on `page`.
+void justifiedParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                        const Drawing::Font& body,
+                        const Drawing::Font& bold,
+                        const Core::SmartPtr<Drawing::Brush>& black);
+/// "Colour management": reads photo.jpg and writes a page of letters.pdf through the press
+/// profile, in the current folder.
+void colorManagedJob();
+/// "Barcodes": a Data Matrix and an Intelligent Mail barcode on `context`.
+void barcodes(const Core::SmartPtr<Drawing::RenderContext>& context,
+              const Core::SmartPtr<Drawing::SpotColorFunction>& inkFunction);
 
 }  // namespace ReadmeExamples
 
