@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace Layout {
 
@@ -66,13 +67,22 @@ void Paragraph::setCachedShaping(bool cached) {
 
 const Internal::ParagraphData& Paragraph::prepared() const {
     if (!data) {
-        for (double value : {style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact,
-                             style.spaceBefore, style.spaceAfter, style.tabInterval}) {
+        std::vector<double> values = {
+            style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact, style.spaceBefore,
+            style.spaceAfter,      style.tabInterval,      style.hyphenPenalty};
+        for (const TabStop& stop : style.tabStops) {
+            values.push_back(stop.position);
+        }
+        for (double value : values) {
             if (!std::isfinite(value)) {
                 CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds a "
-                                           "length that is not finite"),
+                                           "number that is not finite"),
                            kSource);
             }
+        }
+        if (style.lineHeightFactor < 0 || style.lineHeightExact < 0) {
+            CORE_THROW(Core::Exception("Paragraph::layout: a line height cannot be negative"),
+                       kSource);
         }
         std::shared_ptr<Internal::ParagraphData> built =
             std::make_shared<Internal::ParagraphData>();

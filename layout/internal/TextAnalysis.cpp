@@ -235,17 +235,22 @@ void TextAnalysis::analyse(const std::u16string& units,
     if (n > 0) {
         static std::once_flag once;
         std::call_once(once, [] { init_linebreak(); });
-        std::vector<char> brks(n);
+        // Code points, unpaired surrogates already U+FFFD: libunibreak's UTF-16 reader asserts
+        // on a lone surrogate.
+        const std::size_t count = codepoints.size();
+        std::vector<utf32_t> chars(codepoints.begin(), codepoints.end());
+        std::vector<char> brks(count);
         const std::string lang = language.substr(0, language.find_first_of("-_"));
-        set_linebreaks_utf16(reinterpret_cast<const utf16_t*>(text.data()), n,
-                             lang.empty() ? nullptr : lang.c_str(), brks.data());
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            // brks[i] is the break after unit i.
-            const uint8_t kind = brks[i] == LINEBREAK_MUSTBREAK    ? BreakMandatory
-                                 : brks[i] == LINEBREAK_ALLOWBREAK ? BreakAllowed
+        set_linebreaks_utf32(chars.data(), count, lang.empty() ? nullptr : lang.c_str(),
+                             brks.data());
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            // brks[k] is the break after code point k, so before the next one's first unit.
+            const uint8_t kind = brks[k] == LINEBREAK_MUSTBREAK    ? BreakMandatory
+                                 : brks[k] == LINEBREAK_ALLOWBREAK ? BreakAllowed
                                                                    : BreakNone;
-            breaks[i + 1] =
-                kind == BreakAllowed && text[i] == 0xAD ? static_cast<uint8_t>(BreakHyphen) : kind;
+            breaks[offsets[k + 1]] = kind == BreakAllowed && codepoints[k] == 0xAD
+                                         ? static_cast<uint8_t>(BreakHyphen)
+                                         : kind;
         }
     }
     for (std::size_t k = 0; k < codepoints.size(); ++k) {

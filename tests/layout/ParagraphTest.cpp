@@ -3,6 +3,10 @@
 #include "layout/Paragraph.h"
 
 #include "core/Exception.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/TraceOutputContext.h"
 
 #include "LayoutTestSupport.h"
 #include "fonts/TextShaper.h"
@@ -472,4 +476,43 @@ TEST(Paragraph, FitFindsTheLargestSizeThatFits) {
     EXPECT_THROW(
         TextFitter::fitFontSize(text, LayoutTest::style(), ParagraphStyle(), 150, 60, 5, 4),
         Core::Exception);
+}
+
+// Drawing hands the context one drawText per run at the run's place, decorations as filled
+// rectangles, and copies of the span fills: the context scales a brush it is given in place,
+// so drawing twice under an opacity scale must not pale the span's own brush.
+TEST(Paragraph, DrawsEachRunWithItsSpanStyle) {
+    TextStyle underlined = LayoutTest::style();
+    underlined.underline = true;
+    SmartPtr<Paragraph> p(new Paragraph());
+    p->append("plain words ", LayoutTest::style());
+    p->append("underlined", underlined);
+    SmartPtr<ParagraphLayout> laid = p->layout(1000);
+    std::ostringstream trace;
+    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+        SmartPtr<Drawing::IOutputContext>(new Drawing::TraceOutputContext(trace)),
+        Drawing::ImageFilter()));
+    context->startPage(Drawing::SizeF(600, 200));
+    {
+        Drawing::ScaleOpacityRenderContextScope pale(context, 0.5f, true);
+        laid->draw(context, 10, 20);
+        laid->draw(context, 10, 60);
+    }
+    context->endPage();
+    const std::string calls = trace.str();
+    std::size_t texts = 0;
+    for (std::size_t at = calls.find("drawText("); at != std::string::npos;
+         at = calls.find("drawText(", at + 1)) {
+        ++texts;
+    }
+    EXPECT_EQ(texts, 2u * 3u);  // "plain", "words", "underlined", twice
+    EXPECT_NE(calls.find("drawRectangle("), std::string::npos);
+    EXPECT_EQ(underlined.fill->getOpacity(), 1.0f);
+    // At the run's place on the line's baseline.
+    const LayoutLine& line = laid->getLines()[0];
+    const std::string expected =
+        "drawText(\"underlined\", 10, " +
+        Drawing::TraceOutputContext::formatNumber(static_cast<float>(10 + line.runs.back().x)) +
+        ", " + Drawing::TraceOutputContext::formatNumber(static_cast<float>(60 + line.baseline));
+    EXPECT_NE(calls.find(expected), std::string::npos) << expected << "\n" << calls;
 }
