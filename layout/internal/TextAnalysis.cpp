@@ -41,6 +41,13 @@ void assignLevels(TextAnalysis& a,
                   const std::vector<uint32_t>& offsets,
                   TextDirection direction) {
     const std::size_t n = codepoints.size();
+    if (direction != TextDirectionRightToLeft &&
+        std::all_of(codepoints.begin(), codepoints.end(), [](char32_t c) { return c < 0x590; })) {
+        // Nothing before U+0590 is right to left or a bidi control: every level is 0.
+        a.levels.assign(a.text.size(), 0);
+        a.paragraphLevel = 0;
+        return;
+    }
     std::vector<FriBidiChar> chars(codepoints.begin(), codepoints.end());
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
@@ -226,8 +233,10 @@ void TextAnalysis::analyse(const std::u16string& units,
     characterStart[n] = 1;
     for (std::size_t k = 0; k < codepoints.size(); ++k) {
         const char32_t c = codepoints[k];
-        const bool joined = k > 0 && (isMark(c) || c == 0x200D || codepoints[k - 1] == 0x200D ||
-                                      (c >= 0xFE00 && c <= 0xFE0F));
+        // Marks begin at U+0300; below that only a joiner before can join.
+        const bool joined =
+            k > 0 && (codepoints[k - 1] == 0x200D ||
+                      (c >= 0x300 && (isMark(c) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F))));
         characterStart[offsets[k]] = joined ? 0 : 1;
     }
 
