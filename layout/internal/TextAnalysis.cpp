@@ -244,10 +244,12 @@ void TextAnalysis::analyse(const std::u16string& units,
     if (n > 0) {
         static std::once_flag once;
         std::call_once(once, [] { init_linebreak(); });
-        // Code points, unpaired surrogates already U+FFFD: libunibreak's UTF-16 reader asserts
-        // on a lone surrogate.
+        // Code points, unpaired surrogates already U+FFFD. libunibreak takes U+FFFF for the
+        // end of the text and asserts when it comes early, so that one reads as U+FFFD too.
         const std::size_t count = codepoints.size();
         std::vector<utf32_t> chars(codepoints.begin(), codepoints.end());
+        std::replace(chars.begin(), chars.end(), static_cast<utf32_t>(0xFFFF),
+                     static_cast<utf32_t>(0xFFFD));
         std::vector<char> brks(count);
         const std::string lang = language.substr(0, language.find_first_of("-_"));
         set_linebreaks_utf32(chars.data(), count, lang.empty() ? nullptr : lang.c_str(),
