@@ -16,6 +16,39 @@ namespace {
 
 const char* const kSource = "Paragraph";
 
+// Refuses the settings a layout cannot honour, before anything is built.
+void checkStyle(const ParagraphStyle& style) {
+    std::vector<double> values = {
+        style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact, style.spaceBefore,
+        style.spaceAfter,      style.tabInterval,      style.hyphenPenalty};
+    for (const TabStop& stop : style.tabStops) {
+        values.push_back(stop.position);
+    }
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds a "
+                                       "number that is not finite"),
+                       kSource);
+        }
+    }
+    bool known =
+        style.alignment >= TextAlignmentStart && style.alignment <= TextAlignmentJustifyAll &&
+        style.direction >= TextDirectionLeftToRight && style.direction <= TextDirectionAuto &&
+        style.breaking >= LineBreakingGreedy && style.breaking <= LineBreakingTotalFit;
+    for (const TabStop& stop : style.tabStops) {
+        known =
+            known && stop.alignment >= TabAlignmentLeft && stop.alignment <= TabAlignmentDecimal;
+    }
+    if (!known) {
+        CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds an "
+                                   "alignment, direction or line breaker that does not exist"),
+                   kSource);
+    }
+    if (style.lineHeightFactor < 0 || style.lineHeightExact < 0) {
+        CORE_THROW(Core::Exception("Paragraph::layout: a line height cannot be negative"), kSource);
+    }
+}
+
 }  // namespace
 
 Paragraph::Paragraph(const ParagraphStyle& newStyle,
@@ -67,23 +100,7 @@ void Paragraph::setCachedShaping(bool cached) {
 
 const Internal::ParagraphData& Paragraph::prepared() const {
     if (!data) {
-        std::vector<double> values = {
-            style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact, style.spaceBefore,
-            style.spaceAfter,      style.tabInterval,      style.hyphenPenalty};
-        for (const TabStop& stop : style.tabStops) {
-            values.push_back(stop.position);
-        }
-        for (double value : values) {
-            if (!std::isfinite(value)) {
-                CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds a "
-                                           "number that is not finite"),
-                           kSource);
-            }
-        }
-        if (style.lineHeightFactor < 0 || style.lineHeightExact < 0) {
-            CORE_THROW(Core::Exception("Paragraph::layout: a line height cannot be negative"),
-                       kSource);
-        }
+        checkStyle(style);
         std::shared_ptr<Internal::ParagraphData> built =
             std::make_shared<Internal::ParagraphData>();
         built->style = style;

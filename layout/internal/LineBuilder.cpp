@@ -4,6 +4,8 @@
 // room, runs are reordered (rule L2), stretched and placed.
 #include "layout/internal/LineBuilder.h"
 
+#include "core/Exception.h"
+
 #include "layout/internal/LineBreaker.h"
 
 #include <algorithm>
@@ -155,7 +157,8 @@ Item ellipsisItem(const ParagraphData& data, uint32_t at) {
     LayoutRun& run = item.run;
     run.textStart = at;
     run.textEnd = at;
-    run.span = data.spans.empty() ? 0 : data.spanOf.empty() ? 0 : data.spanOf[at > 0 ? at - 1 : 0];
+    // The style of the last character kept (the paragraph's first span when none is).
+    run.span = data.spanOf.empty() ? 0 : data.spanOf[at > 0 ? at - 1 : 0];
     run.level = data.analysis.paragraphLevel;
     run.text = data.style.ellipsis;
     run.glyphs = data.shape(run.text, run.span);
@@ -214,8 +217,8 @@ double alignmentOffset(const ParagraphData& data, bool first, double width, doub
         case TextAlignmentEnd: return rtl ? roomStart : roomStart + room - content;
         case TextAlignmentStart:
         case TextAlignmentJustify:
-        case TextAlignmentJustifyAll:
-        default: return rtl ? roomStart + room - content : roomStart;
+        case TextAlignmentJustifyAll: return rtl ? roomStart + room - content : roomStart;
+        default: CORE_THROW(Core::UnreacheableCodeException(), "LineBuilder");
     }
 }
 
@@ -233,11 +236,14 @@ LayoutLine buildLine(const ParagraphData& data,
     line.textEnd = broken.end;
     line.hyphenated = broken.hyphen && !cut;
     if (cut) {
-        const Item ellipsis = ellipsisItem(data, broken.end);
+        Item ellipsis = ellipsisItem(data, broken.end);
         const uint32_t end =
             ellipsisEnd(data, broken.start, broken.end, available, lineX, ellipsis.run.width);
         addItems(data, broken.start, end, false, items);
-        items.push_back(ellipsisItem(data, end));
+        if (end != broken.end) {
+            ellipsis = ellipsisItem(data, end);
+        }
+        items.push_back(ellipsis);
         line.textEnd = end;
     } else {
         addItems(data, broken.start, broken.end, broken.hyphen, items);

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -177,6 +178,30 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
     EXPECT_THROW(p->append("x", huge), Core::Exception);
     huge.font.setFontSize(std::numeric_limits<float>::quiet_NaN());
     EXPECT_THROW(p->append("x", huge), Core::Exception);
+    // Styles a layout cannot honour are refused, not guessed at.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct StyleCase {
+        const char* name;
+        std::function<void(ParagraphStyle&)> spoil;
+    };
+    const StyleCase kStyles[] = {
+        {"indent NaN", [&](ParagraphStyle& s) { s.firstLineIndent = nan; }},
+        {"negative line height", [](ParagraphStyle& s) { s.lineHeightFactor = -1; }},
+        {"infinite tab stop",
+         [](ParagraphStyle& s) {
+             s.tabStops.push_back(TabStop{std::numeric_limits<double>::infinity()});
+         }},
+        {"unknown alignment",
+         [](ParagraphStyle& s) { s.alignment = static_cast<TextAlignment>(7); }},
+        {"unknown direction",
+         [](ParagraphStyle& s) { s.direction = static_cast<TextDirection>(-1); }},
+    };
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        ParagraphStyle s;
+        c.spoil(s);
+        EXPECT_THROW(LayoutTest::paragraph("text", s)->layout(100), Core::Exception);
+    }
 }
 
 TEST(Paragraph, HyphenatesAtDictionaryPointsAndSoftHyphens) {
