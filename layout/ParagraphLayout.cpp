@@ -164,8 +164,19 @@ void ParagraphLayout::draw(const Core::SmartPtr<Drawing::RenderContext>& context
     Drawing::RenderContextScope scope(context);
     context->setStroke(Core::SmartPtr<Drawing::Stroke>());
     uint32_t current = UINT32_MAX;
+    std::vector<const LayoutRun*> order;
     for (const LayoutLine& line : lines) {
+        // In text order, each at its visual place: writers that keep the order of the calls
+        // (a PDF's content) then hold the text in logical order.
+        order.clear();
         for (const LayoutRun& run : line.runs) {
+            order.push_back(&run);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const LayoutRun* a, const LayoutRun* b) {
+            return a->textStart < b->textStart;
+        });
+        for (const LayoutRun* ordered : order) {
+            const LayoutRun& run = *ordered;
             const Internal::SpanData& span = data->spans[run.span];
             if (run.span != current) {
                 current = run.span;

@@ -95,8 +95,9 @@ public:
     Caret getCaret(uint32_t offset) const;
 
     /// Draws every line with its top-left corner at (x, y) of the context's user space: one
-    /// drawText per run (per character with letter spacing), with each span's font and a copy
-    /// of its fill, and no stroke; decorations as rectangles. The context's state is restored.
+    /// drawText per run (per character with letter spacing), in text order, with each span's font
+    /// and a copy of its fill, and no stroke; decorations as rectangles. The context's state
+    /// is restored.
     void draw(const Core::SmartPtr<Drawing::RenderContext>& context, double x, double y) const;
 
 private:
