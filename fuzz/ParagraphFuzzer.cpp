@@ -65,6 +65,13 @@ void checkLayout(const Layout::ParagraphLayout& laid, uint32_t length) {
 
 }  // namespace
 
+// The Hyphen library loses some bytes of every dictionary it loads (908 for German), and
+// fontconfig keeps records of its configuration for the life of the process; the leak checker
+// is told to ignore those, and only those.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libhyphen.so\nleak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Fuzz::silenceLog();
     Fuzz::Input input(data, size);
