@@ -193,21 +193,21 @@ std::vector<uint32_t> Hyphenator::hyphenate(const std::u16string& word) const {
     const int rhmin = d->rhmin > 0 ? d->rhmin : 2;
     hnj_hyphen_hyphenate3(d, bytes.data(), static_cast<int>(bytes.size()), hyphens.data(), nullptr,
                           &rep, &pos, &cut, lhmin, rhmin, 0, 0);
+    for (std::size_t b = 0; b + 1 < bytes.size(); ++b) {
+        // An odd digit after byte b: a hyphen may follow it, at a character's last byte only.
+        // Non-standard points (a letter changes at the break, "Schiff=fahrt") are left out.
+        const bool standard = rep == nullptr || rep[b] == nullptr;
+        if ((hyphens[b] & 1) != 0 && standard && unitOf[b + 1] != unitOf[b]) {
+            points.push_back(unitOf[b + 1]);
+        }
+    }
     if (rep != nullptr) {
-        // Non-standard points (a letter changes at the break) are not used.
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             std::free(rep[i]);
         }
         std::free(rep);
         std::free(pos);
         std::free(cut);
-        return points;
-    }
-    for (std::size_t b = 0; b + 1 < bytes.size(); ++b) {
-        // An odd digit after byte b: a hyphen may follow it. Only at a character's last byte.
-        if ((hyphens[b] & 1) != 0 && unitOf[b + 1] != unitOf[b]) {
-            points.push_back(unitOf[b + 1]);
-        }
     }
     return points;
 }
