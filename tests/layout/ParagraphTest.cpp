@@ -137,11 +137,12 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
         double width;
         std::size_t lines;  // 0: not checked
     };
+    // Every character on a line of its own at widths below one: the space stays with the "c".
     const Case kCases[] = {
         {"empty", u"", 100, 1},
-        {"width 0", u"abc de", 0, 6},
-        {"width NaN", u"abc de", std::numeric_limits<double>::quiet_NaN(), 6},
-        {"negative width", u"abc de", -10, 6},
+        {"width 0", u"abc de", 0, 5},
+        {"width NaN", u"abc de", std::numeric_limits<double>::quiet_NaN(), 5},
+        {"negative width", u"abc de", -10, 5},
         {"narrower than a character", u"WWW", 1, 3},
         {"infinite width", u"one two three", std::numeric_limits<double>::infinity(), 1},
         {"nested embeddings", nested, 1000, 1},
@@ -150,24 +151,27 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
         {"tabs past the width", u"a\t\t\t\t\t\t\t\t\t\tb", 30, 0},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const auto begin = std::chrono::steady_clock::now();
-        SmartPtr<ParagraphLayout> laid =
-            LayoutTest::paragraph(Core::String(c.text))->layout(c.width);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        EXPECT_LT(seconds, 5);
-        if (c.lines != 0) {
-            EXPECT_EQ(laid->getLines().size(), c.lines);
+        for (LineBreaking mode : {LineBreakingGreedy, LineBreakingTotalFit}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (mode == LineBreakingGreedy ? ", greedy" : ", total fit"));
+            const auto begin = std::chrono::steady_clock::now();
+            SmartPtr<ParagraphLayout> laid =
+                LayoutTest::paragraph(Core::String(c.text), breaking(mode))->layout(c.width);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            EXPECT_LT(seconds, 5);
+            if (c.lines != 0) {
+                EXPECT_EQ(laid->getLines().size(), c.lines);
+            }
+            EXPECT_GT(laid->getHeight(), 0);
+            EXPECT_LE(laid->getLines().size(), std::max<std::size_t>(c.text.size(), 1));
+            uint32_t expected = 0;
+            for (const LayoutLine& line : laid->getLines()) {
+                EXPECT_EQ(line.textStart, expected);
+                expected = line.textEnd;
+            }
+            EXPECT_EQ(expected, c.text.size());
         }
-        EXPECT_GT(laid->getHeight(), 0);
-        EXPECT_LE(laid->getLines().size(), std::max<std::size_t>(c.text.size(), 1));
-        uint32_t expected = 0;
-        for (const LayoutLine& line : laid->getLines()) {
-            EXPECT_EQ(line.textStart, expected);
-            expected = line.textEnd;
-        }
-        EXPECT_EQ(expected, c.text.size());
     }
     // A character wider than the line is on a line of its own, and the layout says so.
     EXPECT_TRUE(LayoutTest::paragraph("WWW")->layout(1)->hasOverflow());
