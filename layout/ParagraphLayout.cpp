@@ -119,7 +119,7 @@ void drawSpaced(Drawing::RenderContext& context,
                 const LayoutRun& run,
                 double x,
                 double y) {
-    const double spacing = data.spans[run.span].style.letterSpacing;
+    const double spacing = data.spans[run.span].style.letterSpacing + run.justification;
     const std::vector<uint8_t>& starts = data.analysis.characterStart;
     for (uint32_t c = run.textStart; c < run.textEnd;) {
         uint32_t next = c + 1;
@@ -192,7 +192,8 @@ void ParagraphLayout::draw(const Core::SmartPtr<Drawing::RenderContext>& context
             if (run.blank || run.text.empty() || span.style.fill.isNull()) {
                 continue;
             }
-            if (span.style.letterSpacing != 0 && run.textEnd > run.textStart) {
+            if ((span.style.letterSpacing != 0 || run.justification != 0) &&
+                run.textEnd > run.textStart) {
                 drawSpaced(*context, *data, run, x, baseline);
             } else {
                 context->drawText(run.text, run.text.length(), static_cast<float>(x + run.x),

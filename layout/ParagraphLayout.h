@@ -35,6 +35,9 @@ struct LayoutRun {
     bool blank = false;
     double x = 0;
     double width = 0;
+    /// Room justification added after each character: only on letter-spaced runs of a line
+    /// without spaces.
+    double justification = 0;
     /// What is drawn: the text, with the hyphen of a hyphenated line or the ellipsis of a cut
     /// paragraph; empty for blanks.
     Core::String text;

@@ -166,17 +166,28 @@ Item ellipsisItem(const ParagraphData& data, uint32_t at) {
     return item;
 }
 
-void justify(std::vector<Item>& items, double extra) {
-    std::size_t spaces = 0;
-    for (const Item& item : items) {
-        spaces += item.kind == PieceSpace && !item.trailing ? 1 : 0;
-    }
-    if (spaces == 0 || !(extra > 0)) {
+// Widens the line's spaces; a line without any widens its letter-spaced characters instead,
+// and a line with neither stays as it is.
+void justify(const ParagraphData& data, std::vector<Item>& items, double extra) {
+    if (!(extra > 0)) {
         return;
     }
+    std::size_t spaces = 0;
+    uint32_t spaced = 0;
+    for (const Item& item : items) {
+        spaces += item.kind == PieceSpace && !item.trailing ? 1 : 0;
+        if (item.kind == PieceText && data.spans[item.run.span].style.letterSpacing != 0) {
+            spaced += characters(data, item.run.textStart, item.run.textEnd);
+        }
+    }
     for (Item& item : items) {
-        if (item.kind == PieceSpace && !item.trailing) {
+        if (spaces > 0 && item.kind == PieceSpace && !item.trailing) {
             item.run.width += extra / static_cast<double>(spaces);
+        } else if (spaces == 0 && spaced > 0 && item.kind == PieceText &&
+                   data.spans[item.run.span].style.letterSpacing != 0) {
+            item.run.justification = extra / spaced;
+            item.run.width +=
+                item.run.justification * characters(data, item.run.textStart, item.run.textEnd);
         }
     }
 }
@@ -257,7 +268,7 @@ LayoutLine buildLine(const ParagraphData& data,
     const TextAlignment alignment = data.style.alignment;
     if ((alignment == TextAlignmentJustify && !broken.forced && !last && !cut) ||
         alignment == TextAlignmentJustifyAll) {
-        justify(items, available - content);
+        justify(data, items, available - content);
         content = 0;
         for (const Item& item : items) {
             content += item.run.width;
@@ -308,6 +319,9 @@ double advanceWithin(const ParagraphData& data, const LayoutRun& run, uint32_t o
     if (natural > 0 && run.blank) {
         // Stretched or tab-placed blanks spread their room over their characters.
         return d * run.width / natural;
+    }
+    if (run.justification != 0) {
+        return d + run.justification * characters(data, run.textStart, offset);
     }
     return d;
 }

@@ -329,6 +329,33 @@ TEST(Paragraph, JustifyStretchesSpacesNeverLetters) {
     }
 }
 
+// Letter-spaced text may be spread over a line that has no spaces; other text never is.
+TEST(Paragraph, JustifySpreadsLettersOnlyWhereLetterSpacingIsAsked) {
+    const Core::String text(
+        u"\u5408\u8A08\u91D1\u984D\u3092\u304A\u652F\u6255\u3044"
+        u"\u304F\u3060\u3055\u3044\u307E\u305B");
+    for (double spacing : {0.0, 0.5}) {
+        SCOPED_TRACE(spacing);
+        ParagraphStyle s;
+        s.alignment = TextAlignmentJustify;
+        TextStyle style = LayoutTest::style("WenQuanYi Micro Hei", 11);
+        style.letterSpacing = spacing;
+        SmartPtr<ParagraphLayout> laid = LayoutTest::paragraph(text, s, style)->layout(105);
+        const LayoutLine& first = laid->getLines().at(0);
+        ASSERT_GT(laid->getLines().size(), 1u);
+        if (spacing == 0) {
+            EXPECT_LT(first.width, 105 - 1);
+            continue;
+        }
+        EXPECT_NEAR(first.left + first.width, 105, 1e-6);
+        // The carets move by the glyph's advance, the spacing and the justification.
+        const LayoutRun& run = first.runs.front();
+        EXPECT_GT(run.justification, 0);
+        EXPECT_NEAR(laid->getCaret(run.textStart + 1).x - laid->getCaret(run.textStart).x,
+                    run.glyphs->getWidth() + spacing + run.justification, 1e-6);
+    }
+}
+
 TEST(Paragraph, AlignmentPlacesEachLineInItsRoom) {
     struct Case {
         TextAlignment alignment;
