@@ -6,6 +6,7 @@
 
 #include "core/Exception.h"
 
+#include "fonts/BidiOrder.h"
 #include "layout/internal/LineBreaker.h"
 
 #include <algorithm>
@@ -105,34 +106,6 @@ void placeTabs(const ParagraphData& data, std::vector<Item>& items, double lineX
             item.run.level = data.analysis.paragraphLevel;
         }
         pen += item.run.width;
-    }
-}
-
-// Rule L2: from the highest level down to the lowest odd one, reverse every stretch of runs
-// at that level or above.
-void reorder(std::vector<Item>& items) {
-    uint8_t highest = 0;
-    uint8_t lowestOdd = 255;
-    for (const Item& item : items) {
-        highest = std::max(highest, item.run.level);
-        if ((item.run.level & 1) != 0) {
-            lowestOdd = std::min(lowestOdd, item.run.level);
-        }
-    }
-    for (int level = highest; level >= lowestOdd && level > 0; --level) {
-        for (std::size_t i = 0; i < items.size();) {
-            if (items[i].run.level < level) {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < items.size() && items[end].run.level >= level) {
-                ++end;
-            }
-            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i),
-                         items.begin() + static_cast<std::ptrdiff_t>(end));
-            i = end;
-        }
     }
 }
 
@@ -260,7 +233,7 @@ LayoutLine buildLine(const ParagraphData& data,
         addItems(data, broken.start, broken.end, broken.hyphen, items);
     }
     placeTabs(data, items, lineX, line.textEnd);
-    reorder(items);
+    Fonts::reorderByLevels(items, [](const Item& item) { return item.run.level; });
     double content = 0;
     for (const Item& item : items) {
         content += item.run.width;

@@ -3,11 +3,10 @@
 // and of the SVG rendered by rsvg-convert within a pixel at 600 dpi, left to right and right
 // to left alike.
 #include "LayoutTestSupport.h"
-#include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
-#include "devices/svg/SvgOutputContext.h"
 #include "tests/devices/DeviceTestSupport.h"
 #include "tests/devices/PngDecode.h"
+#include "tests/fonts/RasterPages.h"
 
 #include <gtest/gtest.h>
 
@@ -184,20 +183,8 @@ TEST(ParagraphDevices, PdfWordsLandWhereTheLayoutSays) {
 TEST(ParagraphDevices, PngAndSvgInkLandsWhereTheLayoutSays) {
     const double scale = 600.0 / 72;
     const std::string folder = DeviceTests::freshFolder("paragraph-raster");
-    SmartPtr<Devices::CairoOutputContext> png(new Devices::CairoOutputContext(
-        Devices::CairoOutputContext::OutputFormatPNG, folder + "/png", 600));
-    drawPage(SmartPtr<Drawing::IOutputContext>(png.get()));
-    std::vector<std::string> pages = {png->getWrittenFiles().at(0)};
-    if (DeviceTests::haveTool("rsvg-convert")) {
-        SmartPtr<Devices::SvgOutputContext> svg(new Devices::SvgOutputContext(folder + "/svg"));
-        drawPage(SmartPtr<Drawing::IOutputContext>(svg.get()));
-        int status = 0;
-        DeviceTests::runCommand("rsvg-convert -d 600 -p 600 -b white -o '" + folder +
-                                    "/svg.png' '" + svg->getWrittenFiles().at(0) + "'",
-                                status);
-        ASSERT_EQ(status, 0);
-        pages.push_back(folder + "/svg.png");
-    }
+    const std::vector<std::string> pages = FontTest::rasterPages600(folder, drawPage);
+    ASSERT_FALSE(pages.empty());
     std::vector<std::pair<double, double>> bands;
     for (const Placed& p : paragraphs()) {
         for (const LayoutLine& line : p.layout->getLines()) {
