@@ -79,3 +79,31 @@ function(drawing_write_pkg_config name description requires libs cflags)
         "Cflags: -I\${includedir}${cflags}\n")
     install(FILES ${pcFile} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endfunction()
+
+# Records that a module is not built and why, and says so at once; the summary at the end of
+# configure repeats every such line, so that a missing package is not lost in the output.
+#   drawing_module_skipped(cairo "Cairo not found through pkg-config (Debian: libcairo2-dev)")
+function(drawing_module_skipped module)
+    string(CONCAT reason ${ARGN})
+    message(STATUS "DrawingM: ${module} skipped: ${reason}")
+    set_property(GLOBAL APPEND PROPERTY DRAWING_SKIPPED_MODULES "${module}: ${reason}")
+endfunction()
+
+# The closing lines of configure: the components built and every module skipped, with its reason.
+function(drawing_report_modules)
+    get_property(built GLOBAL PROPERTY DRAWING_INSTALLED_COMPONENTS)
+    get_property(extras GLOBAL PROPERTY DRAWING_BUILT_EXTRAS)
+    get_property(skipped GLOBAL PROPERTY DRAWING_SKIPPED_MODULES)
+    list(JOIN built " " builtList)
+    message(STATUS "DrawingM ${PROJECT_VERSION}: built drawing ${builtList} ${extras}")
+    if(skipped)
+        list(LENGTH skipped count)
+        message(STATUS "DrawingM: ${count} module(s) skipped (scripts/install-deps installs "
+                       "what they need):")
+        foreach(line IN LISTS skipped)
+            message(STATUS "DrawingM:   ${line}")
+        endforeach()
+    else()
+        message(STATUS "DrawingM: no module skipped")
+    endif()
+endfunction()

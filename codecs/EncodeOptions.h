@@ -42,6 +42,10 @@ struct EncodeOptions {
     PngFilter filter = PngFilterAdaptive;
     /// JPEG: quality 1 to 100.
     int quality = 90;
+    /// JPEG: CMYK stored as YCCK (Adobe's transform 2) with the two chroma planes at half the
+    /// resolution each way, as colour photographs are stored in RGB JPEG files: about two
+    /// thirds of the bytes. Hard colour edges blur slightly; off, every plane is kept whole.
+    bool subsampleCmyk = false;
     TiffCompression tiffCompression = TiffCompressionAuto;
 };
 

@@ -60,6 +60,7 @@ struct Settings {
     unsigned density;  // dots per inch; 0 for none
     const uint8_t* profile;
     unsigned int profileLength;
+    bool ycck;
 };
 
 // `rows` holds the rows as libjpeg takes them (CMYK already inverted).
@@ -79,6 +80,11 @@ bool runEncode(JpegWriter& w, const Settings& settings, const uint8_t* rows) {
     w.cinfo.input_components = settings.components;
     w.cinfo.in_color_space = settings.space;
     jpeg_set_defaults(&w.cinfo);
+    if (settings.ycck) {
+        // Luma and black at full resolution, the two chroma planes at half each way, as
+        // libjpeg lays YCCK out by default.
+        jpeg_set_colorspace(&w.cinfo, JCS_YCCK);
+    }
     jpeg_set_quality(&w.cinfo, settings.quality, TRUE);
     if (settings.density > 0) {
         w.cinfo.write_JFIF_header = TRUE;
@@ -132,7 +138,8 @@ ByteArray JpegEncoder::encode(const Bitmap& source, const EncodeOptions& options
                       options.quality,
                       0,
                       profile.ptr(),
-                      static_cast<unsigned int>(profile.size())};
+                      static_cast<unsigned int>(profile.size()),
+                      false};
     const unsigned int channels = bitmap->getChannelCount();
     switch (type) {
         case Drawing::ColorSpaceTypeRGB:
@@ -146,6 +153,7 @@ ByteArray JpegEncoder::encode(const Bitmap& source, const EncodeOptions& options
         case Drawing::ColorSpaceTypeCMYK:
             settings.space = JCS_CMYK;
             settings.components = 4;
+            settings.ycck = options.subsampleCmyk;
             break;
         default: refuse("the bitmap's colour space has no JPEG form; convert it to RGB or gray");
     }

@@ -1,5 +1,9 @@
 #include "codecs/PngImage.h"
 
+#ifdef CODECS_HAVE_CMS
+#include "cms/Profile.h"
+#endif
+
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 
@@ -58,6 +62,12 @@ struct PngHeader {
     uint8_t trans[256] = {};
     png_bytep icc = nullptr;
     png_uint_32 iccLength = 0;
+    bool hasSRGB = false;
+    bool hasGamma = false;
+    double gamma = 0;
+    bool hasChromaticities = false;
+    double white[2] = {0, 0};
+    double primaries[6] = {0, 0, 0, 0, 0, 0};
 };
 
 void onError(png_structp png, png_const_charp message) {
@@ -76,6 +86,43 @@ void onRead(png_structp png, png_bytep target, png_size_t count) {
     }
     std::memcpy(target, session->data + session->offset, count);
     session->offset += count;
+}
+
+// The profile the sRGB chunk, or gAMA with cHRM, describes; an iCCP profile comes first, as PNG
+// ranks them. gAMA without cHRM takes the sRGB primaries and D65. Without the colour module
+// there is nothing to make a profile with.
+SmartPtr<Drawing::ICCColorSpace> chunkProfile(const PngHeader& h,
+                                              int channels,
+                                              const Core::String& name) {
+#ifdef CODECS_HAVE_CMS
+    if (h.hasSRGB) {
+        return (channels == 1 ? Cms::Profile::gray() : Cms::Profile::sRGB())->toColorSpace();
+    }
+    if (!h.hasGamma || !(h.gamma > 0)) {
+        return SmartPtr<Drawing::ICCColorSpace>();
+    }
+    const double kD65[2] = {0.3127, 0.3290};
+    const double kSRGBPrimaries[6] = {0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+    const double* white = h.hasChromaticities ? h.white : kD65;
+    const Core::String profileName = name + " (PNG gAMA/cHRM)";
+    // A chunk no profile can be made of is ignored, as the file's other chunks would be.
+    try {
+        if (channels == 1) {
+            return Cms::Profile::grayFromGamma(white, 1.0 / h.gamma, profileName)->toColorSpace();
+        }
+        return Cms::Profile::fromChromaticities(
+                   white, h.hasChromaticities ? h.primaries : kSRGBPrimaries, 1.0 / h.gamma,
+                   profileName)
+            ->toColorSpace();
+    } catch (const Core::Exception&) {
+        return SmartPtr<Drawing::ICCColorSpace>();
+    }
+#else
+    (void)h;
+    (void)channels;
+    (void)name;
+    return SmartPtr<Drawing::ICCColorSpace>();
+#endif
 }
 
 bool runHeader(PngSession& s, PngHeader& h) {
@@ -104,6 +151,12 @@ bool runHeader(PngSession& s, PngHeader& h) {
     png_charp iccName = nullptr;
     int compression = 0;
     png_get_iCCP(s.png, s.info, &iccName, &compression, &h.icc, &h.iccLength);
+    int srgbIntent = 0;
+    h.hasSRGB = png_get_sRGB(s.png, s.info, &srgbIntent) != 0;
+    h.hasGamma = png_get_gAMA(s.png, s.info, &h.gamma) != 0;
+    h.hasChromaticities =
+        png_get_cHRM(s.png, s.info, &h.white[0], &h.white[1], &h.primaries[0], &h.primaries[1],
+                     &h.primaries[2], &h.primaries[3], &h.primaries[4], &h.primaries[5]) != 0;
     return true;
 }
 
@@ -252,6 +305,10 @@ PngImage::PngImage(const ByteArray& bytes,
         info.space = Drawing::ColorSpace::getShared(layout.type);
         const int colourChannels = layout.type == Drawing::ColorSpaceTypeRGB ? 3 : 1;
         info.profile = Internal::fittingProfile(h.icc, h.iccLength, colourChannels);
+        // One-bit files stay monochrome; a profile describes byte values.
+        if (info.profile.isNull() && layout.type != Drawing::ColorSpaceTypeMonochrome) {
+            info.profile = chunkProfile(h, colourChannels, name);
+        }
     }
     addFrame(info);
 }

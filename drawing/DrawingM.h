@@ -2,6 +2,8 @@
 #ifndef DRAWING_DRAWINGM_H
 #define DRAWING_DRAWINGM_H
 
+#include "drawing/Version.h"
+
 // geometry
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"

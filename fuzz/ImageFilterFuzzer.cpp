@@ -1,5 +1,5 @@
-// Fuzzes the image filter's text form: parseFilter over arbitrary text, then the round trip
-// through toString and a "resample" piece must give the same filter back.
+// Fuzzes the image filter's text form: parseFilter and parseStrict over arbitrary text, then the
+// round trip through toString and a "resample" piece must give the same filter back.
 #include "drawing/render/ImageFilter.h"
 
 #include "core/ByteArray.h"
@@ -111,6 +111,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool parsed = false;
     Fuzz::mustNotThrow("parseFilter", [&] { parsed = ImageFilter::parseFilter(filter, text); });
     FUZZ_CHECK(knownType(filter.getType()));
+    // The strict reading refuses with the library's exception or reads what parseFilter reads.
+    ImageFilter strict;
+    if (Fuzz::tolerateLibraryExceptions([&] { strict = ImageFilter::parseStrict(text); })) {
+        FUZZ_CHECK(parsed);
+        FUZZ_CHECK(strict.getType() == filter.getType());
+        FUZZ_CHECK(strict.resolution == filter.resolution);
+    }
     if (!parsed) {
         FUZZ_CHECK(filter.resolution == -1.0f);
         return 0;

@@ -18,12 +18,14 @@
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
 
 #include "codecs/DecodedImage.h"
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "fonts/TextShaper.h"
 
@@ -289,12 +291,17 @@ void writePagePng(cairo_surface_t* page,
     options.filter = Codecs::PngFilterUp;
     options.compressionLevel = 1;
     const Core::ByteArray png = encoder.encodeNext(bitmap, options);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(png.ptr()), static_cast<std::streamsize>(png.size()));
-    file.close();
-    if (!file) {
-        DEVICES_FAIL("writing " + path + ": the file cannot be written", kSource);
-    }
+    Internal::PendingFile file(path, "CairoOutputContext::endPage", kSource);
+    file.write(reinterpret_cast<const char*>(png.ptr()), png.size());
+    file.commit("CairoOutputContext::endPage");
+}
+
+// Cairo's PDF output goes through the pending file, so that its failures name the file and
+// the system's reason, and a PDF that did not complete never has its name.
+cairo_status_t writePdfBytes(void* closure, const unsigned char* data, unsigned int length) {
+    auto* file = static_cast<Internal::PendingFile*>(closure);
+    return file->write(reinterpret_cast<const char*>(data), length) ? CAIRO_STATUS_SUCCESS
+                                                                    : CAIRO_STATUS_WRITE_ERROR;
 }
 
 }  // namespace
@@ -315,10 +322,13 @@ struct CairoOutputContext::Shared : public Core::Object {
     // writer store the pixels once however often they are drawn.
     std::vector<std::pair<std::string, cairo_surface_t*>> images;
     CairoFaces fonts;
+    Core::SmartPtr<Drawing::ColorManagement> colorManagement;
     // Page space as far as Cairo's fixed-point device coordinates reach at the resolution.
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     // PNG pages, written as a series.
     Codecs::PngEncoder pageEncoder;
+    // The PDF being written, under its temporary name until it is finished.
+    std::unique_ptr<Internal::PendingFile> pdfFile;
     std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
@@ -375,6 +385,15 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
 
 CairoOutputContext::~CairoOutputContext() {
     Internal::ReleaseQueue::releaseFragment(placed, state);
+    if (root && format == OutputFormatPDF && surface != nullptr) {
+        // The PDF left open is finished with the pages drawn, as endDocument finishes it.
+        try {
+            finishPdf();
+        } catch (const std::exception&) {
+            // The file failed and is removed; a destructor lets nothing out.
+        }
+        return;
+    }
     if (cr != nullptr) {
         cairo_destroy(cr);
     }
@@ -383,10 +402,33 @@ CairoOutputContext::~CairoOutputContext() {
     }
 }
 
+void CairoOutputContext::finishPdf() {
+    cairo_destroy(cr);
+    cr = nullptr;
+    cairo_surface_finish(surface);
+    const cairo_status_t status = cairo_surface_status(surface);
+    cairo_surface_destroy(surface);
+    surface = nullptr;
+    pageOpen = false;
+    std::unique_ptr<Internal::PendingFile> file = std::move(shared->pdfFile);
+    if (status == CAIRO_STATUS_WRITE_ERROR) {
+        file->fail(file->failure("CairoOutputContext::endDocument"));
+    }
+    if (status != CAIRO_STATUS_SUCCESS) {
+        DEVICES_FAIL("CairoOutputContext::endDocument: writing " + target + ": " +
+                         cairo_status_to_string(status),
+                     kSource);
+    }
+    file->commit("CairoOutputContext::endDocument");
+}
+
 void CairoOutputContext::checkStatus(const char* operation) {
     cairo_status_t status = cr != nullptr ? cairo_status(cr) : CAIRO_STATUS_SUCCESS;
     if (status == CAIRO_STATUS_SUCCESS && surface != nullptr) {
         status = cairo_surface_status(surface);
+    }
+    if (status == CAIRO_STATUS_WRITE_ERROR && shared->pdfFile != nullptr) {
+        shared->pdfFile->fail(shared->pdfFile->failure(operation));
     }
     if (status != CAIRO_STATUS_SUCCESS) {
         recover();
@@ -438,16 +480,7 @@ void CairoOutputContext::endDocument() {
     if (format != OutputFormatPDF || surface == nullptr) {
         return;
     }
-    cairo_destroy(cr);
-    cr = nullptr;
-    cairo_surface_finish(surface);
-    const cairo_status_t status = cairo_surface_status(surface);
-    cairo_surface_destroy(surface);
-    surface = nullptr;
-    pageOpen = false;
-    if (status != CAIRO_STATUS_SUCCESS) {
-        DEVICES_FAIL("writing " + target + ": " + cairo_status_to_string(status), kSource);
-    }
+    finishPdf();
 }
 
 void CairoOutputContext::startPage(const Drawing::SizeF& size) {
@@ -460,7 +493,10 @@ void CairoOutputContext::startPage(const Drawing::SizeF& size) {
     }
     if (format == OutputFormatPDF) {
         if (surface == nullptr) {
-            surface = cairo_pdf_surface_create(target.c_str(), size.width, size.height);
+            shared->pdfFile.reset(
+                new Internal::PendingFile(target, "CairoOutputContext::startPage", kSource));
+            surface = cairo_pdf_surface_create_for_stream(writePdfBytes, shared->pdfFile.get(),
+                                                          size.width, size.height);
             cr = cairo_create(surface);
             checkStatus(("creating " + target).c_str());
             shared->writtenFiles.push_back(target);
@@ -649,7 +685,8 @@ void CairoOutputContext::setGradientSource(const Drawing::GradientBrush& gradien
     double previous = 0;
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
-        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        const bool known =
+            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
         // As the PDF device reads them: an offset that is not a number stays at the one before,
         // an opacity that is not a number is transparent.
         previous = Internal::unitOr(stops[i].getOffset(), previous);
@@ -803,7 +840,7 @@ bool CairoOutputContext::setBrushSource(const Brush& brush, double opacity, bool
         return setPatternSource(static_cast<const Drawing::PatternBrush&>(brush), opacity);
     }
     Internal::Rgb rgb;
-    if (!Internal::solidColor(brush, rgb)) {
+    if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
         return false;
     }
     cairo_set_source_rgba(cr, rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0, opacity);
@@ -1044,8 +1081,17 @@ cairo_surface_t* CairoOutputContext::imageSurface(const SmartPtr<Drawing::Image>
     }
     // Decoded files hand out premultiplied pixels as they are; other images straight alpha.
     auto* decoded = dynamic_cast<Codecs::DecodedImage*>(image.get());
-    const Core::ByteArray bgra =
-        decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    Core::ByteArray bgra;
+    const SmartPtr<Drawing::Bitmap> proof =
+        shared->colorManagement.isNull()
+            ? SmartPtr<Drawing::Bitmap>()
+            : Internal::proofBitmap(image->getBitmap(0), image->getMinIsWhite(),
+                                    shared->colorManagement.get());
+    if (!proof.isNull() && proof->getColorSpaceType() == Drawing::ColorSpaceTypeRGB) {
+        bgra = Drawing::RAWImage(proof, false, true, 72, 72).getBGRAImage();
+    } else {
+        bgra = decoded != nullptr ? decoded->getBGRAImage(true) : image->getBGRAImage();
+    }
     const std::size_t needed =
         static_cast<std::size_t>(size.width) * static_cast<std::size_t>(size.height) * 4;
     if (bgra.size() < needed) {
@@ -1220,6 +1266,11 @@ void CairoOutputContext::beginMarkedContent(const Core::String& tag) {
 }
 
 void CairoOutputContext::endMarkedContent() {}
+
+void CairoOutputContext::setColorManagement(
+    const SmartPtr<Drawing::ColorManagement>& management) {
+    shared->colorManagement = management;
+}
 
 void CairoOutputContext::setProperty(const Drawing::DrawingProperty& property) {
     (void)property;

@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/render/GraphicsState.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -48,9 +49,11 @@ public:
         OutputFormatPNG = 1,
     };
 
-    /// PDF: `target` is the file, created at the first page. PNG: `target` is a folder (created
-    /// when missing) that receives `page-0001.png` and so on, at `resolution` pixels per inch
-    /// (72 gives one pixel per point). A resolution that is not positive throws.
+    /// PDF: `target` is the file, written under a temporary name in its folder from the first
+    /// page and given its name when finished. PNG: `target` is a folder (created when missing)
+    /// that receives `page-0001.png` and so on, each named once complete, at `resolution`
+    /// pixels per inch (72 gives one pixel per point). A resolution that is not positive
+    /// throws. Write failures name the file and the system's reason.
     CairoOutputContext(OutputFormat format, const std::string& target, float resolution = 72);
     /// Finishes the PDF file when `endDocument` did not.
     ~CairoOutputContext() override;
@@ -124,6 +127,11 @@ public:
     /// Not used by this device.
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
+    /// Colour management for what is drawn: colours and CMYK or profile images go to RGB
+    /// through it (an RGB colour management whose CMYK source is the press profile makes the
+    /// pages a proof of the press). Null, the default, uses the library's formulas; applies to
+    /// this device and its fragments.
+    void setColorManagement(const Core::SmartPtr<Drawing::ColorManagement>& management);
     /// The pixels a PNG page may have, 2^28 unless set (a gigabyte of surface); a page
     /// beyond it throws at `startPage`, naming its size and the budget. Applies to this device;
     /// a budget below 1 throws.
@@ -149,6 +157,8 @@ private:
     CairoOutputContext(const Core::SmartPtr<Shared>& newShared, float width, float height);
 
     void requireRoot(const char* operation) const;
+    // Finishes the PDF surface and gives the file its name.
+    void finishPdf();
     void requireCanvas() const;
     // Throws for an error of the context or the surface, after `recover`.
     void checkStatus(const char* operation);

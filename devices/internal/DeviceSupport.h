@@ -13,6 +13,7 @@
 #include "drawing/paint/Stroke.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFrameScope.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/text/Font.h"
 
 #include "codecs/DecodedImage.h"
@@ -38,12 +39,17 @@ struct Rgb {
 };
 
 /// Any colour model as RGB, through the colour's own `toRGB` (CMYK by the library's fixed
-/// formula, gray as g, g, g, spot inks through their tint function). False for a null colour.
-inline bool toRgb(const Core::SmartPtr<Drawing::Color>& color, Rgb& rgb) {
+/// formula, gray as g, g, g, spot inks through their tint function), or first through
+/// `management` (an RGB colour management, which proofs CMYK through its profile) when given.
+/// False for a null colour.
+inline bool toRgb(const Core::SmartPtr<Drawing::Color>& color,
+                  Rgb& rgb,
+                  const Drawing::ColorManagement* management = nullptr) {
     if (color.isNull()) {
         return false;
     }
-    Core::SmartPtr<Drawing::Color> converted = color->toRGB();
+    Core::SmartPtr<Drawing::Color> converted =
+        (management != nullptr ? management->convertColor(color) : color)->toRGB();
     Core::SmartPtr<Drawing::RGBColor> value =
         Core::dynamicPointerCast<Drawing::RGBColor>(converted);
     if (value.isNull()) {
@@ -57,11 +63,28 @@ inline bool toRgb(const Core::SmartPtr<Drawing::Color>& color, Rgb& rgb) {
 
 /// The colour of a solid brush; false for another kind or a brush without a colour, which
 /// these devices paint as nothing.
-inline bool solidColor(const Drawing::Brush& brush, Rgb& rgb) {
+inline bool solidColor(const Drawing::Brush& brush,
+                       Rgb& rgb,
+                       const Drawing::ColorManagement* management = nullptr) {
     if (brush.getBrushType() != Drawing::BrushTypeSolidColor) {
         return false;
     }
-    return toRgb(static_cast<const Drawing::SolidColorBrush&>(brush).getColor(), rgb);
+    return toRgb(static_cast<const Drawing::SolidColorBrush&>(brush).getColor(), rgb, management);
+}
+
+/// `bitmap` in RGB through `management` when it is given and the bitmap is CMYK or in a
+/// profile's space, so that a proof shows the press's colours; otherwise `bitmap` itself.
+inline Core::SmartPtr<Drawing::Bitmap> proofBitmap(const Core::SmartPtr<Drawing::Bitmap>& bitmap,
+                                                   bool minIsWhite,
+                                                   const Drawing::ColorManagement* management) {
+    if (management == nullptr || bitmap.isNull()) {
+        return bitmap;
+    }
+    const Drawing::ColorSpaceType type = bitmap->getColorSpaceType();
+    if (type != Drawing::ColorSpaceTypeCMYK && type != Drawing::ColorSpaceTypeICC) {
+        return bitmap;
+    }
+    return management->convertBitmap(bitmap, true, minIsWhite);
 }
 
 /// The stroke's own opacity times its brush's.

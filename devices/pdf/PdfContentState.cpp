@@ -6,13 +6,12 @@
 
 namespace Devices {
 
-PdfContentState::PdfContentState() : clipOpen(false), transformOpen(false) {}
+PdfContentState::PdfContentState() : transformOpen(false) {}
 
 void PdfContentState::reset() {
     current = Parameters();
     saved.clear();
-    clipOpen = false;
-    openClip.clear();
+    clipGroups.clear();
     transformOpen = false;
     openTransform.clear();
 }
@@ -31,14 +30,25 @@ void PdfContentState::restore(std::string& out) {
 void PdfContentState::frame(std::string& out,
                             const std::string& clip,
                             const std::string& transform) {
-    // The transform's group sits inside the clip's, so a new clip closes both.
-    if (clip != openClip) {
-        closeGroups(out);
-        if (!clip.empty()) {
+    if (clipGroups.empty() ? !clip.empty() : clip != clipGroups.back()) {
+        // The transform's group sits inside the clip groups; then the groups whose paths the
+        // new clip does not start with close. Each path's operators end in "W n", so a prefix
+        // that ends a group's operators ends at a path.
+        if (transformOpen) {
+            restore(out);
+            transformOpen = false;
+            openTransform.clear();
+        }
+        while (!clipGroups.empty() &&
+               clip.compare(0, clipGroups.back().size(), clipGroups.back()) != 0) {
+            restore(out);
+            clipGroups.pop_back();
+        }
+        const std::size_t kept = clipGroups.empty() ? 0 : clipGroups.back().size();
+        if (clip.size() > kept) {
             save(out);
-            out += clip;
-            clipOpen = true;
-            openClip = clip;
+            out.append(clip, kept, std::string::npos);
+            clipGroups.push_back(clip);
         }
     }
     if (transformOpen && transform != openTransform) {
@@ -58,8 +68,7 @@ void PdfContentState::closeGroups(std::string& out) {
     while (!saved.empty()) {
         restore(out);
     }
-    clipOpen = false;
-    openClip.clear();
+    clipGroups.clear();
     transformOpen = false;
     openTransform.clear();
 }

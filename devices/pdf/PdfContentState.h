@@ -38,7 +38,8 @@ public:
     void reset();
     /// Makes `clip` (its path operators, each ending in "W n"; empty for none) and `transform`
     /// (its "cm" operator; empty for the identity) the stream's current clip and matrix, closing
-    /// and opening groups only where they differ.
+    /// and opening groups only where they differ; a clip that adds paths to the current one
+    /// opens a group inside it.
     void frame(std::string& out, const std::string& clip, const std::string& transform);
     /// Closes every open group, as before marked content or at the end of the stream.
     void closeGroups(std::string& out);
@@ -83,9 +84,9 @@ private:
 
     Parameters current;
     std::vector<Parameters> saved;
-    // The groups of the frame: the clip's (outer) and the transform's (inner).
-    bool clipOpen;
-    std::string openClip;
+    // The groups of the frame: clip groups (outer), each adding paths to the one around it and
+    // holding the clip operators in force inside it, then the transform's group (inner).
+    std::vector<std::string> clipGroups;
     bool transformOpen;
     std::string openTransform;
 };

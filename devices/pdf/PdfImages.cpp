@@ -42,15 +42,24 @@ void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* 
 
 }  // namespace
 
+void checkImageOptions(const PdfImageOptions& options, const char* operation) {
+    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
+        DEVICES_FAIL(std::string(operation) + ": the JPEG quality " +
+                         std::to_string(options.jpegQuality) + " is outside 1 to 100",
+                     kSource);
+    }
+    if (options.flateLevel < 0 || options.flateLevel > 9) {
+        DEVICES_FAIL(std::string(operation) + ": the Flate level " +
+                         std::to_string(options.flateLevel) + " is outside 0 to 9",
+                     kSource);
+    }
+}
+
 PdfImages::PdfImages(PdfWriter& newWriter,
                      PdfColorSpaces& newColorSpaces,
                      const PdfImageOptions& newOptions)
     : writer(newWriter), colorSpaces(newColorSpaces), options(newOptions), writtenCount(0) {
-    if (options.jpegQuality < 1 || options.jpegQuality > 100) {
-        DEVICES_FAIL(
-            "the JPEG quality " + std::to_string(options.jpegQuality) + " is outside 1 to 100",
-            kSource);
-    }
+    checkImageOptions(options, "PdfImages");
 }
 
 bool PdfImages::reencodesAsJpeg(Drawing::Image& image, int depth) const {
@@ -75,6 +84,8 @@ int PdfImages::writeJpeg(Drawing::Image& image,
     const Drawing::Bitmap bitmap(width, height, colors, image.getColorSpace(), pixels);
     Codecs::EncodeOptions encoding;
     encoding.quality = options.jpegQuality;
+    // The source was a JPEG file, whose chroma was most likely halved already.
+    encoding.subsampleCmyk = true;
     const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(bitmap, encoding);
     // The encoder stores CMYK inverted, under Adobe's marker; PDF readers take DCT samples as
     // they are, so the decode array turns them back.
@@ -100,7 +111,7 @@ int PdfImages::writePixels(const std::string& entries,
     const std::string filtered(rows.begin(), rows.end());
     return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
                                 "/Height " + std::to_string(height) + entries,
-                            filtered, true, std::string(),
+                            PdfWriter::deflate(filtered, options.flateLevel), false, "/FlateDecode",
                             "<</Predictor 15/Colors " + std::to_string(colors) +
                                 "/BitsPerComponent " + std::to_string(bits) + "/Columns " +
                                 std::to_string(width) + ">>");
@@ -153,6 +164,8 @@ int PdfImages::image(Drawing::Image& image) {
         if (bytes.size() > 0 &&
             Drawing::Image::getFormat(bytes.ptr(), static_cast<unsigned int>(bytes.size())) ==
                 Drawing::ImageFormatJPEG) {
+            colorSpaces.requireDeviceSpace(type == Drawing::ColorSpaceTypeRGB ? 3 : 1,
+                                           "a JPEG image");
             object = writer.addStream(
                 "/Type/XObject/Subtype/Image" + dimensions + "/ColorSpace " +
                     (type == Drawing::ColorSpaceTypeRGB ? "/DeviceRGB" : "/DeviceGray") +
@@ -212,6 +225,15 @@ int PdfImages::image(Drawing::Image& image) {
     const bool monochrome = type == Drawing::ColorSpaceTypeMonochrome;
     const bool alpha = !monochrome && colors != 0 && image.hasAlpha();
     std::string smask;
+    if (colors != 0 && (spaceText == "/DeviceRGB" || spaceText == "/DeviceCMYK")) {
+        if (!colorSpaces.allowsDeviceSpace(colors)) {
+            const std::string what = "an image of " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + " pixels";
+            colorSpaces.requireDeviceSpace(colors, what.c_str());
+        }
+    } else if (colors == 0 && object == 0) {
+        colorSpaces.requireDeviceSpace(3, "an image drawn through its RGB pixels");
+    }
     if (colors != 0) {
         if (alpha) {
             // Alpha is read as the BGRA form carries it, 255 opaque, as the other devices

@@ -26,7 +26,15 @@ struct PdfImageOptions {
     int jpegQuality = 92;
     /// True stores every converted image losslessly (Flate), JPEG sources too.
     bool lossless = false;
+    /// The zlib level (0 to 9) of the pixels stored losslessly. Photographs gain a few percent
+    /// from 6 to 9 at several times the time; 4 deflates them three times faster than 6 for
+    /// about 7% more bytes.
+    int flateLevel = 4;
 };
+
+/// Throws `Core::Exception` naming `operation` for a JPEG quality outside 1 to 100 or a Flate
+/// level outside 0 to 9.
+void checkImageOptions(const PdfImageOptions& options, const char* operation);
 
 class PdfColorSpaces;
 class PdfWriter;

@@ -31,13 +31,15 @@ public:
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);
     static std::string number(double value, int decimals = 3);
-    /// "/Name" with every byte outside the regular characters written as #xx, and NUL, which
+    /// "/Name" with every byte outside the regular characters written as `#xx`, and NUL, which
     /// names cannot hold, as the UTF-8 of U+FFFD.
     static std::string name(const std::string& utf8);
     /// A literal string "(...)" of the bytes, with \\, ( and ) escaped.
     static std::string literal(const std::string& bytes);
     /// A text string: ASCII as a literal, anything else as UTF-16BE with a byte order mark.
     static std::string text(const Core::String& value);
+    /// The rectangle "[x0 y0 x1 y1]".
+    static std::string box(double x0, double y0, double x1, double y1);
     /// "n 0 R".
     static std::string reference(int object);
     /// The six elements "a b c d e f" of `m`.

@@ -5,7 +5,9 @@
 #include "devices/pdf/PdfWriter.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 
+#include <cerrno>
 #include <zlib.h>
 
 namespace Devices {
@@ -18,16 +20,20 @@ const int kCompressionLevel = 6;
 
 }  // namespace
 
-PdfWriter::PdfWriter(std::ostream& newOut, const std::string& newOutputName)
+PdfWriter::PdfWriter(std::ostream& newOut,
+                     const std::string& newOutputName,
+                     const Internal::PendingFile* newFile,
+                     const char* version)
     : out(newOut),
       outputName(newOutputName),
+      file(newFile),
       offset(0),
       stage("startDocument"),
       failed(false),
       finished(false) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
-    put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+    put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 
@@ -44,14 +50,19 @@ void PdfWriter::check(const char* operation) {
 
 void PdfWriter::fail(const char* operation, const std::string& reason) {
     failed = true;
+    if (file != nullptr) {
+        DEVICES_FAIL(file->failure(operation), kSource);
+    }
     DEVICES_FAIL(std::string(operation) + ": writing " + outputName + " failed after " +
-                     std::to_string(offset) + " bytes" + (reason.empty() ? "" : ": " + reason),
+                     std::to_string(offset) + " bytes handed to it" +
+                     (reason.empty() ? "" : ": " + reason),
                  kSource);
 }
 
 void PdfWriter::put(const char* bytes, std::size_t count) {
     // A stream that throws on failure (exceptions(badbit)) reports like one that does not: the
     // caller gets the library's exception, and nothing more is written to it.
+    errno = 0;
     try {
         out.write(bytes, static_cast<std::streamsize>(count));
     } catch (const std::exception& e) {
@@ -61,6 +72,7 @@ void PdfWriter::put(const char* bytes, std::size_t count) {
 }
 
 void PdfWriter::flushStream(const char* operation) {
+    errno = 0;
     try {
         out.flush();
     } catch (const std::exception& e) {
@@ -123,11 +135,15 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
+    return deflate(data, kCompressionLevel);
+}
+
+std::string PdfWriter::deflate(const std::string& data, int level) {
     uLongf size = compressBound(static_cast<uLong>(data.size()));
     std::string packed(size, '\0');
     const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
                                  reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size()), kCompressionLevel);
+                                 static_cast<uLong>(data.size()), level);
     if (status != Z_OK) {
         DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",

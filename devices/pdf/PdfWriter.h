@@ -12,15 +12,22 @@
 #include <vector>
 
 namespace Devices {
+namespace Internal {
+class PendingFile;
+}
 
 /// Writes indirect objects and streams to a caller's `std::ostream`, then the cross-reference
 /// stream that ends the file. A failing stream throws `Core::Exception` naming the operation and
 /// the output; after a failure nothing more is written. One thread at a time.
 class PdfWriter {
 public:
-    /// Writes the header to `out`, which must outlive the writer. `outputName` names the
-    /// output in messages.
-    PdfWriter(std::ostream& out, const std::string& outputName);
+    /// Writes the header of a PDF `version` file to `out`, which must outlive the writer.
+    /// `outputName` names the output in messages; `file`, when `out` is its stream, gives
+    /// failures the bytes that reached the disk and the system's reason.
+    PdfWriter(std::ostream& out,
+              const std::string& outputName,
+              const Internal::PendingFile* file = nullptr,
+              const char* version = "1.6");
 
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;
@@ -60,6 +67,8 @@ public:
     uint64_t getOffset() const { return offset; }
     /// The deflated form of `data` at the writer's compression level.
     static std::string deflate(const std::string& data);
+    /// The deflated form of `data` at zlib level `level` (0 to 9).
+    static std::string deflate(const std::string& data, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
@@ -80,6 +89,7 @@ private:
 
     std::ostream& out;
     std::string outputName;
+    const Internal::PendingFile* file;
     uint64_t offset;
     // What the bytes being put belong to, for the message when the output fails.
     const char* stage;

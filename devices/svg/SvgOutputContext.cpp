@@ -1,6 +1,7 @@
 // SvgOutputContext: every drawing call becomes one element carrying the pushed state (paint
-// attributes, transform, clip groups). Definitions (gradients, clip paths, symbols) are written
-// inline just before their first use in the content they belong to.
+// attributes, transform, clip groups); consecutive shapes that share all of it are written in
+// one group that carries it. Definitions (gradients, clip paths, symbols) are written inline
+// before their first use in the content they belong to.
 #include "devices/svg/SvgOutputContext.h"
 
 #include "core/ByteArray.h"
@@ -25,6 +26,7 @@
 #include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #if DRAWING_SVG_SHAPED_TEXT
 #include "fonts/FontSubsetter.h"
@@ -53,7 +55,7 @@ const char* const kSource = "SvgOutputContext";
 const std::size_t kImageCacheSize = 8;
 
 // A data URI of the image: JPEG files as they are, everything else as compressed PNG.
-std::string imageUri(Drawing::Image& image) {
+std::string imageUri(Drawing::Image& image, const Drawing::ColorManagement* management) {
     auto* decoded = dynamic_cast<Codecs::DecodedImage*>(&image);
     if (decoded != nullptr && decoded->getFormat() == Drawing::ImageFormatJPEG) {
         const Core::ByteArray& jpeg = decoded->getSourceBytes();
@@ -65,6 +67,10 @@ std::string imageUri(Drawing::Image& image) {
     options.minIsWhite = image.getMinIsWhite();
     SmartPtr<Drawing::Bitmap> bitmap =
         decoded != nullptr ? decoded->getFrameBitmap() : image.getBitmap(0);
+    if (management != nullptr) {
+        // The embedded profile, which the frame bitmap leaves aside, is what to convert from.
+        bitmap = Internal::proofBitmap(image.getBitmap(0), image.getMinIsWhite(), management);
+    }
     const Drawing::ColorSpaceType type = bitmap->getColorSpaceType();
     if (type != Drawing::ColorSpaceTypeRGB && type != Drawing::ColorSpaceTypeGrayScale &&
         type != Drawing::ColorSpaceTypeIndexed && type != Drawing::ColorSpaceTypeMonochrome) {
@@ -215,6 +221,7 @@ struct SvgOutputContext::Shared : public Core::Object {
     std::vector<std::pair<std::string, std::string>> images;
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     bool embedFonts = false;
+    Core::SmartPtr<Drawing::ColorManagement> colorManagement;
 #if DRAWING_SVG_SHAPED_TEXT
     // Faces drawn so far by key, and the glyphs each page file embeds of them.
     std::map<std::string, std::size_t> faceIndex;
@@ -327,17 +334,9 @@ void SvgOutputContext::endPage() {
     const std::string path = (std::filesystem::path(shared->folder) /
                               Internal::pageFileName(shared->prefix, number, ".svg"))
                                  .string();
-    errno = 0;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    file.close();
-    if (!file) {
-        // A full disk shows only at the close, as the buffer is flushed; errno says which.
-        const int error = errno;
-        DEVICES_FAIL("SvgOutputContext::endPage: cannot write " + path + ": " +
-                         (error != 0 ? std::strerror(error) : "write failed"),
-                     kSource);
-    }
+    Internal::PendingFile file(path, "SvgOutputContext::endPage", kSource);
+    file.write(text.data(), text.size());
+    file.commit("SvgOutputContext::endPage");
     shared->writtenFiles.push_back(path);
 }
 
@@ -445,7 +444,8 @@ std::string SvgOutputContext::gradientReference(const Drawing::GradientBrush& gr
     const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
     for (std::size_t i = 0; i < stops.size(); ++i) {
         Internal::Rgb rgb;
-        const bool known = Internal::toRgb(stops[i].getColor(), rgb);
+        const bool known =
+            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
         def += "<stop offset=\"" + num(Internal::clampUnit(stops[i].getOffset())) +
                "\" stop-color=\"" + hexColor(rgb) + "\" stop-opacity=\"" +
                num(known ? Internal::clampUnit(stops[i].getOpacity()) : 0) + "\"/>";
@@ -567,7 +567,7 @@ std::string SvgOutputContext::fillAttributes() {
                "\"";
     }
     Internal::Rgb rgb;
-    if (!Internal::solidColor(brush, rgb)) {
+    if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
         return " fill=\"none\"";
     }
     return " fill=\"" + hexColor(rgb) + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" + rule +
@@ -592,7 +592,7 @@ std::string SvgOutputContext::strokeAttributes() {
         }
     } else {
         Internal::Rgb rgb;
-        if (!Internal::solidColor(brush, rgb)) {
+        if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
             return " stroke=\"none\"";
         }
         paint = hexColor(rgb);
@@ -744,6 +744,11 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 
 void SvgOutputContext::setFontEmbedding(bool embed) {
     shared->embedFonts = embed;
+}
+
+void SvgOutputContext::setColorManagement(
+    const Core::SmartPtr<Drawing::ColorManagement>& management) {
+    shared->colorManagement = management;
 }
 
 #if DRAWING_SVG_SHAPED_TEXT
@@ -946,7 +951,7 @@ std::string SvgOutputContext::imageReference(const SmartPtr<Drawing::Image>& ima
     if (size.width <= 0 || size.height <= 0) {
         return std::string();
     }
-    std::string uri = imageUri(*image);
+    std::string uri = imageUri(*image, shared->colorManagement.get());
     if (!key.empty()) {
         if (shared->images.size() >= kImageCacheSize) {
             shared->images.erase(shared->images.begin());

@@ -10,6 +10,7 @@
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/render/GraphicsState.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -68,7 +69,7 @@ public:
     /// A null path draws nothing.
     void drawPath(Core::SmartPtr<Drawing::Path> path) override;
     void setFont(Core::SmartPtr<Drawing::Font> font) override;
-    /// The run as the shared shaper shapes it: each cluster a <tspan> at its shaped position,
+    /// The run as the shared shaper shapes it: each cluster a `<tspan>` at its shaped position,
     /// in the family, weight and style of the face it was shaped with (fallback faces
     /// included). A fitted run is scaled horizontally about x. Nothing for a font size below
     /// 0.00001 or not finite; a size the shaper refuses throws `Core::Exception`.
@@ -93,10 +94,10 @@ public:
                          float y,
                          float width,
                          float height) override;
-    /// A new, empty fragment of this device: its content becomes one <symbol>.
+    /// A new, empty fragment of this device: its content becomes one `<symbol>`.
     Core::SmartPtr<Drawing::IOutputContext> createDocumentFragment(float width,
                                                                    float height) override;
-    /// Places `fragment` with <use> under the current transform and clip, writing its symbol
+    /// Places `fragment` with `<use>` under the current transform and clip, writing its symbol
     /// into the current file the first time. Throws `Core::Exception` for a fragment of another
     /// device, a null one, or one that would contain itself.
     void drawDocumentFragment(Core::SmartPtr<Drawing::IOutputContext> fragment) override;
@@ -105,7 +106,7 @@ public:
     bool isFragmentOf(Core::SmartPtr<Drawing::IOutputContext> device) override;
     /// A Base64 MD5 of the content written so far, so equal content gives equal keys.
     Core::String getHashKey() override;
-    /// Opens a <g> whose class is `tag`; groups left open are closed with the page.
+    /// Opens a `<g>` whose class is `tag`; groups left open are closed with the page.
     void beginMarkedContent(const Core::String& tag) override;
     void endMarkedContent() override;
     /// Not used by this device.
@@ -114,9 +115,14 @@ public:
     void addMetadata(Core::SmartPtr<Drawing::Metadata> metadata) override;
 
     /// With `embed` set, every page file carries a subset of each face its text uses, as
-    /// @font-face data, so that it looks the same in any viewer. Off by default; applies to
+    /// `@font-face` data, so that it looks the same in any viewer. Off by default; applies to
     /// this device and its fragments.
     void setFontEmbedding(bool embed);
+    /// Colour management for what is drawn: colours and CMYK or profile bitmaps go to RGB
+    /// through it (an RGB colour management whose CMYK source is the press profile makes the
+    /// pages a proof of the press). Null, the default, uses the library's formulas; applies to
+    /// this device and its fragments.
+    void setColorManagement(const Core::SmartPtr<Drawing::ColorManagement>& management);
 
     // Results
     // =======

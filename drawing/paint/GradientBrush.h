@@ -46,6 +46,8 @@ public:
     void addStop(float offset, const Core::SmartPtr<Color>& color, float opacity);
     /// The stops in the order they were added.
     const Core::Vector<StopPoint>& getStops() const { return stops; }
+    /// Replaces every stop, as given.
+    void setStops(const Core::Vector<StopPoint>& newStops) { stops = newStops; }
     GradientSpreadMethod getSpreadMethod() const { return spreadMethod; }
     GradientUnits getUnits() const { return units; }
 

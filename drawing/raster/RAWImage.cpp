@@ -99,6 +99,9 @@ bool RAWImage::hasAlpha() {
         case ColorSpaceTypeRGB: return channels == 4;
         case ColorSpaceTypeGrayScale: return channels == 2;
         case ColorSpaceTypeIndexed: return channels == 2;
+        // A profile's pixels carry one byte a component, and alpha as one byte more.
+        case ColorSpaceTypeICC:
+            return channels == static_cast<unsigned>(bitmap->getColorSpace()->getComponentsCount()) + 1;
         default:
             CORE_THROW(Core::UnreacheableCodeException(
                            String("RAWImage::hasAlpha: a ") +
@@ -107,6 +110,32 @@ bool RAWImage::hasAlpha() {
                        "RAWImage");
     }
 }
+
+namespace {
+
+// The colour bytes and the alpha byte of an ICC bitmap with alpha (checked by `hasAlpha`), into
+// whichever of `colors` and `alpha` is given.
+void splitICCPixels(const Bitmap& source, int components, uint8_t* colors, uint8_t* alpha) {
+    const std::size_t stride = static_cast<std::size_t>(components) + 1;
+    const std::size_t pixels = internal::channelByteCount(source.getSize().width,
+                                                          source.getSize().height, 1);
+    if (source.getBuffer().getByteCount() < pixels * stride) {
+        CORE_THROW(Core::IndexOutOfBoundsException("RAWImage: an ICC bitmap holds fewer bytes "
+                                                   "than its size and channels need"),
+                   "RAWImage");
+    }
+    const uint8_t* in = source.getBuffer().getPtr(0);
+    for (std::size_t p = 0; p < pixels; ++p) {
+        if (colors != nullptr) {
+            std::copy(in + p * stride, in + p * stride + components, colors + p * components);
+        }
+        if (alpha != nullptr) {
+            alpha[p] = in[p * stride + components];
+        }
+    }
+}
+
+}  // namespace
 
 ByteArray RAWImage::getColorBitmap() {
     if (!hasAlpha()) {
@@ -153,6 +182,9 @@ ByteArray RAWImage::getColorBitmap() {
                 }
             }
             break;
+        case ColorSpaceTypeICC:
+            splitICCPixels(source, components, out, nullptr);
+            break;
         default:
             CORE_THROW(Core::UnreacheableCodeException(
                            String("RAWImage::getColorBitmap: a ") +
@@ -198,6 +230,9 @@ ByteArray RAWImage::getAlphaBitmap() {
                     out[static_cast<std::size_t>(y) * width + x] = pixel.alpha;
                 }
             }
+            break;
+        case ColorSpaceTypeICC:
+            splitICCPixels(source, source.getColorSpace()->getComponentsCount(), nullptr, out);
             break;
         default:
             CORE_THROW(Core::UnreacheableCodeException(

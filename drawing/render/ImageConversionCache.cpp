@@ -5,6 +5,7 @@
 #include "drawing/raster/ConvertedImage.h"
 #include "drawing/raster/Image.h"
 
+#include <string>
 #include <utility>
 
 namespace Drawing {
@@ -21,13 +22,14 @@ std::size_t pixelBytesOf(const SmartPtr<Image>& image) {
 }  // namespace
 
 SmartPtr<Image> ImageConversionCache::convert(const ImageFilter& filter,
-                                              const SmartPtr<Image>& image) {
+                                              const SmartPtr<Image>& image,
+                                              int frame) {
     if (filter.isDefault() || image.isNull()) {
-        return filter.convertImage(image);
+        return filter.convertImage(image, frame);
     }
-    const std::string key = filter.getResultKey(*image).toUTF8();
+    const std::string key = filter.getResultKey(*image, frame).toUTF8();
     if (key.empty()) {
-        SmartPtr<Image> converted = filter.convertImage(image);
+        SmartPtr<Image> converted = filter.convertImage(image, frame);
         Core::CriticalSection::Lock hold(lock);
         ++counters.conversions;
         return converted;
@@ -44,7 +46,7 @@ SmartPtr<Image> ImageConversionCache::convert(const ImageFilter& filter,
         ++counters.conversions;
     }
     // Converted without the lock: other threads keep finding their images meanwhile.
-    SmartPtr<Image> converted = filter.convertImage(image);
+    SmartPtr<Image> converted = filter.convertImage(image, frame);
     const std::size_t bytes = pixelBytesOf(converted);
     Core::CriticalSection::Lock hold(lock);
     const auto raced = index.find(key);

@@ -47,7 +47,11 @@ public:
 
     /// `filter.convertImage(image)`, from the cache when it was converted before. The default
     /// filter returns `image` itself and counts nothing. Throws what `convertImage` throws.
-    Core::SmartPtr<Image> convert(const ImageFilter& filter, const Core::SmartPtr<Image>& image);
+    /// `frame` is the frame `image` has selected, part of the key of an image of several
+    /// frames (`ImageFilter::getResultKey`).
+    Core::SmartPtr<Image> convert(const ImageFilter& filter,
+                                  const Core::SmartPtr<Image>& image,
+                                  int frame = 0);
 
     /// Drops the least recently used images until at most `newLimit` pixel bytes are held; 0
     /// keeps nothing. An image larger than the limit is converted and returned but not kept.

@@ -7,6 +7,7 @@
 #include "core/Vector.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/ColorSpace.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/ConvertedImage.h"
@@ -52,6 +53,30 @@ Core::SmartPtr<Bitmap> convertBitmap(ImageFilter::Type type,
                                                 std::to_string(static_cast<int>(type))),
                 kSource);
     }
+}
+
+// The device values of a bitmap in an ICC space of a gray, RGB or CMYK profile: without colour
+// management the profile is set aside, as a reader told to drop it would, so that an image
+// that embeds one converts by the formulas instead of failing. Other bitmaps come back as they
+// are.
+Core::SmartPtr<Bitmap> deviceValues(const Core::SmartPtr<Bitmap>& bitmap) {
+    if (bitmap.isNull() || bitmap->getColorSpaceType() != ColorSpaceTypeICC) {
+        return bitmap;
+    }
+    const auto* icc = dynamic_cast<const ICCColorSpace*>(bitmap->getColorSpace().get());
+    if (icc == nullptr || icc->getData().size() < 20) {
+        return bitmap;
+    }
+    ColorSpaceType model = ColorSpaceTypeNone;
+    switch (icc->getSignature()) {
+        case ColorSpaceSignatureRGB: model = ColorSpaceTypeRGB; break;
+        case ColorSpaceSignatureCMYK: model = ColorSpaceTypeCMYK; break;
+        case ColorSpaceSignatureGray: model = ColorSpaceTypeGrayScale; break;
+        default: return bitmap;
+    }
+    return new Bitmap(bitmap->getSize().width, bitmap->getSize().height,
+                      static_cast<int>(bitmap->getChannelCount()), ColorSpace::getShared(model),
+                      bitmap->getData());
 }
 
 // 2^28 pixels: a 16384 x 16384 image, 1 GiB as RGBA, more than any page needs at print
@@ -132,7 +157,15 @@ String pieceMessage(const char* operation, const String& piece, const String& te
 }  // namespace
 
 bool ImageFilter::isDefault() const {
-    return type == NoConversion && resolution == -1.0f;
+    return type == NoConversion && resolution == -1.0f && colorManagement.isNull();
+}
+
+bool ImageFilter::operator==(const ImageFilter& other) const {
+    if (type != other.type || colorManagement.isNull() != other.colorManagement.isNull()) {
+        return false;
+    }
+    return colorManagement.isNull() ||
+           colorManagement->getKey().compare(other.colorManagement->getKey()) == 0;
 }
 
 bool ImageFilter::parseFilter(ImageFilter& filter, const String& text) {
@@ -184,13 +217,20 @@ String ImageFilter::getKey() const {
         std::snprintf(text, sizeof text, "@%.9g", static_cast<double>(resolution));
         key += text;
     }
-    return String(key);
+    String result(key);
+    if (!colorManagement.isNull()) {
+        result += " managed " + colorManagement->getKey();
+    }
+    return result;
 }
 
-String ImageFilter::getResultKey(Image& image) const {
-    const String sourceKey = image.getHashKey();
+String ImageFilter::getResultKey(Image& image, int frame) const {
+    String sourceKey = image.getHashKey();
     if (sourceKey.empty()) {
         return String();
+    }
+    if (image.getFrameCount() > 1) {
+        sourceKey += String(("#frame" + std::to_string(frame)).c_str());
     }
     // The source key names the pixel bytes; the same bytes read at another size, in another
     // space or palette, or with other flags are another picture.
@@ -255,7 +295,7 @@ std::int64_t ImageFilter::getPixelBudget() {
     return pixelBudget().load();
 }
 
-Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) const {
+Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image, int frame) const {
     if (isDefault()) {
         return image;
     }
@@ -288,7 +328,17 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
             CORE_THROW(Core::Exception(message), kSource);
         }
     }
-    Core::SmartPtr<Bitmap> bitmap = convertBitmap(type, image->getBitmap(0), image->hasAlpha());
+    Core::SmartPtr<Bitmap> bitmap;
+    bool resultMinIsWhite = minIsWhite;
+    if (!colorManagement.isNull()) {
+        // The bitmap's own layout says whether it has alpha; an image over an ICC bitmap cannot
+        // answer `hasAlpha`.
+        bitmap = colorManagement->convertBitmap(image->getBitmap(0), true, minIsWhite);
+        // Colour-managed results are in the ordinary sense: 0 is black.
+        resultMinIsWhite = false;
+    } else {
+        bitmap = convertBitmap(type, deviceValues(image->getBitmap(0)), image->hasAlpha());
+    }
     if (resample) {
         bitmap = BitmapConversionAlgorithms::resample(bitmap, width, height, ResamplingBSpline);
         horizontalResolution = resolution;
@@ -296,8 +346,9 @@ Core::SmartPtr<Image> ImageFilter::convertImage(Core::SmartPtr<Image> image) con
     }
     // Named after the source and this filter: digesting the new pixels would cost as much as
     // converting them, on every page that draws the image again.
-    return new ConvertedImage(bitmap, minIsWhite, alphaMinIsTransparent, horizontalResolution,
-                              verticalResolution, getResultKey(*image), image->getFormat());
+    return new ConvertedImage(bitmap, resultMinIsWhite, alphaMinIsTransparent,
+                              horizontalResolution, verticalResolution,
+                              getResultKey(*image, frame), image->getFormat());
 }
 
 }  // namespace Drawing

@@ -6,6 +6,7 @@
 #include "core/SmartPtr.h"
 #include "core/String.h"
 #include "drawing/Export.h"
+#include "drawing/render/ColorManagement.h"
 
 #include <cstdint>
 
@@ -28,10 +29,11 @@ public:
     explicit ImageFilter(Type filterType = NoConversion) : type(filterType), resolution(-1) {}
 
     Type getType() const { return type; }
-    /// True for `NoConversion` with a resolution of exactly -1.
+    /// True for `NoConversion` with a resolution of exactly -1 and no colour management.
     bool isDefault() const;
-    /// Compares the conversion only; the resolution takes no part.
-    bool operator==(const ImageFilter& other) const { return type == other.type; }
+    /// Compares the conversion only (the type, and the colour management by its key); the
+    /// resolution takes no part.
+    bool operator==(const ImageFilter& other) const;
     bool operator!=(const ImageFilter& other) const { return !(*this == other); }
 
     /// "convert-to-grayscale()", "convert-to-rgb()" or "convert-to-cmyk()"; empty for
@@ -50,23 +52,35 @@ public:
     static ImageFilter parseStrict(const Core::String& text);
 
     /// Everything of this filter that changes what `convertImage` makes of an image: "gray",
-    /// "rgb", "cmyk" or "none", then "@" and the resolution when there is one. A conversion
+    /// "rgb", "cmyk" or "none", then "@" and the resolution when there is one, then " managed "
+    /// and the colour management's key when there is one. A conversion
     /// that gains a setting must add it here, or converted images of different settings would
     /// share a key.
     Core::String getKey() const;
     /// The hash key of `convertImage(image)`: the image's own key, what the conversion reads
     /// besides its pixels (size, colour space, alpha, flags, resolutions) and `getKey()`; empty
     /// when the image has no key, so that the result is named by a digest of its pixels.
-    Core::String getResultKey(Image& image) const;
+    /// `frame` is the frame the image has selected, which the key names for an image of
+    /// several frames: they all share the image's key.
+    Core::String getResultKey(Image& image, int frame = 0) const;
+
+    /// Colour management for everything this filter converts: when set, colours and images go
+    /// to its target model through it, whatever `type` says, and `type` only names the intent
+    /// of the job. Null (the default) converts by the library's formulas.
+    void setColorManagement(const Core::SmartPtr<ColorManagement>& management) {
+        colorManagement = management;
+    }
+    const Core::SmartPtr<ColorManagement>& getColorManagement() const { return colorManagement; }
 
     /// The image as this filter wants it: `image` itself for the default filter, otherwise a
-    /// new `ConvertedImage` (a `RAWImage` keyed by `getResultKey`) converted by `type` and,
-    /// unless the resolution is -1, resampled to it.
+    /// new `ConvertedImage` (a `RAWImage` keyed by `getResultKey`) converted by the colour
+    /// management when set, else by `type`, and, unless the resolution is -1, resampled to it.
     /// The source is never changed. A null image throws `NullPointerException`, an unknown type
     /// `UnreacheableCodeException` ("ImageFilter"), and a source resolution of 0 or below, a
     /// target size beyond 32-bit pixels or beyond the pixel budget, `Exception`, all before any
-    /// pixel is allocated.
-    Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image) const;
+    /// pixel is allocated. `frame` names the frame the image has selected, as for
+    /// `getResultKey`.
+    Core::SmartPtr<Image> convertImage(Core::SmartPtr<Image> image, int frame = 0) const;
 
     /// The most pixels (width x height) a resampled image may have, for every filter of the
     /// process; 2^28 unless set. A budget below 1 throws `Exception` ("ImageFilter").
@@ -75,6 +89,7 @@ public:
 
     Type type;
     float resolution;
+    Core::SmartPtr<ColorManagement> colorManagement;
 };
 
 }  // namespace Drawing

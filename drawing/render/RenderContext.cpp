@@ -257,7 +257,9 @@ void RenderContext::drawImage(
     SmartPtr<Image> image, float x, float y, float width, float height, int frame) {
     // Filtered before the branch, so recorded and fragment content is converted too.
     if (!filter.isDefault()) {
-        image = imageConversions->convert(filter, image);
+        // The frame converted is the frame asked for; the conversion has one frame.
+        const ImageFrameScope frameScope(image, frame);
+        image = imageConversions->convert(filter, image, frame);
     }
     if (drawsOnDevice()) {
         drawImageOnDevice(image, x, y, width, height, frame, !isVDPEnabled());
@@ -570,9 +572,15 @@ void RenderContext::setFill(SmartPtr<Brush> brush) {
         if (!isSmall(opacityScale - 1.0f)) {
             brush->setOpacity(brush->getOpacity() * opacityScale);
         }
-        // Spot inks are kept as they are so that separations still get them.
+        // Spot inks are kept as they are so that separations still get them; colour
+        // management keeps the ink too and converts only its alternate.
         const ImageFilter::Type type =
-            isSpotColorBrush(brush) ? ImageFilter::NoConversion : filter.getType();
+            !filter.getColorManagement().isNull() || isSpotColorBrush(brush)
+                ? ImageFilter::NoConversion
+                : filter.getType();
+        if (!filter.getColorManagement().isNull()) {
+            filter.getColorManagement()->convertBrush(*brush);
+        }
         switch (type) {
             case ImageFilter::ConvertToGrayscale: brush->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: brush->convertToRGB(); break;
@@ -589,11 +597,16 @@ void RenderContext::setStroke(SmartPtr<Stroke> stroke) {
         if (!isSmall(opacityScale - 1.0f)) {
             stroke->setOpacity(stroke->getOpacity() * opacityScale);
         }
-        // A rule in a spot ink keeps its ink, as a fill does.
+        // A rule in a spot ink keeps its ink, as a fill does; colour management keeps it too
+        // and converts only its alternate.
         const SmartPtr<Brush>& brush = stroke->getBrush();
-        const ImageFilter::Type type = !brush.isNull() && isSpotColorBrush(brush)
-                                           ? ImageFilter::NoConversion
-                                           : filter.getType();
+        const ImageFilter::Type type =
+            !filter.getColorManagement().isNull() || (!brush.isNull() && isSpotColorBrush(brush))
+                ? ImageFilter::NoConversion
+                : filter.getType();
+        if (!filter.getColorManagement().isNull() && !brush.isNull()) {
+            filter.getColorManagement()->convertBrush(*brush);
+        }
         switch (type) {
             case ImageFilter::ConvertToGrayscale: stroke->convertToGrayscale(); break;
             case ImageFilter::ConvertToRGB: stroke->convertToRGB(); break;

@@ -20,12 +20,29 @@ struct DemoOptions {
     std::string out = "out";
     /// Image filter text, as the render context reads it ("convert-to-cmyk();resample(150)").
     std::string filter;
+    /// Output ICC profile: pages convert to it, the PDF carries it as its output intent and
+    /// the screen formats show the press through it. Empty: no colour management.
+    std::string profile;
+    /// Rendering intent for --profile: a name the colour module reads ("perceptual",
+    /// "relative", "saturation", "absolute", "k-only-relative", ...) or its number.
+    std::string intent = "relative";
     /// PNG pixels per inch.
     float resolution = 96;
     /// Variable-data mode: the static layer is built once and placed on every page.
     bool vdp = true;
+    /// The PDF standard the PDF claims: "PDF/X-4", "PDF/VT-1", "PDF/A-2b", "PDF/A-3b", or empty
+    /// for none. Implies the pdf format.
+    std::string conformance;
+    /// Bleed around each page, in points.
+    float bleed = 0;
+    /// A file to embed in a PDF/A-3b document.
+    std::string attach;
     /// Only print the help text.
     bool help = false;
+    /// Only print the version.
+    bool version = false;
+    /// A progress line for every page, even on a terminal.
+    bool verbose = false;
 };
 
 /// Reads `arguments` (without the program name) into `options`. Returns false with a message

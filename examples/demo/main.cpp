@@ -4,19 +4,26 @@
 #include "core/Log.h"
 #include "core/String.h"
 #include "core/Vector.h"
+#include "drawing/Version.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
 #include "DemoOptions.h"
 #include "LetterForm.h"
+#include "Progress.h"
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
 #include "LetterCodes.h"
 #endif
 #include "devices/svg/SvgOutputContext.h"
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+#include "cms/ColorManager.h"
+#endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
 #include "devices/cairo/CairoOutputContext.h"
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_PDF
+#include "drawing/document/Metadata.h"
+
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 
@@ -25,9 +32,22 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
+
+// The formats this build writes, as --format names them.
+std::string deviceList() {
+    std::string list = "svg";
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+    list += ", pdf";
+#endif
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+    list += ", png, cairo-pdf";
+#endif
+    return list;
+}
 
 // The library may warn about the same colour it cannot convert on every page; each distinct
 // warning is shown once.
@@ -72,6 +92,27 @@ std::uintmax_t bytesOf(const std::vector<std::string>& files) {
     return total;
 }
 
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+// The standard, bleed and attachment of the PDF; the output intent and the conversion to it
+// come with the colour management of --profile.
+void configurePdf(Devices::PdfOutputContext& pdf, const Demo::DemoOptions& options) {
+    Devices::PdfStandard standard = Devices::PdfStandardNone;
+    Devices::PdfConformance::parseStandard(
+        options.conformance.empty() ? "none" : options.conformance, standard);
+    pdf.setConformance(standard);
+    pdf.setBleed(options.bleed);
+    if (!options.attach.empty()) {
+        const std::string extension = std::filesystem::path(options.attach).extension().string();
+        const std::string mime = extension == ".xml"   ? "text/xml"
+                                 : extension == ".pdf" ? "application/pdf"
+                                 : extension == ".txt" ? "text/plain"
+                                                       : "application/octet-stream";
+        pdf.attachFile(options.attach, mime, Core::String("Data of the letters"),
+                       Devices::PdfRelationshipData);
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +125,10 @@ int main(int argc, char** argv) {
     }
     if (options.help) {
         std::fputs(Demo::demoUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::printf("drawingm-demo %s\n", Drawing::versionString());
         return 0;
     }
     LogSummary logSummary;
@@ -104,6 +149,7 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    Demo::Progress progress(stderr, options.pages, isatty(fileno(stderr)) != 0, options.verbose);
     try {
         std::filesystem::create_directories(options.out);
         Core::SmartPtr<Drawing::IOutputContext> device;
@@ -115,7 +161,9 @@ int main(int argc, char** argv) {
             where = (std::filesystem::path(options.out) / "letters.pdf").string();
             pdf = new Devices::PdfOutputContext(where);
             device = pdf;
+            configurePdf(*pdf, options);
         }
+        const bool records = options.conformance == "PDF/VT-1";
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
         Devices::CairoOutputContext* cairo = nullptr;
@@ -143,10 +191,63 @@ int main(int argc, char** argv) {
             device = svg;
         }
 
+        // An archive may be written for the screen's sRGB, the built-in default; a press names
+        // its own printing condition.
+        const bool archive = options.conformance == "PDF/A-2b" || options.conformance == "PDF/A-3b";
+        if (!options.conformance.empty() && !archive && options.profile.empty()) {
+            std::fprintf(stderr, "drawingm-demo: --conformance %s needs --profile, the press's "
+                                 "ICC profile\n", options.conformance.c_str());
+            return 2;
+        }
+        if (!options.profile.empty() || archive) {
+#ifdef DRAWINGM_DEMO_HAVE_CMS
+            Cms::RenderingIntent intent = Cms::RenderingIntentRelativeColorimetric;
+            if (!Cms::parseIntent(Core::String(options.intent.c_str()), intent)) {
+                std::fprintf(stderr, "drawingm-demo: --intent '%s' is no rendering intent (see "
+                                     "--help)\n", options.intent.c_str());
+                return 2;
+            }
+            const Core::SmartPtr<Cms::Profile> profile =
+                options.profile.empty()
+                    ? Cms::Profile::sRGB()
+                    : Cms::Profile::fromFile(Core::String(options.profile.c_str()));
+            const Cms::TransformOptions transform{intent, true};
+            filter.setColorManagement(new Cms::ColorManager(profile, transform));
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (pdf != nullptr) {
+                pdf->setOutputIntent(profile->getBytes(), profile->getDescription());
+            }
+#endif
+            // Screen formats show what the press will print: its CMYK back to sRGB.
+            Core::SmartPtr<Cms::ColorManager> proof = new Cms::ColorManager(
+                Cms::Profile::sRGB(), Cms::TransformOptions{intent, true});
+            if (profile->getModel() == Drawing::ColorSpaceTypeCMYK) {
+                proof->setCMYKSource(profile);
+            }
+            if (svg != nullptr) {
+                svg->setColorManagement(proof);
+            }
+#ifdef DRAWINGM_DEMO_HAVE_CAIRO
+            if (cairo != nullptr) {
+                cairo->setColorManagement(proof);
+            }
+#endif
+#else
+            std::fprintf(stderr, "drawingm-demo: --profile and --conformance need the colour "
+                                 "module, which this build lacks (liblcms2-dev; install and "
+                                 "configure again)\n");
+            return 2;
+#endif
+        }
+
         if (!reportSpace(options, options.pages, leastBytesPerPage(options))) {
             return 1;
         }
 
+        std::printf("drawingm-demo %s: devices %s; writing %d page%s as %s\n",
+                    Drawing::versionString(), deviceList().c_str(), options.pages,
+                    options.pages == 1 ? "" : "s", options.format.c_str());
+        std::fflush(stdout);
         Demo::LetterForm form;
 #ifdef DRAWINGM_DEMO_HAVE_BARCODES
         Demo::setLetterCodePixelGrid(options.format == "png" ? options.resolution : 0);
@@ -158,10 +259,28 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         context->startDocument();
         for (int page = 0; page < options.pages; ++page) {
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            // Each letter is one record of the mailing, found by its recipient and postcode.
+            if (records) {
+                Core::SmartPtr<Drawing::MetaDocumentPart> record(new Drawing::MetaDocumentPart(
+                    Core::String(Demo::LetterForm::getRecipientId(page).c_str())));
+                record->addValue(Core::String("PostalCode"),
+                                 Core::String(Demo::LetterForm::getPostcode(page).c_str()));
+                context->addMetadata(record);
+            }
+#endif
             context->startPage(Demo::LetterForm::getPageSize());
             form.drawLayers(context, page);
             context->endPage();
-            std::printf("page %d/%d done\n", page + 1, options.pages);
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (records) {
+                context->addMetadata(
+                    Core::SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
+            }
+#endif
+            progress.pageDone(
+                page + 1,
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
             if (page == 0 && options.pages > 1) {
                 std::vector<std::string> firstPage;
                 if (svg != nullptr) {
@@ -174,12 +293,14 @@ int main(int argc, char** argv) {
 #endif
                 if (!firstPage.empty() &&
                     !reportSpace(options, options.pages - 1, bytesOf(firstPage))) {
+                    progress.finish();
                     std::fprintf(stderr, "drawingm-demo: stopped after page 1\n");
                     return 1;
                 }
             }
         }
         context->endDocument();
+        progress.finish();
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
@@ -199,6 +320,9 @@ int main(int argc, char** argv) {
         if (pdf != nullptr) {
             layers = pdf->getFragmentCount();
             placements = pdf->getPlacementCount();
+            if (records) {
+                std::printf("%d records written as document parts\n", pdf->getRecordCount());
+            }
         }
 #endif
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",
@@ -214,9 +338,11 @@ int main(int argc, char** argv) {
                     options.format == "pdf" || options.format == "cairo-pdf" ? "PDF" : "pages",
                     where.c_str());
     } catch (const Core::Exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     } catch (const std::exception& e) {
+        progress.finish();
         std::fprintf(stderr, "drawingm-demo: %s\n", e.what());
         return 1;
     }

@@ -138,11 +138,14 @@ TEST(JpegEncoder, WritesWhatBothDecodersReadBack) {
         const char* name;
         int channels;
         Drawing::ColorSpaceType type;
+        bool subsampleCmyk;
     };
     const Case kCases[] = {
-        {"gray", 1, Drawing::ColorSpaceTypeGrayScale},
-        {"rgb", 3, Drawing::ColorSpaceTypeRGB},
-        {"cmyk", 4, Drawing::ColorSpaceTypeCMYK},
+        {"gray", 1, Drawing::ColorSpaceTypeGrayScale, false},
+        {"rgb", 3, Drawing::ColorSpaceTypeRGB, false},
+        {"cmyk", 4, Drawing::ColorSpaceTypeCMYK, false},
+        // YCCK with halved chroma: the gradient runs along x only, so halving keeps it.
+        {"cmyk-subsampled", 4, Drawing::ColorSpaceTypeCMYK, true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -156,6 +159,7 @@ TEST(JpegEncoder, WritesWhatBothDecodersReadBack) {
         Codecs::EncodeOptions options;
         options.quality = 95;
         options.resolution = 150;
+        options.subsampleCmyk = c.subsampleCmyk;
         const std::string path = fixture(std::string("encoded-") + c.name + ".jpg");
         const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*bitmap, options);
         std::ofstream(path, std::ios::binary)

@@ -68,7 +68,8 @@ TEST(PngImage, DecodesEveryColourTypeAndDepthAsPillowDoes) {
         EXPECT_EQ(image->getSize().width, expected.width);
         EXPECT_EQ(image->getSize().height, expected.height);
         EXPECT_EQ(image->hasAlpha(), c.alpha);
-        EXPECT_EQ(image->getColorSpace()->getType(), c.type);
+        // The device layout; files with gAMA chunks are ICC when the colour module is built.
+        EXPECT_EQ(image->getFrameBitmap()->getColorSpaceType(), c.type);
         EXPECT_EQ(image->getFrameBitmap()->getChannelCount(), c.channels);
         EXPECT_EQ(maxDifference(image->getBGRAImage(), expected.rgba), 0);
         // Image's own assembly of colour and alpha gives the decoded bitmap back.

@@ -98,12 +98,12 @@ const uint8_t kThreeFrameGif[] = {
     0x04, 0x0A, 0x00, 0x00, 0x00, 0x2C, 0x00, 0x00, 0x00, 0x00, 0x04, 0x00, 0x04, 0x00, 0x00,
     0x02, 0x0A, 0x94, 0x28, 0x51, 0xA2, 0x44, 0x89, 0x12, 0x25, 0x4A, 0x05, 0x00, 0x3B};
 
-// Frames 0, 1 and 2 of the GIF side by side, 40 points each, from (10, 10).
-void drawThreeFrames(const SmartPtr<Drawing::IOutputContext>& device) {
+// Frames 0, 1 and 2 of the GIF side by side, 40 points each, from (10, 10), through `filter`.
+void drawThreeFrames(const SmartPtr<Drawing::IOutputContext>& device,
+                     const Drawing::ImageFilter& filter) {
     SmartPtr<Drawing::Image> gif(
         Codecs::ImageReader::read(Core::ByteArray(kThreeFrameGif, sizeof kThreeFrameGif)).get());
-    SmartPtr<Drawing::RenderContext> context(
-        new Drawing::RenderContext(device, Drawing::ImageFilter()));
+    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(device, filter));
     context->startDocument();
     context->startPage(Drawing::SizeF(140, 60));
     for (int frame = 0; frame < 3; ++frame) {
@@ -115,15 +115,11 @@ void drawThreeFrames(const SmartPtr<Drawing::IOutputContext>& device) {
 
 const int kFrameColours[3][3] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
 
-// issue 24: the devices kept converted images by hash key alone, which every frame of a file
-// shares, so frames 1 and 2 drawn after frame 0 came out as frame 0.
-TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
-    if (!Codecs::ImageReader::canRead(Drawing::ImageFormatGIF)) {
-        GTEST_SKIP() << "this build reads no GIF";
-    }
+// Each device shows the three frames in their colours.
+void checkThreeFrames(const Drawing::ImageFilter& filter) {
     const std::string folder = DeviceTests::freshFolder("image-files-frames");
     SmartPtr<Devices::SvgOutputContext> svg(new Devices::SvgOutputContext(std::string()));
-    drawThreeFrames(svg.get());
+    drawThreeFrames(svg.get(), filter);
     std::set<std::string> pictures;
     const std::string& text = svg->getPageTexts().at(0);
     for (std::size_t at = text.find("data:image/"); at != std::string::npos;
@@ -133,7 +129,8 @@ TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
     EXPECT_EQ(pictures.size(), 3u);
 #ifdef DRAWING_TESTS_HAVE_CAIRO
     drawThreeFrames(
-        new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPNG, folder));
+        new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPNG, folder),
+        filter);
     DeviceTests::DecodedPng png;
     ASSERT_TRUE(DeviceTests::decodePng(folder + "/page-0001.png", png));
     for (int frame = 0; frame < 3; ++frame) {
@@ -146,7 +143,7 @@ TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
 #endif
 #ifdef DRAWING_TESTS_HAVE_PDF
     const std::string path = folder + "/frames.pdf";
-    drawThreeFrames(new Devices::PdfOutputContext(path));
+    drawThreeFrames(new Devices::PdfOutputContext(path), filter);
     DeviceTests::Raster raster;
     ASSERT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
     for (int frame = 0; frame < 3; ++frame) {
@@ -157,6 +154,20 @@ TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
         }
     }
 #endif
+}
+
+// issue 24: the devices kept converted images by hash key alone, which every frame of a file
+// shares, so frames 1 and 2 drawn after frame 0 came out as frame 0; and a render context's
+// filter converted whichever frame was selected before the frame asked for.
+TEST(DeviceImageFiles, EveryDeviceDrawsTheFrameAskedFor) {
+    if (!Codecs::ImageReader::canRead(Drawing::ImageFormatGIF)) {
+        GTEST_SKIP() << "this build reads no GIF";
+    }
+    for (Drawing::ImageFilter::Type type :
+         {Drawing::ImageFilter::NoConversion, Drawing::ImageFilter::ConvertToRGB}) {
+        SCOPED_TRACE(type == Drawing::ImageFilter::NoConversion ? "unfiltered" : "filtered");
+        checkThreeFrames(Drawing::ImageFilter(type));
+    }
 }
 
 }  // namespace

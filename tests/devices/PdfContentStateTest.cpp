@@ -1,6 +1,7 @@
 // The PDF device writes each content stream's state once and then only its changes. Pages drawn
 // so must look exactly like pages on which every call starts from nothing (each call on a form
 // of its own), and the operators that repeat the state must be gone from the stream.
+#include "core/Exception.h"
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/ImageFilter.h"
 
@@ -153,6 +154,20 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
              }
          },
          {{"W n\n", 1}, {"q\n", 1}}},
+        // The added path gets a group inside the first clip's; the scope's end closes it.
+        {"a clip added inside another",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setClip(PathCommand::rectangle(0, 0, 50, 50, 0, 0));
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             {
+                 RenderContextScope scope(c);
+                 c->addClip(PathCommand::ellipse(20, 20, 10, 10));
+                 c->drawRectangle(10, 10, 30, 30, 0, 0);
+             }
+             c->drawRectangle(40, 0, 5, 5, 0, 0);
+         },
+         {{"W n\n", 2}, {"q\n", 2}, {"Q\n", 2}}},
         // What a group set is undone by its Q, so it is set again after it.
         {"a colour set inside a group",
          [&](const SmartPtr<RenderContext>& c) {
@@ -202,6 +217,32 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                 << content;
         }
     }
+}
+
+// A run whose last glyphs lie beyond the range throws after its first operators were made:
+// none of them may reach the stream, whose groups stay balanced for the calls that follow.
+TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-refused-text") + "/page.pdf";
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    device->startDocument();
+    device->startPage(SizeF(200, 100));
+    device->setFill(DeviceTests::solid(new RGBColor(255, 0, 0)));
+    device->setTransform(Matrix(0.0001f, 0, 0, 0.0001f, 10, 10));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 90000)));
+    const std::string wide(300, 'W');
+    EXPECT_THROW(device->drawText(wide.c_str(), -1, 0, 0, 0, false), Core::Exception);
+    device->setTransform(Matrix(1, 0, 0, 1, 50, 50));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+    device->drawText("drawn", -1, 0, 20, 0, false);
+    device->endPage();
+    device->endDocument();
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "q\n"), DeviceTests::countOf(content, "Q\n"))
+        << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "BT\n"), 1) << content;
+    DeviceTests::Raster raster;
+    EXPECT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
 }
 
 }  // namespace

@@ -172,7 +172,7 @@ TEST(PdfImageStorage, ConvertedJpegSourcesAreStoredAsJpegInTheirNewColours) {
     }
 }
 
-TEST(PdfImageStorage, TheJpegQualityIsCheckedWhenSet) {
+TEST(PdfImageStorage, TheOptionsAreCheckedWhenSet) {
     Devices::PdfImageOptions options;
     std::ostringstream out;
     SmartPtr<Devices::PdfOutputContext> pdf = new Devices::PdfOutputContext(out);
@@ -182,4 +182,8 @@ TEST(PdfImageStorage, TheJpegQualityIsCheckedWhenSet) {
     }
     options.jpegQuality = 1;
     EXPECT_NO_THROW(pdf->setImageOptions(options));
+    for (int level : {-1, 10}) {
+        options.flateLevel = level;
+        EXPECT_THROW(pdf->setImageOptions(options), Core::Exception) << level;
+    }
 }

@@ -234,20 +234,4 @@ TEST(SvgOutputContext, UnwritableFolderThrows) {
     EXPECT_THROW(device->endPage(), Core::Exception);
 }
 
-// issue 19: a full disk must stop the job with the path and the reason.
-TEST(SvgOutputContext, FullDiskNamesThePageAndTheReason) {
-    const std::string folder = DeviceTests::freshFolder("svg-full");
-    std::filesystem::create_symlink("/dev/full", folder + "/page-0001.svg");
-    SmartPtr<SvgOutputContext> device(new SvgOutputContext(folder));
-    device->startPage(Drawing::SizeF(10, 10));
-    try {
-        device->endPage();
-        FAIL() << "the write to a full disk passed";
-    } catch (const Core::Exception& e) {
-        EXPECT_NE(std::string(e.what()).find(folder + "/page-0001.svg: No space left on device"),
-                  std::string::npos)
-            << e.what();
-    }
-}
-
 }  // namespace

@@ -1,0 +1,209 @@
+// Output devices: the PDF writer, SVG pages, Cairo's PDF and PNG, and the trace of calls. Each
+// is used by one render context (one thread) at a time.
+#include "drawing/document/BookmarkNode.h"
+#include "drawing/render/IOutputContext.h"
+#include "drawing/render/TraceOutputContext.h"
+
+#include "Bindings.h"
+
+#ifdef DRAWINGM_PYTHON_HAVE_PDF
+#include "devices/pdf/PdfOutputContext.h"
+#endif
+#ifdef DRAWINGM_PYTHON_HAVE_SVG
+#include "devices/svg/SvgOutputContext.h"
+#endif
+#ifdef DRAWINGM_PYTHON_HAVE_CAIRO
+#include "devices/cairo/CairoOutputContext.h"
+#endif
+
+#include <sstream>
+#include <string>
+
+namespace DrawingPython {
+
+using namespace Drawing;
+using Core::SmartPtr;
+
+namespace {
+
+// Devices that write to a stream take it by reference; as the first base it is made before the
+// device and ends after it.
+struct StreamHolder {
+    std::ostringstream stream;
+};
+
+class MemoryTrace : private StreamHolder, public TraceOutputContext {
+public:
+    explicit MemoryTrace(int outputType) : TraceOutputContext(stream, outputType) {}
+    std::string text() const { return stream.str(); }
+};
+
+#ifdef DRAWINGM_PYTHON_HAVE_PDF
+class MemoryPdf : private StreamHolder, public Devices::PdfOutputContext {
+public:
+    MemoryPdf() : Devices::PdfOutputContext(stream) {}
+    std::string bytes() const { return stream.str(); }
+};
+
+void bindPdf(py::module_& m) {
+    using Devices::PdfOutputContext;
+    py::class_<PdfOutputContext, IOutputContext, SmartPtr<PdfOutputContext>>(
+        m, "PdfDevice",
+        "Print-grade PDF: colours keep their model (CMYK, spot inks as Separation spaces, ICC), "
+        "fonts are embedded as subsets, each static layer is written once. Pages stream out "
+        "as they end.")
+        .def(py::init([](py::object path) {
+                 if (path.is_none()) {
+                     return SmartPtr<PdfOutputContext>(new MemoryPdf());
+                 }
+                 const std::string file = py::str(path).cast<std::string>();
+                 return SmartPtr<PdfOutputContext>(new PdfOutputContext(file));
+             }),
+             py::arg("path") = py::none(),
+             "Writes to the file at `path` (str or os.PathLike), or to memory without one "
+             "(see `data`).")
+        .def_property_readonly(
+            "data",
+            [](const PdfOutputContext& device) {
+                const auto* memory = dynamic_cast<const MemoryPdf*>(&device);
+                if (memory == nullptr) {
+                    throw py::value_error(
+                        "this PdfDevice writes to a file; data is only kept "
+                        "by a PdfDevice made without a path");
+                }
+                return py::bytes(memory->bytes());
+            },
+            "The PDF written so far, for a device made without a path.")
+        .def("set_output_intent", &PdfOutputContext::setOutputIntent, py::arg("profile"),
+             py::arg("condition"),
+             "The output intent: the bytes of an ICC profile and the printing condition.")
+        .def(
+            "add_bookmark",
+            [](PdfOutputContext& device, const SmartPtr<BookmarkNode>& root) {
+                if (root.isNull()) {
+                    throw py::type_error("add_bookmark needs a Bookmark, not None");
+                }
+                device.addBookmark(root);
+            },
+            py::arg("root"),
+            "An outline entry and the entries below it, in the document's outline.")
+        .def_property_readonly("page_count", &PdfOutputContext::getPageCount)
+        .def_property_readonly("fragment_count", &PdfOutputContext::getFragmentCount)
+        .def_property_readonly("placement_count", &PdfOutputContext::getPlacementCount)
+        .def_property_readonly("image_count", &PdfOutputContext::getImageCount);
+}
+#endif
+
+#ifdef DRAWINGM_PYTHON_HAVE_SVG
+void bindSvg(py::module_& m) {
+    using Devices::SvgOutputContext;
+    py::class_<SvgOutputContext, IOutputContext, SmartPtr<SvgOutputContext>>(
+        m, "SvgDevice", "One SVG file per page, or the pages' texts in memory.")
+        .def(py::init([](py::object folder, const std::string& prefix, bool embed_fonts) {
+                 const std::string path =
+                     folder.is_none() ? std::string() : py::str(folder).cast<std::string>();
+                 SmartPtr<SvgOutputContext> device(new SvgOutputContext(path, prefix));
+                 device->setFontEmbedding(embed_fonts);
+                 return device;
+             }),
+             py::arg("folder") = py::none(), py::arg("prefix") = "page",
+             py::arg("embed_fonts") = false,
+             "Pages as files <prefix>-0001.svg ... in `folder`; without a folder their texts "
+             "are kept (see `pages`).")
+        .def_property_readonly("pages", &SvgOutputContext::getPageTexts)
+        .def_property_readonly("files", &SvgOutputContext::getWrittenFiles)
+        .def_property_readonly("fragment_count", &SvgOutputContext::getFragmentCount)
+        .def_property_readonly("placement_count", &SvgOutputContext::getPlacementCount);
+}
+#endif
+
+#ifdef DRAWINGM_PYTHON_HAVE_CAIRO
+void bindCairo(py::module_& m) {
+    using Devices::CairoOutputContext;
+    py::class_<CairoOutputContext, IOutputContext, SmartPtr<CairoOutputContext>>(
+        m, "CairoDevice", "Pages through Cairo: one PDF file, or a PNG file per page.")
+        .def(
+            py::init([](py::object target, const std::string& format, float resolution) {
+                CairoOutputContext::OutputFormat kind;
+                if (format == "pdf") {
+                    kind = CairoOutputContext::OutputFormatPDF;
+                } else if (format == "png") {
+                    kind = CairoOutputContext::OutputFormatPNG;
+                } else {
+                    throw py::value_error("a Cairo device writes \"pdf\" or \"png\", not \"" +
+                                          format + "\"");
+                }
+                if (!(resolution > 0 && resolution <= 2400)) {
+                    throw py::value_error("a resolution is above 0 and at most 2,400 dpi");
+                }
+                const std::string path = py::str(target).cast<std::string>();
+                return SmartPtr<CairoOutputContext>(new CairoOutputContext(kind, path, resolution));
+            }),
+            py::arg("target"), py::arg("format") = "pdf", py::arg("resolution") = 72.0f,
+            "PDF: `target` is the file. PNG: `target` is a folder that receives page-0001.png "
+            "and so on at `resolution` pixels per inch.")
+        .def_property_readonly("files", &CairoOutputContext::getWrittenFiles)
+        .def_property_readonly("page_count", &CairoOutputContext::getPageCount)
+        .def_property_readonly("fragment_count", &CairoOutputContext::getFragmentCount)
+        .def_property_readonly("placement_count", &CairoOutputContext::getPlacementCount);
+}
+#endif
+
+}  // namespace
+
+void bindBookmarks(py::module_& m) {
+    py::class_<BookmarkNode, SmartPtr<BookmarkNode>>(
+        m, "Bookmark",
+        "An outline entry leading to a point of a page (0 is the first page). An entry made with a "
+        "parent is listed below it.")
+        .def(py::init([](const Core::String& title, int page, float x, float y,
+                         const SmartPtr<BookmarkNode>& parent, bool collapsed) {
+                 if (page < 0) {
+                     throw py::value_error("a bookmark's page is 0 or more");
+                 }
+                 return SmartPtr<BookmarkNode>(
+                     new BookmarkNode(parent, title, page, x, y, 0, nullptr, collapsed));
+             }),
+             py::arg("title"), py::arg("page") = 0, py::arg("x") = 0.0f, py::arg("y") = 0.0f,
+             py::arg("parent") = nullptr, py::arg("collapsed") = false,
+             // The parent holds its children; a child kept from Python keeps the parent too.
+             py::keep_alive<1, 6>())
+        .def_readonly("title", &BookmarkNode::title)
+        .def_property_readonly("page", &BookmarkNode::getPageIdx)
+        .def_property_readonly("parent", &BookmarkNode::getParent)
+        .def_readonly("children", &BookmarkNode::children);
+}
+
+void bindDevices(py::module_& m) {
+    bindBookmarks(m);
+    py::class_<IOutputContext, SmartPtr<IOutputContext>>(
+        m, "Device", "Where a render context's calls go. Fragments of a device are Devices too.")
+        .def_property_readonly("output_type", &IOutputContext::getOutputType)
+        .def_property_readonly("hash_key", &IOutputContext::getHashKey);
+
+    py::class_<MemoryTrace, IOutputContext, SmartPtr<MemoryTrace>>(
+        m, "TraceDevice", "Writes every call as a readable line: for tests and debugging.")
+        .def(py::init([](int output_type) {
+                 return SmartPtr<MemoryTrace>(new MemoryTrace(output_type));
+             }),
+             py::arg("output_type") = 0)
+        .def_property_readonly("text", &MemoryTrace::text);
+
+    py::list devices;
+    devices.append("trace");
+#ifdef DRAWINGM_PYTHON_HAVE_PDF
+    bindPdf(m);
+    devices.append("pdf");
+#endif
+#ifdef DRAWINGM_PYTHON_HAVE_SVG
+    bindSvg(m);
+    devices.append("svg");
+#endif
+#ifdef DRAWINGM_PYTHON_HAVE_CAIRO
+    bindCairo(m);
+    devices.append("cairo");
+#endif
+    m.attr("DEVICES") = py::tuple(devices);
+}
+
+}  // namespace DrawingPython

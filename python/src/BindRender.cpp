@@ -1,0 +1,449 @@
+// The render context and its scopes. The calls where a page's work is done (ending a page, which
+// writes it or places its layers, ending the document, drawing an image, which converts it) run
+// without the interpreter lock, so threads draw their own pages at once; the many small calls
+// keep it, since handing it over for each would cost more than the call. A lock of the
+// context's own keeps two threads that share one context from interleaving inside it.
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/PointF.h"
+#include "drawing/geometry/SizeF.h"
+#include "drawing/paint/Brush.h"
+#include "drawing/paint/Stroke.h"
+#include "drawing/path/Path.h"
+#include "drawing/raster/Image.h"
+#include "drawing/render/DrawingProperty.h"
+#include "drawing/render/FilterRenderContextScope.h"
+#include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/RenderContextScope.h"
+#include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/VDPContextScope.h"
+#include "drawing/render/VDPFlag.h"
+#include "drawing/text/Font.h"
+
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
+#endif
+
+#include "Bindings.h"
+#include "LockedRenderContext.h"
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace DrawingPython {
+
+using namespace Drawing;
+using Core::SmartPtr;
+
+namespace {
+
+/// A `with` block over a pair of calls: `enter` at the start, `leave` at the end. When the
+/// block raised, `leave` still runs (so a document keeps the pages it completed) and an error
+/// of its own gives way to the one already on its way.
+class Block {
+public:
+    Block(std::function<void()> enterCall, std::function<void()> leaveCall)
+        : enter(std::move(enterCall)), leave(std::move(leaveCall)) {}
+
+    void open() {
+        if (entered) {
+            throw py::value_error("this block is already open; make a new one for each with");
+        }
+        enter();
+        entered = true;
+    }
+
+    bool close(const py::object& failure) {
+        if (!entered) {
+            return false;
+        }
+        entered = false;
+        if (failure.is_none()) {
+            leave();
+            return false;
+        }
+        try {
+            leave();
+        } catch (const std::exception&) {
+            // The block's own exception says what went wrong first.
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> enter;
+    std::function<void()> leave;
+    bool entered = false;
+};
+
+/// A scope object of the library (`RenderContextScope` and its kin) made on entry and ended on
+/// exit, both under the context's lock.
+template <class Scope, class Make>
+Block scopeBlock(const Context& context, Make make) {
+    auto scope = std::make_shared<std::optional<Scope>>();
+    return Block(
+        [context, scope, make]() { locked(*context, [&](LockedRenderContext&) { make(*scope); }); },
+        [context, scope]() { locked(*context, [&](LockedRenderContext&) { scope->reset(); }); });
+}
+
+void requireFinite(std::initializer_list<float> values, const char* call) {
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            throw py::value_error(std::string(call) + " takes finite numbers");
+        }
+    }
+}
+
+template <class T>
+const SmartPtr<T>& required(const SmartPtr<T>& object, const char* call) {
+    if (object.isNull()) {
+        throw py::type_error(std::string(call) + " needs an object, not None");
+    }
+    return object;
+}
+
+// How far text moves left of its anchor: none, its width or half of it. The width is the
+// shaped one (cached, so the device's own shaping of the run finds it again).
+float alignmentShift(LockedRenderContext& x,
+                     const Core::String& text,
+                     float extent,
+                     const std::string& align) {
+    if (align == "left") {
+        return 0;
+    }
+    if (align != "right" && align != "center") {
+        throw py::value_error("align is \"left\", \"right\" or \"center\", not \"" + align + "\"");
+    }
+    float width = extent;
+    if (!(extent > 0)) {
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+        const SmartPtr<Font> font = locked(x, [](RenderContext& r) { return r.getFont(); });
+        if (font.isNull()) {
+            return 0;  // nothing is drawn without a font
+        }
+        width = static_cast<float>(Fonts::TextShaper::shared()->shape(text, *font)->getWidth());
+#else
+        throw py::value_error("aligned text needs the fonts module, which this build lacks");
+#endif
+    }
+    return align == "right" ? width : width / 2;
+}
+
+void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
+    c.def("start_document",
+          [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.startDocument(); }); })
+        .def("end_document",
+             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endDocument(); }); })
+        .def(
+            "start_page",
+            [](LockedRenderContext& x, float width, float height) {
+                requireFinite({width, height}, "start_page");
+                locked(x, [&](RenderContext& r) { r.startPage(SizeF(width, height)); });
+            },
+            py::arg("width"), py::arg("height"))
+        .def("end_page",
+             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endPage(); }); })
+        .def(
+            "document",
+            [](const Context& x) {
+                return Block([x]() { locked(*x, [](RenderContext& r) { r.startDocument(); }); },
+                             [x]() { unlocked(*x, [](RenderContext& r) { r.endDocument(); }); });
+            },
+            "with context.document(): ... starts the document and ends it, also when the block "
+            "raises, so the pages completed are kept.")
+        .def(
+            "page",
+            [](const Context& x, float width, float height) {
+                requireFinite({width, height}, "page");
+                return Block(
+                    [x, width, height]() {
+                        locked(*x, [&](RenderContext& r) { r.startPage(SizeF(width, height)); });
+                    },
+                    [x]() { unlocked(*x, [](RenderContext& r) { r.endPage(); }); });
+            },
+            py::arg("width") = 595.0f, py::arg("height") = 842.0f,
+            "with context.page(595, 842): ... starts a page and ends it; A4 in points by default.")
+        .def(
+            "set_property",
+            [](LockedRenderContext& x, const Core::String& name, const Core::String& value) {
+                locked(x, [&](RenderContext& r) { r.setProperty(DrawingProperty(name, value)); });
+            },
+            py::arg("name"), py::arg("value"),
+            "A document property for the device: Title, Author, Subject, Keywords, ...")
+        .def_property_readonly("page_count", &RenderContext::getPageCount)
+        .def_property_readonly("output", &RenderContext::getOutput);
+}
+
+void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
+    c.def_property(
+         "transform",
+         [](LockedRenderContext& x) {
+             return locked(x, [](RenderContext& r) { return r.getTransform(); });
+         },
+         [](LockedRenderContext& x, const Matrix& m) {
+             locked(x, [&](RenderContext& r) { r.setTransform(m); });
+         })
+        .def(
+            "translate",
+            [](LockedRenderContext& x, float tx, float ty) {
+                locked(x, [&](RenderContext& r) { r.addTranslateTransform(tx, ty); });
+            },
+            py::arg("tx"), py::arg("ty"))
+        .def(
+            "scale",
+            [](LockedRenderContext& x, float sx, float sy) {
+                locked(x, [&](RenderContext& r) { r.addScaleTransform(sx, sy); });
+            },
+            py::arg("sx"), py::arg("sy"))
+        .def(
+            "rotate",
+            [](LockedRenderContext& x, float degrees, py::object centre) {
+                if (centre.is_none()) {
+                    locked(x, [&](RenderContext& r) { r.addRotateTransform(degrees); });
+                    return;
+                }
+                const PointF at = centre.cast<PointF>();
+                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, at); });
+            },
+            py::arg("degrees"), py::arg("centre") = py::none(),
+            "Rotates by degrees, about a point when `centre` is given.")
+        .def(
+            "shear",
+            [](LockedRenderContext& x, float shx, float shy) {
+                locked(x, [&](RenderContext& r) { r.addShearTransform(shx, shy); });
+            },
+            py::arg("shx"), py::arg("shy"))
+        .def(
+            "concat",
+            [](LockedRenderContext& x, const Matrix& m) {
+                locked(x, [&](RenderContext& r) { r.addMatrixTransform(m); });
+            },
+            py::arg("matrix"), "Prepends the matrix: it acts on coordinates first.")
+        .def(
+            "add_clip",
+            [](LockedRenderContext& x, const SmartPtr<Path>& path) {
+                required(path, "add_clip");
+                locked(x, [&](RenderContext& r) { r.addClip(path); });
+            },
+            py::arg("path"))
+        .def(
+            "set_clip",
+            [](LockedRenderContext& x, const SmartPtr<Path>& path) {
+                locked(x, [&](RenderContext& r) { r.setClip(path); });
+            },
+            py::arg("path").none(true), "Replaces the clip; None removes all clipping.")
+        .def_property(
+            "fill",
+            [](LockedRenderContext& x) {
+                return locked(x, [](RenderContext& r) { return r.getState().fill; });
+            },
+            [](LockedRenderContext& x, const SmartPtr<Brush>& brush) {
+                locked(x, [&](RenderContext& r) { r.setFill(brush); });
+            },
+            "The fill brush; the context converts and scales it in place by its filter.")
+        .def_property(
+            "stroke",
+            [](LockedRenderContext& x) {
+                return locked(x, [](RenderContext& r) { return r.getState().stroke; });
+            },
+            [](LockedRenderContext& x, const SmartPtr<Stroke>& stroke) {
+                locked(x, [&](RenderContext& r) { r.setStroke(stroke); });
+            })
+        .def_property(
+            "font",
+            [](LockedRenderContext& x) {
+                return locked(x, [](RenderContext& r) { return r.getFont(); });
+            },
+            [](LockedRenderContext& x, const SmartPtr<Font>& font) {
+                locked(x, [&](RenderContext& r) { r.setFont(font); });
+            })
+        .def(
+            "scope",
+            [](const Context& x) {
+                return scopeBlock<RenderContextScope>(
+                    x, [x](std::optional<RenderContextScope>& s) { s.emplace(x); });
+            },
+            "with context.scope(): ... restores the transform, clips, fill, stroke and font.")
+        .def(
+            "opacity",
+            [](const Context& x, float scale) {
+                if (!(scale >= 0 && scale <= 1)) {
+                    throw py::value_error("an opacity scale is within 0 to 1");
+                }
+                return scopeBlock<ScaleOpacityRenderContextScope>(
+                    x, [x, scale](std::optional<ScaleOpacityRenderContextScope>& s) {
+                        s.emplace(x, scale, true);
+                    });
+            },
+            py::arg("scale"), "with context.opacity(0.5): ... pales what is drawn inside.")
+        .def(
+            "filtered",
+            [](const Context& x, const ImageFilter& filter) {
+                return scopeBlock<FilterRenderContextScope>(
+                    x, [x, filter](std::optional<FilterRenderContextScope>& s) {
+                        s.emplace(x, filter, true);
+                    });
+            },
+            py::arg("filter"), "with context.filtered(ImageFilter.parse(...)): ...");
+}
+
+void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
+    c.def(
+         "draw_line",
+         [](LockedRenderContext& x, float x1, float y1, float x2, float y2) {
+             locked(x, [&](RenderContext& r) { r.drawLine(x1, y1, x2, y2); });
+         },
+         py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"))
+        .def(
+            "draw_rectangle",
+            [](LockedRenderContext& x, float left, float top, float width, float height, float rx,
+               float ry) {
+                locked(x, [&](RenderContext& r) {
+                    r.drawRectangle(left, top, width, height, rx, ry);
+                });
+            },
+            py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"), py::arg("rx") = 0.0f,
+            py::arg("ry") = 0.0f, "Rounded when rx or ry is above 0.")
+        .def(
+            "draw_ellipse",
+            [](LockedRenderContext& x, float x1, float y1, float x2, float y2) {
+                locked(x, [&](RenderContext& r) { r.drawEllipse(x1, y1, x2, y2); });
+            },
+            py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"),
+            "The ellipse in the box from (x1, y1) to (x2, y2).")
+        .def(
+            "draw_path",
+            [](LockedRenderContext& x, const SmartPtr<Path>& path) {
+                required(path, "draw_path");
+                locked(x, [&](RenderContext& r) { r.drawPath(path); });
+            },
+            py::arg("path"))
+        .def(
+            "draw_polygon",
+            [](LockedRenderContext& x, const Core::Vector<PointF>& points, bool closed) {
+                locked(x, [&](RenderContext& r) { r.drawPolygon(points, closed); });
+            },
+            py::arg("points"), py::arg("closed") = true)
+        .def(
+            "draw_text",
+            [](LockedRenderContext& x, const Core::String& text, float left, float baseline,
+               float extent, bool outline, const std::string& align) {
+                requireFinite({left, baseline, extent}, "draw_text");
+                const float shift = alignmentShift(x, text, extent, align);
+                locked(x, [&](RenderContext& r) {
+                    r.drawText(text, text.length(), left - shift, baseline, extent, outline);
+                });
+            },
+            py::arg("text"), py::arg("x"), py::arg("y"), py::arg("extent") = 0.0f,
+            py::arg("outline") = false, py::arg("align") = "left",
+            "Text in the current font and fill on the baseline y: starting at x, or ending at x "
+            "(align=\"right\"), or centred on it (\"center\"), by its shaped width. A positive "
+            "extent fits it to that width; outline also strokes it with the stroke.")
+        .def(
+            "draw_image",
+            [](LockedRenderContext& x, const SmartPtr<Image>& image, float left, float top,
+               float width, float height, int frame) {
+                required(image, "draw_image");
+                checkedRange(frame, 0, image->getFrameCount() - 1, "frame");
+                unlocked(x, [&](RenderContext& r) {
+                    r.drawImage(image, left, top, width, height, frame);
+                });
+            },
+            py::arg("image"), py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
+            py::arg("frame") = 0)
+        .def(
+            "create_fragment",
+            [](LockedRenderContext& x, float width, float height) {
+                requireFinite({width, height}, "create_fragment");
+                return locked(
+                    x, [&](RenderContext& r) { return r.createDocumentFragment(width, height); });
+            },
+            py::arg("width"), py::arg("height"),
+            "A fragment of the device to draw on with a RenderContext of its own, then place "
+            "with draw_fragment or use as a PatternBrush cell.")
+        .def(
+            "draw_fragment",
+            [](LockedRenderContext& x, const SmartPtr<IOutputContext>& fragment) {
+                required(fragment, "draw_fragment");
+                unlocked(x, [&](RenderContext& r) { r.drawDocumentFragment(fragment); });
+            },
+            py::arg("fragment"));
+}
+
+void bindVariableData(py::module_& m, py::class_<LockedRenderContext, Context>& c) {
+    py::enum_<VDPFlag>(m, "VDPFlag", py::arithmetic())
+        .value("NONE", VDPFlagNone)
+        .value("DYNAMIC_FIRST", VDPFlagDynamicFirst)
+        .value("DYNAMIC_FRAGMENT", VDPFlagDynamicFragment);
+
+    py::class_<StaticLayerCounters>(m, "StaticLayerCounters")
+        .def_readonly("layers_built", &StaticLayerCounters::layersBuilt)
+        .def_readonly("layers_reused", &StaticLayerCounters::layersReused)
+        .def_readonly("layers_evicted", &StaticLayerCounters::layersEvicted)
+        .def_readonly("entries", &StaticLayerCounters::entries)
+        .def_readonly("content_bytes", &StaticLayerCounters::contentBytes);
+
+    c.def(
+         "enable_vdp",
+         [](LockedRenderContext& x, int flags) {
+             locked(x, [&](RenderContext& r) { r.enableVDP(flags); });
+         },
+         py::arg("flags") = 0,
+         "Variable-data mode from the next page on: content drawn in static_layer() blocks is "
+         "built once and placed again on every page with the same static content.")
+        .def("disable_vdp",
+             [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.disableVDP(); }); })
+        .def_property_readonly("vdp_enabled", &RenderContext::isVDPEnabled)
+        .def_property_readonly(
+            "static_layer_counters",
+            [](LockedRenderContext& x) {
+                return locked(x, [](RenderContext& r) { return r.getStaticLayerCounters(); });
+            })
+        .def(
+            "static_layer",
+            [](const Context& x) {
+                return scopeBlock<VDPContextScope>(
+                    x, [x](std::optional<VDPContextScope>& s) { s.emplace(x, VDPSwitchStatic); });
+            },
+            "with context.static_layer(): ... the form every page shares.")
+        .def(
+            "dynamic_layer",
+            [](const Context& x) {
+                return scopeBlock<VDPContextScope>(
+                    x, [x](std::optional<VDPContextScope>& s) { s.emplace(x, VDPSwitchDynamic); });
+            },
+            "with context.dynamic_layer(): ... what changes from page to page.");
+}
+
+}  // namespace
+
+void bindRender(py::module_& m) {
+    py::class_<Block>(m, "Block", "A with block of a render context (document, page, scope).")
+        .def("__enter__", [](Block& b) { b.open(); })
+        .def("__exit__", [](Block& b, const py::object& type, const py::object&,
+                            const py::object&) { return b.close(type); });
+
+    py::class_<LockedRenderContext, Context> c(
+        m, "RenderContext",
+        "Paints pages onto a device: keeps the graphics state, applies the filter (colour "
+        "conversion, resampling) and forwards every call. Calls run without the interpreter "
+        "lock, so each thread can draw its own pages on its own context and device.");
+    c.def(py::init([](const SmartPtr<IOutputContext>& device, const ImageFilter& filter) {
+              if (device.isNull()) {
+                  throw py::type_error("a RenderContext needs a device, not None");
+              }
+              return Context(new LockedRenderContext(device, filter));
+          }),
+          py::arg("device"), py::arg("filter") = ImageFilter());
+    bindDocumentCalls(c);
+    bindStateCalls(c);
+    bindDrawingCalls(c);
+    bindVariableData(m, c);
+}
+
+}  // namespace DrawingPython

@@ -1,0 +1,131 @@
+// Bindings: what the binding files share: the shared-object holder, conversions of the
+// runtime's strings and byte arrays, and one entry point per group of classes.
+#ifndef DRAWINGM_PYTHON_BINDINGS_H
+#define DRAWINGM_PYTHON_BINDINGS_H
+
+#include "core/ByteArray.h"
+#include "core/SmartPtr.h"
+#include "core/String.h"
+#include "core/Vector.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+#include <string>
+
+// Shared objects count their references themselves, so a holder can be made from a raw pointer
+// at any time (the third argument): Python and C++ hold the same count.
+PYBIND11_DECLARE_HOLDER_TYPE(T, Core::SmartPtr<T>, true)
+
+namespace pybind11 {
+namespace detail {
+
+/// Python str to and from the runtime's UTF-16 text.
+template <>
+struct type_caster<Core::String> {
+    PYBIND11_TYPE_CASTER(Core::String, const_name("str"));
+
+    bool load(handle source, bool) {
+        if (!source || !PyUnicode_Check(source.ptr())) {
+            return false;
+        }
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(source.ptr(), &size);
+        if (utf8 == nullptr) {
+            // A lone surrogate cannot be encoded; leave the TypeError to the overload check.
+            PyErr_Clear();
+            return false;
+        }
+        value = Core::String(std::string(utf8, static_cast<std::size_t>(size)));
+        return true;
+    }
+
+    static handle cast(const Core::String& text, return_value_policy, handle) {
+        const std::string utf8 = text.toUTF8();
+        return PyUnicode_DecodeUTF8(utf8.data(), static_cast<Py_ssize_t>(utf8.size()), "replace");
+    }
+};
+
+/// Python bytes (or any contiguous buffer) to the runtime's byte array, and back as bytes.
+template <>
+struct type_caster<Core::ByteArray> {
+    PYBIND11_TYPE_CASTER(Core::ByteArray, const_name("bytes"));
+
+    bool load(handle source, bool) {
+        if (!source || PyUnicode_Check(source.ptr()) || !PyObject_CheckBuffer(source.ptr())) {
+            return false;
+        }
+        Py_buffer view;
+        if (PyObject_GetBuffer(source.ptr(), &view, PyBUF_C_CONTIGUOUS) != 0) {
+            PyErr_Clear();
+            return false;
+        }
+        value = Core::ByteArray(static_cast<const std::uint8_t*>(view.buf),
+                                static_cast<std::size_t>(view.len));
+        PyBuffer_Release(&view);
+        return true;
+    }
+
+    static handle cast(const Core::ByteArray& bytes, return_value_policy, handle) {
+        return PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.ptr()),
+                                         static_cast<Py_ssize_t>(bytes.size()));
+    }
+};
+
+/// A Python sequence to the runtime's vector, element by element.
+template <class T>
+struct type_caster<Core::Vector<T>> {
+    PYBIND11_TYPE_CASTER(Core::Vector<T>,
+                         const_name("list[") + make_caster<T>::name + const_name("]"));
+
+    bool load(handle source, bool convert) {
+        if (!source || !isinstance<sequence>(source) || isinstance<str>(source)) {
+            return false;
+        }
+        Core::Vector<T> items;
+        for (const handle item : reinterpret_borrow<sequence>(source)) {
+            make_caster<T> element;
+            if (!element.load(item, convert)) {
+                return false;
+            }
+            items.push_back(cast_op<T&&>(std::move(element)));
+        }
+        value = std::move(items);
+        return true;
+    }
+
+    static handle cast(const Core::Vector<T>& items, return_value_policy policy, handle parent) {
+        list result;
+        for (const T& item : items) {
+            result.append(reinterpret_steal<object>(make_caster<T>::cast(item, policy, parent)));
+        }
+        return result.release();
+    }
+};
+
+}  // namespace detail
+}  // namespace pybind11
+
+namespace DrawingPython {
+
+namespace py = pybind11;
+
+void bindErrors(py::module_& m);
+void bindGeometry(py::module_& m);
+void bindColors(py::module_& m);
+void bindPaint(py::module_& m);
+void bindPaths(py::module_& m);
+void bindText(py::module_& m);
+void bindImages(py::module_& m);
+void bindRender(py::module_& m);
+void bindDevices(py::module_& m);
+void bindBarcodes(py::module_& m);
+void bindCms(py::module_& m);
+void bindLayout(py::module_& m);
+
+/// Throws ValueError naming `what` when `value` is outside [low, high].
+int checkedRange(int value, int low, int high, const char* what);
+
+}  // namespace DrawingPython
+
+#endif  // DRAWINGM_PYTHON_BINDINGS_H
