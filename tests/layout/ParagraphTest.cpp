@@ -298,6 +298,25 @@ TEST(Paragraph, VisualOrderEqualsFriBidi) {
     }
 }
 
+// A bracket standing alone between right-to-left words is drawn mirrored, as the bidi
+// algorithm's rule L4 asks, though nothing in it tells a device to shape it right to left.
+TEST(Paragraph, LoneBracketsInRightToLeftTextAreMirrored) {
+    ParagraphStyle s;
+    s.direction = TextDirectionRightToLeft;
+    const Core::String text(u"\u05D0\u05D1 ( \u05D2\u05D3 ) \u05D4");
+    SmartPtr<ParagraphLayout> laid =
+        LayoutTest::paragraph(text, s, LayoutTest::style("DejaVu Sans"))->layout(1000);
+    std::string drawn;
+    for (const LayoutRun& run : laid->getLines()[0].runs) {
+        if (!run.blank) {
+            const std::string t = run.text.toUTF8();
+            drawn += t == "(" || t == ")" ? t : "w";
+        }
+    }
+    // Left to right on the page: the closing bracket's place shows "(", the opening one's ")".
+    EXPECT_EQ(drawn, "w(w)w");
+}
+
 TEST(Paragraph, JustifyStretchesSpacesNeverLetters) {
     for (TextAlignment alignment : {TextAlignmentJustify, TextAlignmentJustifyAll}) {
         SCOPED_TRACE(alignment);
