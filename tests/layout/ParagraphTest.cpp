@@ -590,4 +590,20 @@ TEST(Paragraph, DrawsEachRunWithItsSpanStyle) {
         Drawing::TraceOutputContext::formatNumber(static_cast<float>(10 + line.runs.back().x)) +
         ", " + Drawing::TraceOutputContext::formatNumber(static_cast<float>(60 + line.baseline));
     EXPECT_NE(calls.find(expected), std::string::npos) << expected << "\n" << calls;
+
+    // Letter-spaced text goes character by character, the hyphen of a hyphenated line too.
+    TextStyle spaced = LayoutTest::style();
+    spaced.letterSpacing = 1;
+    SmartPtr<ParagraphLayout> hyphenated =
+        LayoutTest::paragraph(u"extra\u00ADordinary", ParagraphStyle(), spaced)->layout(50);
+    ASSERT_TRUE(hyphenated->getLines()[0].hyphenated);
+    std::ostringstream spacedTrace;
+    SmartPtr<Drawing::RenderContext> spacedContext(new Drawing::RenderContext(
+        SmartPtr<Drawing::IOutputContext>(new Drawing::TraceOutputContext(spacedTrace)),
+        Drawing::ImageFilter()));
+    spacedContext->startPage(Drawing::SizeF(600, 200));
+    hyphenated->draw(spacedContext, 0, 0);
+    spacedContext->endPage();
+    EXPECT_NE(spacedTrace.str().find("drawText(\"-\", 1,"), std::string::npos) << spacedTrace.str();
+    EXPECT_NE(spacedTrace.str().find("drawText(\"x\", 1,"), std::string::npos);
 }
