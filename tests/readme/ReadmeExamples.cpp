@@ -118,6 +118,76 @@ void pdfOutput(const Core::ByteArray& profileBytes,
     // README end
 }
 
+void drawLetter(RenderContext& page, const Letter& letter) {
+    page.startPage(SizeF(595, 842));
+    page.setFill(new SolidColorBrush(new RGBColor(20, 40, 120)));
+    page.setFont(new Font("DejaVu Sans", 12));
+    page.drawText(letter.recipientId, -1, 50, 100, 0, false);
+    page.endPage();
+}
+
+void pdfX4() {
+    // README begin
+    Core::SmartPtr<Devices::PdfOutputContext> pdf = new Devices::PdfOutputContext("press.pdf");
+    pdf->setConformance(Devices::PdfStandardX4);
+    pdf->setOutputIntentFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc", "Coated press");
+    pdf->setBleed(9);                  // 9 points around the trimmed page
+    pdf->setTrapped(false);
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToCMYK));
+    // README end
+    page->startDocument();
+    drawLetter(*page, Letter{"Press proof", ""});
+    page->endDocument();
+}
+
+void pdfVt1(const SmartPtr<Devices::PdfOutputContext>& pdf,
+            const std::string& cmykProfile,
+            const std::vector<Letter>& letters) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardVT1);
+    pdf->setOutputIntentFile(cmykProfile, "Coated press");
+    Core::SmartPtr<RenderContext> context =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToCMYK));
+    context->enableVDP(VDPFlagNone);
+    context->startDocument();
+    for (const Letter& letter : letters) {
+        Core::SmartPtr<MetaDocumentPart> record = new MetaDocumentPart(letter.recipientId);
+        record->addValue("PostalCode", letter.postcode);     // DPM entries, for sorting
+        context->addMetadata(record);                        // or pdf->beginRecord(id, {...})
+        drawLetter(*context, letter);                        // the letter's pages
+        context->addMetadata(new MetaDocumentPart());        // or pdf->endRecord()
+    }
+    context->endDocument();
+    // README end
+}
+
+void pdfA2b(const SmartPtr<Devices::PdfOutputContext>& pdf) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardA2b);
+    pdf->setOutputIntentFile("/usr/share/color/icc/sRGB.icc", "sRGB");
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToRGB));
+    // README end
+    page->startDocument();
+    drawLetter(*page, Letter{"Statement", ""});
+    page->endDocument();
+}
+
+void pdfA3b(const SmartPtr<Devices::PdfOutputContext>& pdf) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardA3b);
+    pdf->setOutputIntentFile("/usr/share/color/icc/sRGB.icc", "sRGB");
+    pdf->setMaxAttachmentSize(16 << 20);                     // 64 MiB unless set
+    pdf->attachFile("invoice.xml", "text/xml", "Invoice data", Devices::PdfRelationshipAlternative);
+    // README end
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToRGB));
+    page->startDocument();
+    drawLetter(*page, Letter{"Invoice", ""});
+    page->endDocument();
+}
+
 void logSink() {
     // README begin
     Core::Log::setSink([](Core::Log::Level level, const Core::String& line) {

@@ -11,6 +11,8 @@
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
 
+#include "devices/pdf/PdfOutputContext.h"
+
 #include <string>
 #include <vector>
 
@@ -38,6 +40,23 @@ void variableData(const Core::SmartPtr<Drawing::RenderContext>& page,
 void pdfOutput(const Core::ByteArray& profileBytes,
                const Core::SmartPtr<Drawing::BookmarkNode>& chapter,
                const Drawing::ImageFilter& filter);
+/// A recipient of the mailing example.
+struct Letter {
+    Core::String recipientId;
+    Core::String postcode;
+};
+/// One page of `letter`.
+void drawLetter(Drawing::RenderContext& page, const Letter& letter);
+/// "PDF standards": writes press.pdf (PDF/X-4, one page) in the current folder.
+void pdfX4();
+/// "PDF standards": the mailing as PDF/VT-1 on `pdf`, one record per letter.
+void pdfVt1(const Core::SmartPtr<Devices::PdfOutputContext>& pdf,
+            const std::string& cmykProfile,
+            const std::vector<Letter>& letters);
+/// "PDF standards": one page of PDF/A-2b on `pdf`.
+void pdfA2b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
+/// "PDF standards": one page of PDF/A-3b on `pdf` with invoice.xml of the current folder.
+void pdfA3b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
 

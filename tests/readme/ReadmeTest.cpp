@@ -316,6 +316,32 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
     EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
 }
 
+// The standards' examples write files the preflight passes.
+TEST(Readme, StandardExamplesPassThePreflight) {
+    const std::string cmyk = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+    ASSERT_FALSE(readFile(cmyk.c_str()).empty()) << "no CMYK profile of Ghostscript's";
+    ExampleFolder folder("standards");
+    std::ofstream("invoice.xml") << "<?xml version=\"1.0\"?><invoice total=\"12.50\"/>";
+    ReadmeExamples::pdfX4();
+    SmartPtr<Devices::PdfOutputContext> mailing = new Devices::PdfOutputContext("mailing.pdf");
+    ReadmeExamples::pdfVt1(mailing, cmyk, {{"R1", "4410"}, {"R2", "2281"}});
+    EXPECT_EQ(mailing->getRecordCount(), 2);
+    ReadmeExamples::pdfA2b(new Devices::PdfOutputContext("statement.pdf"));
+    ReadmeExamples::pdfA3b(new Devices::PdfOutputContext("invoice.pdf"));
+    const std::pair<const char*, const char*> kFiles[] = {{"press.pdf", "PDF/X-4"},
+                                                          {"mailing.pdf", "PDF/VT-1"},
+                                                          {"statement.pdf", "PDF/A-2b"},
+                                                          {"invoice.pdf", "PDF/A-3b"}};
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.first);
+        const int status = std::system((std::string("/usr/bin/python3 '") +
+                                        DRAWING_PREFLIGHT_SCRIPT + "' --standard " + file.second +
+                                        " " + file.first + " >/dev/null")
+                                           .c_str());
+        EXPECT_EQ(status, 0);
+    }
+}
+
 TEST(Readme, TheLogSinkExampleReceivesInformationalLines) {
     const Core::Log::Level level = Core::Log::getMinimumLevel();
     ReadmeExamples::logSink();
