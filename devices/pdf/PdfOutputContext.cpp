@@ -7,6 +7,7 @@
 #include "devices/pdf/PdfOutputContext.h"
 
 #include "core/Encoder.h"
+#include "core/Log.h"
 #include "core/MD5MessageDigest.h"
 #include "drawing/document/BookmarkNode.h"
 #include "drawing/document/MediaObject.h"
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace Devices {
 
@@ -59,10 +61,26 @@ const int kPagesPerNode = 64;
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
+// True when the commands from `i` are a move, three lines and a close that trace an
+// axis-aligned rectangle starting along x: the subpath "x y w h re" stands for.
+bool isRectangleAt(const Drawing::Path& path, unsigned int i) {
+    if (path.getCommandCount() < 5 || i > path.getCommandCount() - 5) {
+        return false;
+    }
+    const Drawing::PathCommand& a = path.getCommandAt(i);
+    const Drawing::PathCommand& b = path.getCommandAt(i + 1);
+    const Drawing::PathCommand& c = path.getCommandAt(i + 2);
+    const Drawing::PathCommand& d = path.getCommandAt(i + 3);
+    return b.type == Drawing::PathCommandLineTo && c.type == Drawing::PathCommandLineTo &&
+           d.type == Drawing::PathCommandLineTo &&
+           path.getCommandAt(i + 4).type == Drawing::PathCommandClosePath && b.y == a.y &&
+           c.x == b.x && d.x == a.x && d.y == c.y && b.x != a.x && c.y != b.y;
+}
+
 bool appendPath(
     std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
     bool drawable = false;
-    auto point = [&](double x, double y) {
+    auto bound = [&](double x, double y) {
         PdfSyntax::checkCoordinate(x, operation);
         PdfSyntax::checkCoordinate(y, operation);
         if (!any) {
@@ -74,6 +92,9 @@ bool appendPath(
         box.x1 = std::max(box.x1, x);
         box.y0 = std::min(box.y0, y);
         box.y1 = std::max(box.y1, y);
+    };
+    auto point = [&](double x, double y) {
+        bound(x, y);
         PdfSyntax::appendNumberSpace(out, x);
         PdfSyntax::appendNumberSpace(out, y);
     };
@@ -82,6 +103,22 @@ bool appendPath(
         const Drawing::PathCommand& c = path.getCommandAt(i);
         switch (c.type) {
             case Drawing::PathCommandMoveTo:
+                if (isRectangleAt(path, i)) {
+                    // The same subpath, corner order included, as "re" spells it.
+                    const Drawing::PathCommand& opposite = path.getCommandAt(i + 2);
+                    for (unsigned int k = i; k < i + 4; ++k) {
+                        bound(path.getCommandAt(k).x, path.getCommandAt(k).y);
+                    }
+                    PdfSyntax::appendNumberSpace(out, c.x);
+                    PdfSyntax::appendNumberSpace(out, c.y);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.x) - c.x);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.y) - c.y);
+                    out += "re\n";
+                    open = true;
+                    drawable = true;
+                    i += 4;
+                    break;
+                }
                 point(c.x, c.y);
                 out += "m\n";
                 open = true;
@@ -167,6 +204,9 @@ struct PdfOutputContext::Shared : public Core::Object {
     };
     std::vector<Link> links;
     bool documentOpen = false;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<PdfOutputContext*> fragments;
+    AbandonedDocument abandoned = AbandonedDocumentKeep;
     int fragmentCount = 0;
     int placementCount = 0;
     int formCount = 0;
@@ -205,24 +245,48 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       pageWidth(0),
       pageHeight(0),
       formNumber(0),
-      writtenSize(0) {}
+      writtenSize(0) {
+    shared->fragments.insert(this);
+}
 
 PdfOutputContext::~PdfOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](PdfOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
-    // A document abandoned half-way (an exception on the way) still ends as a valid file with
-    // the pages completed; a page left open is dropped.
-    if (shared->pageObjects.empty()) {
+    // A document abandoned half-way (an exception on the way) ends as a valid file with the
+    // pages completed, a page left open dropped, unless asked to go; either way the log says.
+    const std::string pages = std::to_string(shared->pageObjects.size());
+    if (shared->pageObjects.empty() || shared->abandoned == AbandonedDocumentRemove) {
         dropDocument();
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is removed, with the " + pages +
+                                        " pages completed"));
         return;
     }
     try {
         finishDocument(true);
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is kept with the " + pages +
+                                        " pages completed"));
     } catch (const std::exception&) {
         // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
+}
+
+void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
+    requireRoot("setAbandonedDocument");
+    if (policy != AbandonedDocumentKeep && policy != AbandonedDocumentRemove) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    shared->abandoned = policy;
 }
 
 int PdfOutputContext::getOutputType() {
@@ -574,16 +638,17 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     if (cell == nullptr) {
         return std::string();
     }
-    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
-                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
     if (fragment->replaysOf(this).reaches) {
+        Internal::dropPaint(state, pattern);
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     const int form = formObject(*fragment);
     const PdfMatrix toPage = PdfMatrix(pattern.getMatrix()).then(toBase());
     if (!usable(toPage)) {
