@@ -80,6 +80,9 @@ NOT_CHECKED = (
     "PDF/VT encapsulation of XObjects and their scope hints",
 )
 
+# What reading an object can raise: a syntax error, or stream data its filters cannot decode.
+READ_ERRORS = (pikepdf.PdfError, getattr(pikepdf, "DataDecodingError", pikepdf.PdfError))
+
 FORBIDDEN_A_ACTIONS = {
     "/JavaScript", "/Launch", "/Sound", "/Movie", "/ResetForm", "/ImportData", "/Hide",
     "/SetOCGState", "/Rendition", "/Trans", "/GoTo3DView",
@@ -170,7 +173,7 @@ class Check:
             self.add("xmp", "catalog", "the metadata stream is filtered")
         try:
             root = etree.fromstring(stream.read_bytes())
-        except (etree.XMLSyntaxError, pikepdf.PdfError) as error:
+        except (etree.XMLSyntaxError, *READ_ERRORS) as error:
             self.add("xmp", "catalog", f"the XMP is not well-formed XML: {error}")
             return
         self.xmp = root
@@ -260,7 +263,11 @@ class Check:
         if not isinstance(profile, pikepdf.Stream):
             self.add("output-intent", "output intent", "no embedded DestOutputProfile")
             return
-        data = profile.read_bytes()
+        try:
+            data = profile.read_bytes()
+        except READ_ERRORS as error:
+            self.add("output-intent", "output intent", f"the profile cannot be read: {error}")
+            return
         if len(data) < 128 or data[36:40] != b"acsp":
             self.add("output-intent", "output intent", "the profile is not an ICC profile")
             return
@@ -367,7 +374,7 @@ class Check:
     def check_content(self, holder, where):
         try:
             instructions = pikepdf.parse_content_stream(holder)
-        except pikepdf.PdfError as error:
+        except READ_ERRORS as error:
             self.add("content", where, f"unreadable content: {error}")
             return
         for instruction in instructions:
@@ -680,7 +687,7 @@ def main(argv=None):
     for path in options.files:
         try:
             findings = preflight(path, options.standard)
-        except (OSError, pikepdf.PdfError) as error:
+        except (OSError, *READ_ERRORS) as error:
             print(f"{path}: cannot be read: {error}", file=sys.stderr)
             status = 2
             continue
