@@ -154,7 +154,26 @@ void bindBitmap(py::module_& m) {
     py::class_<Bitmap, SmartPtr<Bitmap>>(
         m, "Bitmap",
         "Pixels in a colour space: interleaved 8-bit channels, or packed bits for monochrome. "
-        "numpy.asarray(bitmap) is a read-only view of them, without a copy.")
+        "numpy.asarray(bitmap) and memoryview(bitmap) are read-only views of them, without a "
+        "copy.",
+        py::buffer_protocol())
+        .def_buffer([](const Bitmap& bitmap) {
+            // The same shape as to_array(): (height, width, channels), or the packed rows.
+            const Size size = bitmap.getSize();
+            const std::size_t bytes = bitmap.getBuffer().getByteCount();
+            const py::ssize_t rows = size.height;
+            const py::ssize_t rowBytes = rows > 0 ? static_cast<py::ssize_t>(bytes) / rows : 0;
+            const py::ssize_t channels = bitmap.getChannelCount();
+            void* data = bytes > 0 ? const_cast<uint8_t*>(bitmap.getBuffer().getPtr(0)) : nullptr;
+            const std::string format = py::format_descriptor<uint8_t>::format();
+            if (size.width > 0 && rowBytes == size.width * channels) {
+                return py::buffer_info(data, 1, format, 3,
+                                       {rows, py::ssize_t(size.width), channels},
+                                       {rowBytes, channels, py::ssize_t(1)}, true);
+            }
+            return py::buffer_info(data, 1, format, 2, {rows, rowBytes}, {rowBytes, py::ssize_t(1)},
+                                   true);
+        })
         .def(py::init(&bitmapFromArray), py::arg("pixels"), py::arg("space") = py::none(),
              "From a uint8 array (height, width[, channels]); the space defaults by channels: "
              "1 gray, 2 gray+alpha, 3 RGB, 4 RGB+alpha. The pixels are copied once.")

@@ -152,6 +152,9 @@ def test_arrays_in_and_out_share_or_copy_as_their_layout_allows():
     assert view.base is not None
     del bitmap
     assert np.array_equal(view, pixels)
+    # The buffer protocol gives the rows as they are stored, read-only.
+    rows = memoryview(dm.Bitmap(pixels))
+    assert rows.readonly and rows.shape == (5, 7, 3) and rows.tobytes() == pixels.tobytes()
     # Rows cut from a wider array (padded rows) are taken too.
     wide = np.zeros((5, 9, 3), np.uint8)
     wide[:, :7] = pixels
