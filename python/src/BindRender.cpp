@@ -91,22 +91,6 @@ Block scopeBlock(const Context& context, Make make) {
         [context, scope]() { locked(*context, [&](LockedRenderContext&) { scope->reset(); }); });
 }
 
-void requireFinite(std::initializer_list<float> values, const char* call) {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            throw py::value_error(std::string(call) + " takes finite numbers");
-        }
-    }
-}
-
-template <class T>
-const SmartPtr<T>& required(const SmartPtr<T>& object, const char* call) {
-    if (object.isNull()) {
-        throw py::type_error(std::string(call) + " needs an object, not None");
-    }
-    return object;
-}
-
 // How far text moves left of its anchor: none, its width or half of it. The width is the
 // shaped one (cached, so the device's own shaping of the run finds it again).
 float alignmentShift(LockedRenderContext& x,

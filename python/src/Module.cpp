@@ -7,6 +7,7 @@
 
 #include "Bindings.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace DrawingPython {
@@ -31,6 +32,14 @@ int checkedRange(int value, int low, int high, const char* what) {
                               " to " + std::to_string(high) + ", not " + std::to_string(value));
     }
     return value;
+}
+
+void requireFinite(std::initializer_list<float> values, const char* what) {
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            throw py::value_error(std::string(what) + " takes finite numbers");
+        }
+    }
 }
 
 void bindErrors(py::module_& m) {
