@@ -79,8 +79,8 @@ void bindBrushes(py::module_& m) {
     py::class_<SolidColorBrush, Brush, SmartPtr<SolidColorBrush>>(m, "SolidColorBrush",
                                                                   "One colour.")
         .def(py::init([](const SmartPtr<Color>& color, float opacity) {
-                 return SmartPtr<SolidColorBrush>(
-                     new SolidColorBrush(required(color, "SolidColorBrush"), checkedOpacity(opacity)));
+                 return SmartPtr<SolidColorBrush>(new SolidColorBrush(
+                     required(color, "SolidColorBrush"), checkedOpacity(opacity)));
              }),
              py::arg("color"), py::arg("opacity") = 1.0f)
         .def_property(
