@@ -74,7 +74,10 @@ using namespace Drawing;
 
 // What a form letter's static layer holds: rules, boxes, a logo path and lines of text under a
 // few state changes, 200 drawing calls in all.
-struct PageContent {
+struct FormPage {
+    static constexpr const char* kName = "page/200-static-calls";
+    static constexpr int kCalls = 200;
+
     SmartPtr<Brush> ink = new SolidColorBrush(new CMYKColor(0, 0, 0, 1));
     SmartPtr<Brush> tint = new SolidColorBrush(new RGBColor(230, 235, 245));
     SmartPtr<Stroke> rule = new Stroke(SmartPtr<Color>(new RGBColor(40, 40, 40)), 0.5f);
@@ -91,8 +94,6 @@ struct PageContent {
     }();
     Core::String line = "Thank you for your order; the items below leave our warehouse today.";
     Core::String title = "Order confirmation";
-
-    static constexpr int kCalls = 200;
 
     void draw(RenderContext& context) const {
         context.setTransform(Matrix(1, 0, 0, 1, 36, 36));
@@ -118,9 +119,77 @@ struct PageContent {
     }
 };
 
+// A statement's table, where text dominates: a transform, a band, an 11 pt bold title, four
+// small curved marks, then 30 rows of a hairline, three text runs of 12 to 35 characters with
+// a target width, a tiny ellipse and a row rectangle under that stroke, and eight rules. With
+// its state calls, 200 calls, 91 of them text.
+struct TablePage {
+    static constexpr const char* kName = "page/text-table";
+    static constexpr int kCalls = 200;
+
+    SmartPtr<Brush> ink = new SolidColorBrush(new CMYKColor(0, 0, 0, 1));
+    SmartPtr<Brush> band = new SolidColorBrush(new CMYKColor(0.1f, 0.05f, 0, 0));
+    SmartPtr<Stroke> hairline = new Stroke(SmartPtr<Color>(new GrayScaleColor(120)), 0.25f);
+    SmartPtr<Font> bold = new Font("Heading Sans Bold", 11);
+    SmartPtr<Font> body = new Font("Body Sans", 8);
+    SmartPtr<Path> mark = [] {
+        SmartPtr<Path> path = new Path();
+        path->add(PathCommand::moveTo(0, 0));
+        path->add(PathCommand::curveTo(2, 4, 6, 4, 8, 0));
+        path->add(PathCommand::curveTo(6, -4, 2, -4, 0, 0));
+        path->add(PathCommand::closePath());
+        return path;
+    }();
+    Core::String title = "Statement of account";
+    std::vector<Core::String> cells = [] {
+        static const char* const items[] = {"Standing order",         "Card payment, station",
+                                            "Transfer from savings",  "Interest for the quarter",
+                                            "Direct debit, insurance", "Cash withdrawal at the branch"};
+        std::vector<Core::String> texts;
+        for (int row = 0; row < 30; ++row) {
+            char date[16];
+            std::snprintf(date, sizeof date, "2026-%02d-%02d ref", row % 12 + 1, row % 28 + 1);
+            char amount[24];
+            std::snprintf(amount, sizeof amount, "%d.%02d EUR", 17 + row * 131, row * 7 % 100);
+            texts.emplace_back(date);
+            texts.emplace_back(Core::String(items[row % 6]) + " " + Core::String(amount));
+            texts.emplace_back(amount);
+        }
+        return texts;
+    }();
+
+    void draw(RenderContext& context) const {
+        context.setTransform(Matrix(1, 0, 0, 1, 36, 48));
+        context.setFill(band);
+        context.drawRectangle(0, 0, 523, 28, 0, 0);
+        context.setFill(ink);
+        context.setFont(bold);
+        context.drawText(title, title.length(), 8, 18, 300, false);
+        for (int i = 0; i < 4; ++i) {
+            context.drawPath(mark);
+        }
+        context.setStroke(hairline);
+        context.setFont(body);
+        for (int row = 0; row < 30; ++row) {
+            const float y = 40 + row * 14.0f;
+            context.drawLine(0, y + 12, 523, y + 12);
+            for (int column = 0; column < 3; ++column) {
+                const Core::String& text = cells[static_cast<std::size_t>(row * 3 + column)];
+                context.drawText(text, text.length(), column * 180.0f, y + 9, 170, false);
+            }
+            context.drawEllipse(515, y + 4, 518, y + 7);
+            context.drawRectangle(0, y, 523, 12, 0, 0);
+        }
+        for (int i = 0; i < 8; ++i) {
+            context.drawLine(0, 470 + i * 4.0f, 523, 470 + i * 4.0f);
+        }
+    }
+};
+
 // One page as the layout engine draws it: directly, or in variable-data mode with all of it
 // static content.
-void drawPage(RenderContext& context, const PageContent& content, bool variableData) {
+template <class Content>
+void drawPage(RenderContext& context, const Content& content, bool variableData) {
     context.startPage(SizeF(595, 842));
     if (variableData) {
         const VDPContextScope staticContent(SmartPtr<RenderContext>(&context), VDPSwitchStatic);
@@ -132,6 +201,7 @@ void drawPage(RenderContext& context, const PageContent& content, bool variableD
 }
 
 // A render context over its own null device, with its own page objects.
+template <class Content>
 struct PageRig {
     explicit PageRig(bool variableData)
         : context(new RenderContext(new Bench::NullOutputContext(), ImageFilter())),
@@ -145,7 +215,7 @@ struct PageRig {
     ~PageRig() { context->endDocument(); }
     void page() { drawPage(*context, content, variableData); }
 
-    PageContent content;
+    Content content;
     SmartPtr<RenderContext> context;
     bool variableData;
 };
@@ -168,14 +238,15 @@ std::vector<int> threadCounts() {
     return counts;
 }
 
-void registerPages() {
+template <class Content>
+void registerPage() {
     const Bench::Work work{0, 0};
-    const char* group = "page/200-static-calls";
+    const char* group = Content::kName;
     for (const bool variableData : {false, true}) {
         const char* form = variableData ? "fast" : "direct";
         benchmark::RegisterBenchmark(
             (std::string(group) + "/" + form).c_str(), [=](benchmark::State& state) {
-                PageRig rig(variableData);
+                PageRig<Content> rig(variableData);
                 rig.page();
                 const std::size_t before = allocationCount;
                 Bench::measure(state, group, form, work, [&] { rig.page(); });
@@ -188,12 +259,16 @@ void registerPages() {
                     state.counters["layers reused"] = static_cast<double>(layers.layersReused);
                 }
                 state.counters["calls/s"] = benchmark::Counter(
-                    static_cast<double>(PageContent::kCalls) *
-                        static_cast<double>(state.iterations()),
+                    static_cast<double>(Content::kCalls) * static_cast<double>(state.iterations()),
                     benchmark::Counter::kIsRate);
             });
     }
     Bench::setGoal(group, "direct", 1.0 / 1.5);
+}
+
+void registerPages() {
+    registerPage<FormPage>();
+    registerPage<TablePage>();
 
     // Pages in parallel: every thread has its render context, device and page objects; the
     // colour spaces, settings and log are the process's.
@@ -202,7 +277,7 @@ void registerPages() {
             std::string("pages-in-parallel/") + (variableData ? "variable-data" : "direct");
         benchmark::RegisterBenchmark(name.c_str(),
                                      [=](benchmark::State& state) {
-                                         PageRig rig(variableData);
+                                         PageRig<FormPage> rig(variableData);
                                          const auto start = std::chrono::steady_clock::now();
                                          for (auto _ : state) {
                                              rig.page();

@@ -22,7 +22,8 @@ const int kCompressionLevel = 6;
 
 PdfWriter::PdfWriter(std::ostream& newOut,
                      const std::string& newOutputName,
-                     const Internal::PendingFile* newFile)
+                     const Internal::PendingFile* newFile,
+                     const char* version)
     : out(newOut),
       outputName(newOutputName),
       file(newFile),
@@ -32,7 +33,7 @@ PdfWriter::PdfWriter(std::ostream& newOut,
       finished(false) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
-    put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+    put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 
@@ -134,17 +135,21 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
-    return deflate(data, kCompressionLevel);
+    return deflate(data.data(), data.size(), kCompressionLevel);
 }
 
 std::string PdfWriter::deflate(const std::string& data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    return deflate(data.data(), data.size(), level);
+}
+
+std::string PdfWriter::deflate(const char* data, std::size_t dataSize, int level) {
+    uLongf size = compressBound(static_cast<uLong>(dataSize));
     std::string packed(size, '\0');
-    const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                                 reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size()), level);
+    const int status =
+        compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data),
+                  static_cast<uLong>(dataSize), level);
     if (status != Z_OK) {
-        DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
+        DEVICES_FAIL("deflating a stream of " + std::to_string(dataSize) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",
                      kSource);
     }

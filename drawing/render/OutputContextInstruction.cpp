@@ -20,6 +20,7 @@
 #include <cstring>
 #include <typeinfo>
 #include <utility>
+#include <vector>
 
 namespace Drawing {
 
@@ -62,18 +63,7 @@ public:
         const std::u16string& units = text.units16();
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
         // The units are in digest order already.
-        const uint8_t* bytes = reinterpret_cast<const uint8_t*>(units.data());
-        std::size_t count = units.size() * 2;
-        while (count != 0) {
-            if (used == kCapacity) {
-                flush();
-            }
-            const std::size_t run = std::min(count, kCapacity - used);
-            std::memcpy(buffer + used, bytes, run);
-            used += run;
-            bytes += run;
-            count -= run;
-        }
+        putBytes(reinterpret_cast<const uint8_t*>(units.data()), units.size() * 2);
 #else
         for (char16_t unit : units) {
             if (kCapacity - used < 2) {
@@ -84,6 +74,18 @@ public:
             used += 2;
         }
 #endif
+    }
+    void putBytes(const uint8_t* bytes, std::size_t count) {
+        while (count != 0) {
+            if (used == kCapacity) {
+                flush();
+            }
+            const std::size_t run = std::min(count, kCapacity - used);
+            std::memcpy(buffer + used, bytes, run);
+            used += run;
+            bytes += run;
+            count -= run;
+        }
     }
 
     void commit() {
@@ -146,6 +148,27 @@ private:
     StaticDigest& target;
     std::size_t mark;
     bool committed = false;
+};
+
+// Appends to a byte buffer: the state bytes a memo keeps.
+class VectorSink {
+public:
+    explicit VectorSink(std::vector<uint8_t>& target) : target(target) {}
+    void write(const uint8_t* bytes, std::size_t count) {
+        target.insert(target.end(), bytes, bytes + count);
+    }
+    void commit() {}
+
+private:
+    std::vector<uint8_t>& target;
+};
+
+// The page digest's writer, which takes the state's bytes from the memo when it holds them.
+class MemoWriter : public DigestWriter<StaticSink> {
+public:
+    MemoWriter(StaticDigest& target, StateDigestMemo& memo)
+        : DigestWriter<StaticSink>(target), memo(memo) {}
+    StateDigestMemo& memo;
 };
 
 template <class T>
@@ -310,6 +333,22 @@ void writeState(W& out, const GraphicsState& state) {
     }
 }
 
+// The memo's bytes are those the generic writer packs for the same values.
+void writeState(MemoWriter& out, const GraphicsState& state) {
+    const std::vector<uint8_t>* known = out.memo.find(state);
+    if (known == nullptr) {
+        std::vector<uint8_t>& packed = out.memo.startPacking();
+        {
+            DigestWriter<VectorSink> packer(packed);
+            writeState(packer, state);
+            packer.commit();
+        }
+        out.memo.remember(state);
+        known = &packed;
+    }
+    out.putBytes(known->data(), known->size());
+}
+
 // Class digests, each after the state digest. One writer per class serves both the digest of
 // `updateDigest` and the render context's page digest.
 
@@ -412,19 +451,23 @@ void digestWith(Target& target, const T& instruction) {
 }  // namespace
 
 template <class T>
-void internal::updateStaticDigest(StaticDigest& digest, const T& instruction) {
-    digestWith<StaticSink>(digest, instruction);
+void internal::updateStaticDigest(StaticDigest& digest,
+                                  StateDigestMemo& memo,
+                                  const T& instruction) {
+    MemoWriter out(digest, memo);
+    writeContent(out, instruction);
+    out.commit();
 }
 
-template void internal::updateStaticDigest(StaticDigest&, const LineInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const RectInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const EllipseInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const PathInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const TextInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const ImageInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const Object3DInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const MediaObjectInstruction&);
-template void internal::updateStaticDigest(StaticDigest&, const DocumentFragmentInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const LineInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const RectInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const EllipseInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const PathInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const TextInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const ImageInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const Object3DInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const MediaObjectInstruction&);
+template void internal::updateStaticDigest(StaticDigest&, StateDigestMemo&, const DocumentFragmentInstruction&);
 
 // OutputContextInstruction
 // ========================

@@ -17,6 +17,7 @@
 #include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/InstructionPool.h"
+#include "drawing/render/StateDigestMemo.h"
 #include "drawing/render/StaticDigest.h"
 #include "drawing/render/StaticLayerCache.h"
 #include "drawing/render/VDPFlag.h"
@@ -297,6 +298,8 @@ protected:
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> dynamicInstructions;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> staticInstructions;
     StaticDigest staticDigest;
+    /// The state bytes of the last instruction digested.
+    StateDigestMemo stateDigestMemo;
     /// The instructions of earlier pages, refilled by later ones.
     InstructionPool instructionPool;
     /// Pages in a row that built a new static layer, and whether that was warned about.

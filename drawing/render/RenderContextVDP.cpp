@@ -125,7 +125,7 @@ template <class T>
 void RenderContext::takeVDPBranch(T& instruction) {
     if (vdpMode == 1) {
         // The digest comes first: an instruction that cannot be digested is not recorded either.
-        internal::updateStaticDigest(staticDigest, instruction);
+        internal::updateStaticDigest(staticDigest, stateDigestMemo, instruction);
         staticInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
     } else if (useFragmentForDynamicContent()) {
         // Replaying the instruction is the fragment's state push and drawing call.

@@ -1,5 +1,3 @@
-#include "cms/ColorManager.h"
-
 #include "core/Exception.h"
 #include "drawing/color/SpotColorFunction.h"
 #include "drawing/paint/LinearGradientBrush.h"
@@ -8,6 +6,7 @@
 #include "drawing/render/RenderContext.h"
 
 #include "CmsTestSupport.h"
+#include "cms/ColorManager.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +31,8 @@ SmartPtr<Profile> press() {
 }
 
 // The press CMYK the engine gives for `values` from `source`, in [0, 1].
-std::vector<double> engineCMYK(const SmartPtr<Profile>& source, PixelLayout layout,
+std::vector<double> engineCMYK(const SmartPtr<Profile>& source,
+                               PixelLayout layout,
                                std::vector<double> values) {
     std::vector<double> out(4);
     Cms::Transform::create({source, press()}, kRelativeBPC, layout, Cms::PixelLayoutCMYKDouble)
@@ -89,7 +89,8 @@ TEST(ColorManagerColors, SpotColoursKeepTheirInk) {
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
     const ColorManager manager(press(), kRelativeBPC);
     const SmartPtr<Color> spot = new Drawing::SpotColor(
-        "House Blue", 0.6f, Drawing::SpotColorFunction::parseColorFunctionString("rgb(30, 60, 200)"));
+        "House Blue", 0.6f,
+        Drawing::SpotColorFunction::parseColorFunctionString("rgb(30, 60, 200)"));
     const SmartPtr<Color> converted = manager.convertColor(spot);
     const auto* result = dynamic_cast<const Drawing::SpotColor*>(converted.get());
     ASSERT_NE(result, nullptr);
@@ -128,9 +129,9 @@ TEST(ColorManagerColors, RefusesWhatCannotBeConverted) {
         }
     }
     const float nanValue[3] = {0.1f, std::numeric_limits<float>::quiet_NaN(), 0.3f};
-    EXPECT_THROW(manager.convertColor(new Drawing::ICCColor(3, nanValue,
-                                                            Profile::sRGB()->toColorSpace())),
-                 Core::Exception);
+    EXPECT_THROW(
+        manager.convertColor(new Drawing::ICCColor(3, nanValue, Profile::sRGB()->toColorSpace())),
+        Core::Exception);
     EXPECT_THROW(ColorManager(SmartPtr<Profile>(), kRelativeBPC), Core::NullPointerException);
 }
 
@@ -141,7 +142,7 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     const SmartPtr<ColorManager> manager = new ColorManager(press(), kRelativeBPC);
     Drawing::ImageFilter filter(Drawing::ImageFilter::ConvertToCMYK);
     filter.setColorManagement(manager);
-    Drawing::RenderContext context(SmartPtr<Drawing::IOutputContext>(), filter);
+    Drawing::RenderContext context{SmartPtr<Drawing::IOutputContext>(), filter};
     const std::vector<double> blue = engineCMYK(Profile::sRGB(), Cms::PixelLayoutRGBDouble,
                                                 {30 / 255.0, 60 / 255.0, 200 / 255.0});
 
@@ -161,8 +162,8 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     expectCMYK(gradient->getStops()[0].color, blue);
     expectCMYK(gradient->getStops()[1].color, {0, 0, 0, 1});
 
-    Drawing::RenderContext plain(SmartPtr<Drawing::IOutputContext>(),
-                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion));
+    Drawing::RenderContext plain{SmartPtr<Drawing::IOutputContext>(),
+                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion)};
     const SmartPtr<Color> rgb = new RGBColor(30, 60, 200);
     plain.setFill(new Drawing::SolidColorBrush(rgb));
     EXPECT_EQ(static_cast<Drawing::SolidColorBrush&>(*plain.getState().fill).getColor().get(),

@@ -11,7 +11,7 @@
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
 
-#include "fonts/TextShaper.h"
+#include "devices/pdf/PdfOutputContext.h"
 
 #include <string>
 #include <vector>
@@ -40,20 +40,39 @@ void variableData(const Core::SmartPtr<Drawing::RenderContext>& page,
 void pdfOutput(const Core::ByteArray& profileBytes,
                const Core::SmartPtr<Drawing::BookmarkNode>& chapter,
                const Drawing::ImageFilter& filter);
+/// A recipient of the mailing example.
+struct Letter {
+    Core::String recipientId;
+    Core::String postcode;
+};
+/// One page of `letter`.
+void drawLetter(Drawing::RenderContext& page, const Letter& letter);
+/// "PDF standards": writes press.pdf (PDF/X-4, one page) in the current folder.
+void pdfX4();
+/// "PDF standards": the mailing as PDF/VT-1 on `pdf`, one record per letter.
+void pdfVt1(const Core::SmartPtr<Devices::PdfOutputContext>& pdf,
+            const std::string& cmykProfile,
+            const std::vector<Letter>& letters);
+/// "PDF standards": one page of PDF/A-2b on `pdf`.
+void pdfA2b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
+/// "PDF standards": one page of PDF/A-3b on `pdf` with invoice.xml of the current folder.
+void pdfA3b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
-#ifdef DRAWING_README_HAVE_LAYOUT
-/// "Paragraphs": a justified German paragraph on `page`; returns where the next one starts.
-double paragraph(const Core::SmartPtr<Drawing::RenderContext>& page,
-                 const Drawing::Font& body,
-                 const Drawing::Font& bold,
-                 const Core::SmartPtr<Drawing::Brush>& black);
-#endif
-#ifdef DRAWING_README_HAVE_BARCODES
-/// "Barcodes": a Data Matrix and a four-state code in a spot ink on `context`.
+
+// The examples of the modules, built when the module is (DRAWING_README_HAVE_<MODULE>).
+
+/// "Paragraphs": a justified German paragraph on `page`.
+void justifiedParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                        const Drawing::Font& body,
+                        const Drawing::Font& bold,
+                        const Core::SmartPtr<Drawing::Brush>& black);
+/// "Colour management": reads photo.jpg and writes a page of letters.pdf through the press
+/// profile, in the current folder.
+void colorManagedJob();
+/// "Barcodes": a Data Matrix and an Intelligent Mail barcode on `context`.
 void barcodes(const Core::SmartPtr<Drawing::RenderContext>& context,
               const Core::SmartPtr<Drawing::SpotColorFunction>& inkFunction);
-#endif
 
 }  // namespace ReadmeExamples
 

@@ -188,6 +188,66 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
     }
 }
 
+// Brushes, strokes, colours and fonts change in place: a value changed between two calls
+// under the same state objects is a different page, however the state's bytes are reused.
+TEST(RenderContextVDP, ValuesChangedInPlaceBetweenCallsChangeTheDigest) {
+    struct Case {
+        const char* name;
+        std::function<void(Drawing::SolidColorBrush&, Drawing::Stroke&, Drawing::Font&)> change;
+    };
+    const Case kCases[] = {
+        {"fill colour replaced",
+         [](Drawing::SolidColorBrush& fill, Drawing::Stroke&, Drawing::Font&) {
+             fill.setColor(new Drawing::RGBColor(0, 0, 255));
+         }},
+        {"fill colour assigned",
+         [](Drawing::SolidColorBrush& fill, Drawing::Stroke&, Drawing::Font&) {
+             static_cast<Drawing::RGBColor&>(*fill.getColor()) = Drawing::RGBColor(1, 2, 3);
+         }},
+        {"fill opacity", [](Drawing::SolidColorBrush& fill, Drawing::Stroke&,
+                            Drawing::Font&) { fill.setOpacity(0.5f); }},
+        {"stroke opacity", [](Drawing::SolidColorBrush&, Drawing::Stroke& stroke,
+                              Drawing::Font&) { stroke.setOpacity(0.25f); }},
+        {"stroke brush",
+         [](Drawing::SolidColorBrush&, Drawing::Stroke& stroke, Drawing::Font&) {
+             stroke.setBrush(new Drawing::SolidColorBrush(new Drawing::CMYKColor(0, 1, 0, 0)));
+         }},
+        {"font family of the same length",
+         [](Drawing::SolidColorBrush&, Drawing::Stroke&, Drawing::Font& font) {
+             font.setFontFamily("Arimo");
+         }},
+        {"font size", [](Drawing::SolidColorBrush&, Drawing::Stroke&,
+                         Drawing::Font& font) { font.setFontSize(12); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        SmartPtr<Drawing::SolidColorBrush> fill = new Drawing::SolidColorBrush(
+            new Drawing::RGBColor(255, 0, 0));
+        SmartPtr<Drawing::Stroke> stroke =
+            new Drawing::Stroke(SmartPtr<Drawing::Color>(new Drawing::GrayScaleColor(9)), 1);
+        SmartPtr<Drawing::Font> font = new Drawing::Font("Arial", 10);
+        const auto content = [&](bool changed) {
+            return [&, changed](RenderContext& context) {
+                context.setFill(fill);
+                context.setStroke(stroke);
+                context.setFont(font);
+                context.drawText("Name", 4, 1, 2, 3, false);
+                if (changed) {
+                    c.change(*fill, *stroke, *font);
+                }
+                context.drawText("Name", 4, 1, 2, 3, false);
+            };
+        };
+        VDPRig rig;
+        rig.page(content(false));
+        rig.page(content(true));
+        EXPECT_EQ(rig.device->fragments().size(), 2u);
+        // Changed between pages: the next page's first call is not taken for the last one's.
+        rig.page(content(false));
+        EXPECT_EQ(rig.device->fragments().size(), 3u);
+    }
+}
+
 // Page procedures
 // ===============
 
