@@ -288,3 +288,27 @@ def test_colour_management_converts_to_the_press_profile(tmp_path):
     qpdf_check(path)
     with pytest.raises(dm.Error):
         dm.Profile.from_bytes(b"not a profile")
+
+
+def test_pdf_vt_records_and_standards_refusals(tmp_path):
+    path = tmp_path / "mailing.pdf"
+    device = dm.PdfDevice(path)
+    device.conformance = dm.PdfStandard.VT1
+    device.set_output_intent_file("/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                                  "Coated press")
+    page = dm.RenderContext(device, filter=dm.ImageFilter.parse("convert-to-cmyk()"))
+    page.set_property("Title", "Mailing")
+    with page.document():
+        for number in range(3):
+            with device.record(f"Customer {number:05d}", {"Name": f"Name {number}"}):
+                with page.page(595, 842):
+                    page.fill = dm.SolidColorBrush(dm.RGBColor(0, 0, 0))
+                    page.font = dm.Font(FONT, 12)
+                    page.draw_text(f"Dear customer {number}", 50, 100)
+        with pytest.raises(dm.Error, match="PDF/VT"):
+            with page.page(595, 842):  # a page outside any record
+                page.draw_line(0, 0, 10, 10)
+    assert device.record_count == 3
+    qpdf_check(path)
+    with pikepdf.open(path) as pdf:
+        assert "/DPartRoot" in pdf.Root and "/OutputIntents" in pdf.Root
