@@ -105,7 +105,7 @@ void bindPdf(py::module_& m) {
                 if (path.is_none()) {
                     return SmartPtr<PdfOutputContext>(new MemoryPdf());
                 }
-                const std::string file = py::str(path).cast<std::string>();
+                const std::string file = fsPath(path);
                 return SmartPtr<PdfOutputContext>(new PdfOutputContext(file));
             }),
             py::arg("path") = py::none(),
@@ -150,8 +150,7 @@ void bindSvg(py::module_& m) {
     py::class_<SvgOutputContext, IOutputContext, SmartPtr<SvgOutputContext>>(
         m, "SvgDevice", "One SVG file per page, or the pages' texts in memory.")
         .def(py::init([](py::object folder, const std::string& prefix, bool embed_fonts) {
-                 const std::string path =
-                     folder.is_none() ? std::string() : py::str(folder).cast<std::string>();
+                 const std::string path = folder.is_none() ? std::string() : fsPath(folder);
                  SmartPtr<SvgOutputContext> device(new SvgOutputContext(path, prefix));
                  device->setFontEmbedding(embed_fonts);
                  return device;
@@ -186,7 +185,7 @@ void bindCairo(py::module_& m) {
                 if (!(resolution > 0 && resolution <= 2400)) {
                     throw py::value_error("a resolution is above 0 and at most 2,400 dpi");
                 }
-                const std::string path = py::str(target).cast<std::string>();
+                const std::string path = fsPath(target);
                 return SmartPtr<CairoOutputContext>(new CairoOutputContext(kind, path, resolution));
             }),
             py::arg("target"), py::arg("format") = "pdf", py::arg("resolution") = 72.0f,

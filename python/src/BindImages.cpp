@@ -35,6 +35,10 @@ SmartPtr<ColorSpace> spaceFor(py::object space, int channels) {
         if (py::isinstance<ColorSpace>(space)) {
             return space.cast<SmartPtr<ColorSpace>>();
         }
+        if (!py::isinstance<ColorSpaceType>(space)) {
+            throw py::type_error("space is a ColorSpace or a ColorSpaceType, not " +
+                                 py::str(py::type::of(space).attr("__name__")).cast<std::string>());
+        }
         return ColorSpace::getShared(space.cast<ColorSpaceType>());
     }
     // Without a space the channel count decides, as image files do: gray, gray with alpha, RGB,
@@ -281,11 +285,12 @@ void bindImage(py::module_& m) {
 void bindCodecs(py::module_& m) {
     m.def(
         "open_image",
-        [](const Core::String& path, bool use_embedded_profile) {
+        [](const py::object& path, bool use_embedded_profile) {
             Codecs::ReadOptions options;
             options.useEmbeddedProfile = use_embedded_profile;
+            const Core::String file(fsPath(path));
             py::gil_scoped_release unlocked;
-            return SmartPtr<Image>(Codecs::ImageReader::open(path, options));
+            return SmartPtr<Image>(Codecs::ImageReader::open(file, options));
         },
         py::arg("path"), py::arg("use_embedded_profile") = true,
         "A PNG, JPEG, TIFF or GIF file; only its headers are read until it is drawn.");
@@ -298,14 +303,15 @@ void bindCodecs(py::module_& m) {
         py::arg("data"), py::arg("name") = Core::String(), "An image file held in bytes.");
     m.def(
         "save_bitmap",
-        [](const SmartPtr<Bitmap>& bitmap, const Core::String& path, float dpi) {
+        [](const SmartPtr<Bitmap>& bitmap, const py::object& path, float dpi) {
             if (bitmap.isNull()) {
                 throw py::type_error("save_bitmap needs a Bitmap, not None");
             }
             Codecs::EncodeOptions options;
             options.resolution = dpi;
+            const Core::String file(fsPath(path));
             py::gil_scoped_release unlocked;
-            Codecs::ImageWriter::save(*bitmap, path, options);
+            Codecs::ImageWriter::save(*bitmap, file, options);
         },
         py::arg("bitmap"), py::arg("path"), py::arg("dpi") = 0.0f,
         "Writes PNG, JPEG or TIFF, by the file's extension.");

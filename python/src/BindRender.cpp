@@ -186,13 +186,12 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
             py::arg("sx"), py::arg("sy"))
         .def(
             "rotate",
-            [](LockedRenderContext& x, float degrees, py::object centre) {
-                if (centre.is_none()) {
+            [](LockedRenderContext& x, float degrees, const std::optional<PointF>& centre) {
+                if (!centre) {
                     locked(x, [&](RenderContext& r) { r.addRotateTransform(degrees); });
                     return;
                 }
-                const PointF at = centre.cast<PointF>();
-                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, at); });
+                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, *centre); });
             },
             py::arg("degrees"), py::arg("centre") = py::none(),
             "Rotates by degrees, about a point when `centre` is given.")

@@ -130,6 +130,10 @@ int checkedRange(int value, int low, int high, const char* what);
 /// Throws ValueError saying that `what` takes finite numbers when one of `values` is not.
 void requireFinite(std::initializer_list<float> values, const char* what);
 
+/// The file system path of `path` (str or os.PathLike), as os.fspath gives it: TypeError for
+/// anything else, rather than a file named after a number.
+std::string fsPath(const py::object& path);
+
 /// `object`, or TypeError saying that `what` needs it when it is None.
 template <class T>
 const Core::SmartPtr<T>& required(const Core::SmartPtr<T>& object, const char* what) {

@@ -42,6 +42,14 @@ void requireFinite(std::initializer_list<float> values, const char* what) {
     }
 }
 
+std::string fsPath(const py::object& path) {
+    const py::object text = py::module_::import("os").attr("fspath")(path);
+    if (!py::isinstance<py::str>(text)) {
+        throw py::type_error("a path is text, not bytes");
+    }
+    return text.cast<std::string>();
+}
+
 void bindErrors(py::module_& m) {
     // Each error is also the built-in exception a Python caller would expect for its kind, so
     // `except ValueError` and `except drawingm.Error` both catch a null argument.

@@ -122,7 +122,7 @@ def test_text_is_shaped_and_measured():
 def test_images_from_files_and_arrays_convert(tmp_path):
     pixels = logo_array()
     Image.fromarray(pixels).save(tmp_path / "logo.png")
-    image = dm.open_image(str(tmp_path / "logo.png"))
+    image = dm.open_image(tmp_path / "logo.png")
     assert (image.width, image.height, image.format) == (24, 16, dm.ImageFormat.PNG)
     assert np.array_equal(np.asarray(image.bitmap()), pixels)
 
@@ -139,7 +139,7 @@ def test_images_from_files_and_arrays_convert(tmp_path):
     gray = dm.Bitmap(pixels).to_gray()
     dots = gray.to_monochrome(dithering=dm.Dithering.THRESHOLD)
     assert np.asarray(dots).shape == (16, 3)  # 24 pixels packed in 3 bytes a row
-    dm.save_bitmap(gray, str(tmp_path / "gray.png"))
+    dm.save_bitmap(gray, tmp_path / "gray.png")
     assert Image.open(tmp_path / "gray.png").mode == "L"
 
 
