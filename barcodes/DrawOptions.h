@@ -22,8 +22,8 @@ enum DrawMode : int32_t {
 /// A plain record. Brushes are handed to the render context as they are, so its colour
 /// conversion changes them in place, as for any fill.
 struct DrawOptions {
-    /// The paint of bars and text; null is black (gray 0). Spot colours and CMYK inks work
-    /// as for any fill.
+    /// The paint of bars and text; null is black, as RGB (0, 0, 0), which every colour filter
+    /// converts (to K alone in CMYK). Spot colours and CMYK inks work as for any fill.
     Core::SmartPtr<Drawing::Brush> brush;
     /// The paint of the whole symbol area with its quiet zones beneath the bars; null paints
     /// nothing there.

@@ -4,6 +4,8 @@
 
 #include "core/Exception.h"
 
+#include "barcodes/internal/ModuleGrid.h"
+#include "barcodes/internal/SymbolBody.h"
 #include "barcodes/internal/SymbologyRules.h"
 #include "barcodes/internal/TextChecks.h"
 
@@ -27,6 +29,8 @@ namespace {
 const char* const kSource = "Encoder";
 // Zint's vector output draws one module as two units at scale 1.
 constexpr double kUnitsPerModule = 2;
+// PDF417 rows are three modules high, the symbology's least and Zint's default.
+constexpr double kPdf417RowModules = 3;
 // Data Matrix sizes 25 to 30 are the rectangular ones, smallest first.
 constexpr int kFirstRectangularSize = 25;
 constexpr int kLastRectangularSize = 30;
@@ -132,6 +136,10 @@ float moduleWidthOf(const SymbologyRule& rule, const EncodeOptions& options) {
     return options.moduleWidth != 0 ? options.moduleWidth : rule.moduleWidth;
 }
 
+bool usesVectorLayout(const SymbologyRule& rule, const EncodeOptions& options) {
+    return rule.eanUpc || options.showText || options.bearerBars != BearerBarsNone;
+}
+
 // Sets the Zint symbol up; the data size is that of a single encoding attempt.
 void configure(zint_symbol& z,
                Symbology symbology,
@@ -144,11 +152,12 @@ void configure(zint_symbol& z,
     if (options.gs1 || symbology == SymbologyGS1_128) {
         z.input_mode = GS1_MODE;
     }
+    // Heights matter to Zint's own layout only; grid symbols are measured here.
     const float module = moduleWidthOf(rule, options);
     const float height = options.height != 0 ? options.height : rule.height;
-    if (height != 0) {
+    if (height != 0 && usesVectorLayout(rule, options)) {
         z.height = height / module;
-    } else if (!isTwoDimensional(symbology)) {
+    } else if (height == 0 && !isTwoDimensional(symbology)) {
         z.output_options |= COMPLIANT_HEIGHT;
     }
     if (options.quietZone < 0) {
@@ -170,6 +179,9 @@ void configure(zint_symbol& z,
     if (options.symbolSize != 0) {
         z.option_2 = options.symbolSize;
     }
+    if (symbology == SymbologyQRCode && options.mask >= 0) {
+        z.option_3 = (options.mask + 1) << 8;  // Zint's place for a chosen mask
+    }
     if (symbology == SymbologyDataMatrix && options.shape == DataMatrixShapeSquare) {
         z.option_3 = DM_SQUARE;
     }
@@ -182,32 +194,35 @@ void configure(zint_symbol& z,
     z.warn_level = WARN_FAIL_ALL;
 }
 
-int encodeOnce(zint_symbol& z, const std::string& data) {
-    return ZBarcode_Encode_and_Buffer_Vector(
-        &z, reinterpret_cast<const unsigned char*>(data.data()), static_cast<int>(data.size()), 0);
+int encodeOnce(zint_symbol& z, const std::string& data, bool vector) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data.data());
+    const int length = static_cast<int>(data.size());
+    return vector ? ZBarcode_Encode_and_Buffer_Vector(&z, bytes, length, 0)
+                  : ZBarcode_Encode(&z, bytes, length);
 }
 
-// A Zint rectangle in units, merged with the ones below it of the same column.
-struct UnitRect {
-    float x, y, width, height;
-};
-
-std::vector<UnitRect> mergedRects(const zint_vector& vector, bool rowsFirst) {
-    std::vector<UnitRect> rects;
+// Zint's vector output, for the codes whose layout is more than a grid: EAN/UPC guard bars
+// and add-ons, human-readable text, bearer bars. Its rectangles are runs of one row; those of
+// one column that touch vertically become one rectangle. Units are small integers and halves,
+// so the comparisons are exact.
+std::vector<internal::ModuleRect> vectorRectangles(const zint_vector& vector) {
+    std::vector<internal::ModuleRect> rects;
     for (const zint_vector_rect* r = vector.rectangles; r != nullptr; r = r->next) {
         if (r->colour == -1 || r->colour == 7) {  // foreground or black
-            rects.push_back(UnitRect{r->x, r->y, r->width, r->height});
+            rects.push_back(internal::ModuleRect{static_cast<float>(r->x / kUnitsPerModule),
+                                                 static_cast<float>(r->y / kUnitsPerModule),
+                                                 static_cast<float>(r->width / kUnitsPerModule),
+                                                 static_cast<float>(r->height / kUnitsPerModule)});
         }
     }
-    // Runs of one column that touch vertically become one rectangle (a four-state bar, the
-    // edge of a finder pattern); units are small integers, so the comparisons are exact.
-    std::sort(rects.begin(), rects.end(), [](const UnitRect& a, const UnitRect& b) {
-        return std::tie(a.x, a.width, a.y) < std::tie(b.x, b.width, b.y);
-    });
-    std::vector<UnitRect> merged;
-    for (const UnitRect& r : rects) {
+    std::sort(rects.begin(), rects.end(),
+              [](const internal::ModuleRect& a, const internal::ModuleRect& b) {
+                  return std::tie(a.x, a.width, a.y) < std::tie(b.x, b.width, b.y);
+              });
+    std::vector<internal::ModuleRect> merged;
+    for (const internal::ModuleRect& r : rects) {
         if (!merged.empty()) {
-            UnitRect& last = merged.back();
+            internal::ModuleRect& last = merged.back();
             if (last.x == r.x && last.width == r.width && last.y + last.height == r.y) {
                 last.height += r.height;
                 continue;
@@ -215,49 +230,153 @@ std::vector<UnitRect> mergedRects(const zint_vector& vector, bool rowsFirst) {
         }
         merged.push_back(r);
     }
-    // Reading order: bars from left to right, 2D codes row by row.
-    if (rowsFirst) {
-        std::sort(merged.begin(), merged.end(), [](const UnitRect& a, const UnitRect& b) {
-            return std::tie(a.y, a.x) < std::tie(b.y, b.x);
-        });
-    }
     return merged;
 }
 
-Symbol symbolFrom(const zint_symbol& z,
-                  Symbology symbology,
-                  const SymbologyRule& rule,
-                  const EncodeOptions& options) {
+// Bars in points from grid rectangles placed at the origin, `module` and `unitY` points a
+// column and a row unit.
+std::vector<SymbolBar> barsOf(const std::vector<internal::ModuleRect>& rects,
+                              double originX,
+                              double originY,
+                              double module,
+                              double unitY) {
+    std::vector<SymbolBar> bars;
+    bars.reserve(rects.size());
+    for (const internal::ModuleRect& r : rects) {
+        SymbolBar bar;
+        bar.x = static_cast<float>(originX + r.x * module);
+        bar.y = static_cast<float>(originY + r.y * unitY);
+        bar.width = static_cast<float>(r.width * module);
+        bar.height = static_cast<float>(r.height * unitY);
+        bars.push_back(bar);
+    }
+    return bars;
+}
+
+Symbol::Body vectorBody(const zint_symbol& z,
+                        Symbology symbology,
+                        const SymbologyRule& rule,
+                        const EncodeOptions& options) {
     const double module = moduleWidthOf(rule, options);
     const double scale = module / kUnitsPerModule;
     const double quiet = options.quietZone > 0 ? options.quietZone * module : 0;
-    const double quietY = isTwoDimensional(symbology) ? quiet : 0;
-    std::vector<SymbolBar> bars;
-    for (const UnitRect& r : mergedRects(*z.vector, isTwoDimensional(symbology))) {
-        SymbolBar bar;
-        bar.x = static_cast<float>(quiet + r.x * scale);
-        bar.y = static_cast<float>(quietY + r.y * scale);
-        bar.width = static_cast<float>(r.width * scale);
-        bar.height = static_cast<float>(r.height * scale);
-        bars.push_back(bar);
-    }
-    std::vector<SymbolText> texts;
+    Symbol::Body body;
+    const std::vector<internal::ModuleRect> rects = vectorRectangles(*z.vector);
+    body.bars = barsOf(rects, quiet, 0, module, module);
+    body.unitY = static_cast<float>(module);
+    body.outline = internal::rectangleOutline(rects);
+    body.originX = static_cast<float>(quiet);
     for (const zint_vector_string* s = z.vector->strings; s != nullptr; s = s->next) {
         SymbolText text;
         text.text.assign(reinterpret_cast<const char*>(s->text),
                          static_cast<std::size_t>(s->length));
         text.x = static_cast<float>(quiet + s->x * scale);
-        text.y = static_cast<float>(quietY + s->y * scale);
+        text.y = static_cast<float>(s->y * scale);
         text.size = static_cast<float>(s->fsize * scale);
         text.align = s->halign == 1   ? TextAlignLeft
                      : s->halign == 2 ? TextAlignRight
                                       : TextAlignCentre;
-        texts.push_back(std::move(text));
+        body.texts.push_back(std::move(text));
     }
-    const float width = static_cast<float>(z.vector->width * scale + 2 * quiet);
-    const float height = static_cast<float>(z.vector->height * scale + 2 * quietY);
-    return Symbol(symbology, static_cast<float>(module), width, height, z.rows, z.width,
-                  std::move(bars), std::move(texts));
+    body.width = static_cast<float>(z.vector->width * scale + 2 * quiet);
+    body.height = static_cast<float>(z.vector->height * scale);
+    (void)symbology;
+    return body;
+}
+
+// The row tops of a grid symbol in whole row units, so that every vertex lies on integers, and
+// the points a unit spans vertically.
+std::vector<float> rowTopsOf(const zint_symbol& z,
+                             Symbology symbology,
+                             const SymbologyRule& rule,
+                             const EncodeOptions& options,
+                             double module,
+                             double& unitY) {
+    std::vector<float> weights(static_cast<std::size_t>(z.rows), 1);
+    unitY = module;
+    const double height = options.height != 0 ? options.height : rule.height;
+    if (symbology == SymbologyPDF417) {
+        std::fill(weights.begin(), weights.end(), kPdf417RowModules);
+    } else if (!isTwoDimensional(symbology) && z.rows == 1) {
+        unitY = height;
+    } else if (isPostal(symbology) && z.rows == 3) {
+        // Ascender, tracker, descender.
+        weights = {rule.outerRows, rule.trackerRows, rule.outerRows};
+        unitY = height / (2 * rule.outerRows + rule.trackerRows);
+    } else if (isPostal(symbology) && z.rows == 2) {
+        // The part of a full bar above the short ones, and the short bars.
+        weights = {rule.outerRows, rule.trackerRows};
+        unitY = height / (rule.outerRows + rule.trackerRows);
+    }
+    std::vector<float> tops(static_cast<std::size_t>(z.rows) + 1, 0);
+    for (int r = 0; r < z.rows; ++r) {
+        tops[r + 1] = tops[r] + weights[r];
+    }
+    return tops;
+}
+
+Symbol::Body gridBody(const zint_symbol& z,
+                      Symbology symbology,
+                      const SymbologyRule& rule,
+                      const EncodeOptions& options) {
+    const double module = moduleWidthOf(rule, options);
+    internal::ModuleGrid grid;
+    grid.rows = z.rows;
+    grid.columns = z.width;
+    double unitY = module;
+    grid.rowTops = rowTopsOf(z, symbology, rule, options, module, unitY);
+    grid.dark.resize(static_cast<std::size_t>(z.rows) * z.width);
+    for (int r = 0; r < z.rows; ++r) {
+        const unsigned char* row = z.encoded_data[r];
+        for (int c = 0; c < z.width; ++c) {
+            grid.dark[static_cast<std::size_t>(r) * z.width + c] = (row[c >> 3] >> (c & 7)) & 1;
+        }
+    }
+    // Quiet zones: in modules as asked, else the symbology's own (postal ones in points).
+    double quietX = 0;
+    double quietY = 0;
+    if (options.quietZone >= 0) {
+        quietX = options.quietZone * module;
+        quietY = rule.linear ? 0 : quietX;
+    } else if (isPostal(symbology)) {
+        quietX = rule.quietX;
+        quietY = rule.quietY;
+    } else {
+        quietX = rule.quietX * module;
+        quietY = rule.quietY * module;
+    }
+    Symbol::Body body;
+    body.originX = static_cast<float>(quietX);
+    body.originY = static_cast<float>(quietY);
+    std::vector<internal::ModuleRect> rects = internal::gridRectangles(grid);
+    if (isTwoDimensional(symbology)) {
+        body.outline = internal::traceOutline(grid);
+    } else {
+        // Bars read from left to right; each is a rectangle of its own.
+        std::sort(rects.begin(), rects.end(),
+                  [](const internal::ModuleRect& a, const internal::ModuleRect& b) {
+                      return std::tie(a.x, a.y) < std::tie(b.x, b.y);
+                  });
+        body.outline = internal::rectangleOutline(rects);
+    }
+    body.bars = barsOf(rects, quietX, quietY, module, unitY);
+    body.unitY = static_cast<float>(unitY);
+    body.width = static_cast<float>(2 * quietX + z.width * module);
+    body.height = static_cast<float>(2 * quietY + grid.rowTops.back() * unitY);
+    return body;
+}
+
+Symbol::Body bodyFrom(const zint_symbol& z,
+                      Symbology symbology,
+                      const SymbologyRule& rule,
+                      const EncodeOptions& options) {
+    Symbol::Body body = usesVectorLayout(rule, options) ? vectorBody(z, symbology, rule, options)
+                                                        : gridBody(z, symbology, rule, options);
+    body.symbology = symbology;
+    body.moduleWidth = moduleWidthOf(rule, options);
+    body.rows = z.rows;
+    body.columns = z.width;
+    return body;
 }
 
 }  // namespace
@@ -349,9 +468,10 @@ Symbol Encoder::encode(Symbology symbology, const std::string& data, const Encod
         if (rectangular) {
             z->option_2 = size;
         }
-        result = encodeOnce(*z, input);
+        result = encodeOnce(*z, input, usesVectorLayout(rule, options));
         if (result == 0 || result == ZINT_WARN_USES_ECI) {
-            return symbolFrom(*z, symbology, rule, options);
+            return Symbol(
+                std::make_shared<const Symbol::Body>(bodyFrom(*z, symbology, rule, options)));
         }
         error = z->errtxt;
         if (result != ZINT_ERROR_TOO_LONG) {

@@ -40,6 +40,7 @@ std::string EncodingCache::keyOf(Symbology symbology,
     appendBytes(key, o.showText);
     appendBytes(key, o.errorCorrection);
     appendBytes(key, o.symbolSize);
+    appendBytes(key, o.mask);
     appendBytes(key, o.shape);
     appendBytes(key, o.gs1);
     appendBytes(key, o.encoding);

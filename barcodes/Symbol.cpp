@@ -12,6 +12,8 @@
 #include "drawing/render/VDPContextScope.h"
 #include "drawing/text/Font.h"
 
+#include "barcodes/internal/SymbolBody.h"
+
 #ifdef BARCODES_HAVE_FONTS
 #include "fonts/ShapedRun.h"
 #include "fonts/TextShaper.h"
@@ -46,6 +48,7 @@ public:
             translateY = m.getTranslateY();
         }
     }
+    bool isActive() const { return active; }
     double x(double user) const { return snap(user, scaleX, translateX); }
     double y(double user) const { return snap(user, scaleY, translateY); }
 
@@ -77,14 +80,6 @@ Edges edgesOf(const SymbolBar& bar, float x, float y, float reduction, const Pix
                  static_cast<float>(grid.y(y + bar.y)),
                  static_cast<float>(grid.x(x + bar.x + bar.width - half)),
                  static_cast<float>(grid.y(y + bar.y + bar.height))};
-}
-
-void addRectangle(Path& path, const Edges& e) {
-    path.add(PathCommand::moveTo(e.left, e.top));
-    path.add(PathCommand::lineTo(e.right, e.top));
-    path.add(PathCommand::lineTo(e.right, e.bottom));
-    path.add(PathCommand::lineTo(e.left, e.bottom));
-    path.add(PathCommand::closePath());
 }
 
 void checkFinite(float value, const char* what) {
@@ -128,28 +123,6 @@ void drawTexts(Drawing::RenderContext& context,
 }
 
 }  // namespace
-
-struct Symbol::Body {
-    Symbology symbology;
-    float moduleWidth;
-    float width;
-    float height;
-    int rows;
-    int columns;
-    std::vector<SymbolBar> bars;
-    std::vector<SymbolText> texts;
-};
-
-Symbol::Symbol(Symbology symbology,
-               float moduleWidth,
-               float width,
-               float height,
-               int rows,
-               int columns,
-               std::vector<SymbolBar> bars,
-               std::vector<SymbolText> texts)
-    : body(std::make_shared<const Body>(Body{symbology, moduleWidth, width, height, rows, columns,
-                                             std::move(bars), std::move(texts)})) {}
 
 namespace {
 
@@ -195,7 +168,9 @@ std::size_t Symbol::getMemorySize() const {
         return 0;
     }
     std::size_t bytes = sizeof(Body) + body->bars.capacity() * sizeof(SymbolBar) +
-                        body->texts.capacity() * sizeof(SymbolText);
+                        body->texts.capacity() * sizeof(SymbolText) +
+                        body->outline.points.capacity() * sizeof(internal::OutlinePoint) +
+                        body->outline.starts.capacity() * sizeof(uint32_t);
     for (const SymbolText& text : body->texts) {
         bytes += text.text.capacity();
     }
@@ -204,9 +179,25 @@ std::size_t Symbol::getMemorySize() const {
 
 SmartPtr<Path> Symbol::toPath(float x, float y) const {
     SmartPtr<Path> path(new Path());
-    const PixelGrid exact(Drawing::Matrix(), 0);
-    for (const SymbolBar& bar : getBars()) {
-        addRectangle(*path, edgesOf(bar, x, y, 0, exact));
+    if (!body) {
+        return path;
+    }
+    const internal::Outline& outline = body->outline;
+    const double ox = x + body->originX;
+    const double oy = y + body->originY;
+    const double module = body->moduleWidth;
+    const double unitY = body->unitY;
+    for (std::size_t c = 0; c < outline.starts.size(); ++c) {
+        const std::size_t first = outline.starts[c];
+        const std::size_t end =
+            c + 1 < outline.starts.size() ? outline.starts[c + 1] : outline.points.size();
+        for (std::size_t i = first; i < end; ++i) {
+            const internal::OutlinePoint& p = outline.points[i];
+            const float px = static_cast<float>(ox + p.x * module);
+            const float py = static_cast<float>(oy + p.y * unitY);
+            path->add(i == first ? PathCommand::moveTo(px, py) : PathCommand::lineTo(px, py));
+        }
+        path->add(PathCommand::closePath());
     }
     return path;
 }
@@ -249,7 +240,7 @@ void Symbol::draw(const SmartPtr<Drawing::RenderContext>& context,
     Drawing::RenderContext& target = *context;
     const SmartPtr<Drawing::Brush> ink =
         options.brush.isNull() ? SmartPtr<Drawing::Brush>(new Drawing::SolidColorBrush(
-                                     SmartPtr<Drawing::Color>(new Drawing::GrayScaleColor(0))))
+                                     SmartPtr<Drawing::Color>(new Drawing::RGBColor(0, 0, 0))))
                                : options.brush;
     target.setStroke(SmartPtr<Drawing::Stroke>());
     if (!options.background.isNull()) {
@@ -257,20 +248,59 @@ void Symbol::draw(const SmartPtr<Drawing::RenderContext>& context,
         target.drawRectangle(x, y, body->width, body->height, 0, 0);
     }
     target.setFill(ink);
+    drawShapes(context, x, y, options);
+    drawTexts(target, body->texts, x, y, options);
+}
+
+}  // namespace Barcodes
+
+namespace Barcodes {
+
+// The path is written in grid units from the symbol's origin under a transform that scales by
+// the module width (and the row unit): whole numbers where nothing moves the edges, which
+// devices write short and compress well. Moved edges (pixel grid, reduction) are worked out in
+// points, then mapped back.
+void Symbol::drawShapes(const SmartPtr<Drawing::RenderContext>& context,
+                        float x,
+                        float y,
+                        const DrawOptions& options) const {
+    Drawing::RenderContext& target = *context;
     const PixelGrid grid(target.getTransform(), options.pixelGrid);
-    if (options.mode == DrawModePath) {
-        SmartPtr<Path> path(new Path());
-        for (const SymbolBar& bar : body->bars) {
-            addRectangle(*path, edgesOf(bar, x, y, options.barWidthReduction, grid));
-        }
-        target.drawPath(path);
-    } else {
+    if (options.mode == DrawModeRectangles) {
         for (const SymbolBar& bar : body->bars) {
             const Edges e = edgesOf(bar, x, y, options.barWidthReduction, grid);
             target.drawRectangle(e.left, e.top, e.right - e.left, e.bottom - e.top, 0, 0);
         }
+        return;
     }
-    drawTexts(target, body->texts, x, y, options);
+    const internal::Outline& outline = body->outline;
+    const double module = body->moduleWidth;
+    const double unitY = body->unitY;
+    const double ox = static_cast<double>(x) + body->originX;
+    const double oy = static_cast<double>(y) + body->originY;
+    const double half = options.barWidthReduction / 2.0;
+    const bool exact = !grid.isActive() && half == 0;
+    SmartPtr<Path> path(new Path());
+    for (std::size_t c = 0; c < outline.starts.size(); ++c) {
+        const std::size_t first = outline.starts[c];
+        const std::size_t end =
+            c + 1 < outline.starts.size() ? outline.starts[c + 1] : outline.points.size();
+        for (std::size_t i = first; i < end; ++i) {
+            const internal::OutlinePoint& p = outline.points[i];
+            float u = p.x;
+            float v = p.y;
+            if (!exact) {
+                u = static_cast<float>((grid.x(ox + p.x * module + p.shift * half) - ox) / module);
+                v = static_cast<float>((grid.y(oy + p.y * unitY) - oy) / unitY);
+            }
+            path->add(i == first ? PathCommand::moveTo(u, v) : PathCommand::lineTo(u, v));
+        }
+        path->add(PathCommand::closePath());
+    }
+    Drawing::RenderContextScope scaled(context);
+    target.addTranslateTransform(static_cast<float>(ox), static_cast<float>(oy));
+    target.addScaleTransform(body->moduleWidth, body->unitY);
+    target.drawPath(path);
 }
 
 }  // namespace Barcodes

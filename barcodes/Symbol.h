@@ -13,12 +13,14 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Barcodes {
 
-/// One dark rectangle: a bar or a merged run of modules, in points from the symbol's top
-/// left corner (y grows downwards). No two rectangles of a symbol overlap.
+/// One dark rectangle: a bar or a run of modules merged with the same run in the rows below,
+/// in points from the symbol's top left corner (y grows downwards). No two rectangles of a
+/// symbol overlap.
 struct SymbolBar {
     float x = 0;
     float y = 0;
@@ -47,15 +49,6 @@ struct SymbolText {
 class Symbol {
 public:
     Symbol() = default;
-    /// Takes the geometry as `Encoder` makes it; `width` and `height` include quiet zones.
-    Symbol(Symbology symbology,
-           float moduleWidth,
-           float width,
-           float height,
-           int rows,
-           int columns,
-           std::vector<SymbolBar> bars,
-           std::vector<SymbolText> texts);
 
     bool isEmpty() const { return body == nullptr; }
     Symbology getSymbology() const;
@@ -73,8 +66,8 @@ public:
     /// Bytes the symbol holds, for cache budgets.
     std::size_t getMemorySize() const;
 
-    /// The dark rectangles as one path (one closed subpath each) with the symbol's top left
-    /// corner at (x, y), for the even-odd rule.
+    /// The dark areas as one path in points with the symbol's top left corner at (x, y), for
+    /// the even-odd rule: the outlines of 2D codes, a closed subpath per bar otherwise.
     Core::SmartPtr<Drawing::Path> toPath(float x, float y) const;
 
     /// Draws the symbol with its top left corner at (x, y) in user space, under the context's
@@ -86,8 +79,18 @@ public:
               float y,
               const DrawOptions& options = DrawOptions()) const;
 
-private:
+    /// The body copies share, made by `Encoder` (barcodes/internal/SymbolBody.h).
     struct Body;
+
+private:
+    friend class Encoder;
+    explicit Symbol(std::shared_ptr<const Body> newBody) : body(std::move(newBody)) {}
+
+    void drawShapes(const Core::SmartPtr<Drawing::RenderContext>& context,
+                    float x,
+                    float y,
+                    const DrawOptions& options) const;
+
     std::shared_ptr<const Body> body;
 };
 

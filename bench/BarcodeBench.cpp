@@ -43,18 +43,22 @@ std::string imbData(int page) {
     return "00270123456" + std::to_string(100000000 + page);
 }
 
-void runJob(bool codes, int pages, const std::string& path) {
+// `codes`: 0 none, 1 a QR Code and an Intelligent Mail barcode, 2 the same with the QR Code's
+// mask chosen by the caller instead of by eight trials.
+void runJob(int codes, int pages, const std::string& path) {
     Demo::LetterForm form;
     SmartPtr<Drawing::RenderContext> context(
         new Drawing::RenderContext(new Devices::PdfOutputContext(path), Drawing::ImageFilter()));
     context->enableVDP(0);
     context->startDocument();
     Barcodes::EncodingCache& cache = Barcodes::EncodingCache::shared();
+    Barcodes::EncodeOptions qr;
+    qr.mask = codes == 2 ? 2 : -1;
     for (int page = 0; page < pages; ++page) {
         context->startPage(Demo::LetterForm::getPageSize());
         form.drawLayers(context, page);
-        if (codes) {
-            cache.encode(Barcodes::SymbologyQRCode, qrData(page)).draw(context, 480, 690);
+        if (codes != 0) {
+            cache.encode(Barcodes::SymbologyQRCode, qrData(page), qr).draw(context, 480, 690);
             cache.encode(Barcodes::SymbologyIntelligentMail, imbData(page)).draw(context, 50, 222);
         }
         context->endPage();
@@ -64,11 +68,11 @@ void runJob(bool codes, int pages, const std::string& path) {
 
 void BM_VdpJob(benchmark::State& state) {
     Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
-    const bool codes = state.range(0) != 0;
+    const int codes = static_cast<int>(state.range(0));
     const int pages = static_cast<int>(state.range(1));
     const std::string path =
         (std::filesystem::temp_directory_path() /
-         (std::string("drawingm-bench-codes-") + (codes ? "on" : "off") + ".pdf"))
+         (std::string("drawingm-bench-codes-") + std::to_string(codes) + ".pdf"))
             .string();
     double seconds = 0;
     for (auto _ : state) {
@@ -76,18 +80,20 @@ void BM_VdpJob(benchmark::State& state) {
         runJob(codes, pages, path);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    JobResult& result = jobs()[codes ? 1 : 0];
+    JobResult& result = jobs()[codes];
     result.pagesPerSecond = pages * static_cast<double>(state.iterations()) / seconds;
     result.bytes = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
     state.counters["pages/s"] = result.pagesPerSecond;
     state.counters["file_KB"] = result.bytes / 1024;
     const auto plain = jobs().find(0);
-    if (codes && plain != jobs().end()) {
+    if (codes != 0 && plain != jobs().end()) {
         state.counters["x_without_codes"] = result.pagesPerSecond / plain->second.pagesPerSecond;
         state.counters["growth_B/page"] = (result.bytes - plain->second.bytes) / pages;
     }
-    state.SetLabel(codes ? "QR + Intelligent Mail per page" : "without codes");
+    state.SetLabel(codes == 0   ? "without codes"
+                   : codes == 1 ? "QR + Intelligent Mail per page"
+                                : "QR with a set mask + Intelligent Mail per page");
 }
 
 // The data sets of the encoding rows: a thousand distinct payloads each.
@@ -159,6 +165,7 @@ BENCHMARK(BM_VdpJob)
     ->ArgNames({"codes", "pages"})
     ->Args({0, 10000})
     ->Args({1, 10000})
+    ->Args({2, 10000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1);

@@ -1,8 +1,9 @@
 // PdfBench: the demo's variable-data letter job through the PDF device and through the Cairo
 // device's PDF output in the same run: pages per second and file size side by side, with the
-// PDF device's ratios to Cairo, and the PDF device's peak resident memory at 10,000 pages
-// against 1,000.
+// PDF device's ratios to Cairo, the PDF device's peak resident memory at 10,000 pages against
+// 1,000, and the same mailing as PDF/VT-1 against the plain PDF.
 #include "core/Log.h"
+#include "drawing/document/Metadata.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <string>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -158,8 +160,88 @@ void BM_PdfMemory(benchmark::State& state) {
     cache.setBudget(budget);
 }
 
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The mailing with colours converted to CMYK, as a plain PDF or as PDF/VT-1: a CMYK output
+// intent and each letter one record with its recipient and postcode.
+void runMailing(bool standard, int pages, const std::string& path) {
+    SmartPtr<Devices::PdfOutputContext> pdf(new Devices::PdfOutputContext(path));
+    if (standard) {
+        pdf->setConformance(Devices::PdfStandardVT1);
+        pdf->setOutputIntentFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc",
+                                 Core::String("ps_cmyk"));
+    }
+    Demo::LetterForm form;
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(SmartPtr<Drawing::IOutputContext>(pdf.get()),
+                                   Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK)));
+    context->enableVDP(0);
+    context->startDocument();
+    for (int page = 0; page < pages; ++page) {
+        if (standard) {
+            SmartPtr<Drawing::MetaDocumentPart> record(new Drawing::MetaDocumentPart(
+                Core::String(Demo::LetterForm::getRecipientId(page).c_str())));
+            record->addValue(Core::String("PostalCode"),
+                             Core::String(Demo::LetterForm::getPostcode(page).c_str()));
+            context->addMetadata(record);
+        }
+        context->startPage(Demo::LetterForm::getPageSize());
+        form.drawLayers(context, page);
+        context->endPage();
+        if (standard) {
+            context->addMetadata(SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
+        }
+    }
+    context->endDocument();
+}
+
+// Both jobs in every iteration, one after the other, so that the machine's load weighs on
+// them alike; the ratios are of their summed times.
+void BM_StandardMailing(benchmark::State& state) {
+    quietLog();
+    const int pages = static_cast<int>(state.range(0));
+    const std::string plainPath = outputPath("plain.pdf");
+    const std::string standardPath = outputPath("vt.pdf");
+    // The first job of the process opens the fonts and fills the shaper's cache; neither side
+    // pays for that here. Timed in the thread's CPU time, as the other ratios are.
+    runMailing(false, 20, plainPath);
+    double plainSeconds = 0;
+    double standardSeconds = 0;
+    bool standardFirst = false;
+    for (auto _ : state) {
+        for (int run = 0; run < 2; ++run) {
+            const bool standard = (run == 0) == standardFirst;
+            const double start = threadSeconds();
+            runMailing(standard, pages, standard ? standardPath : plainPath);
+            (standard ? standardSeconds : plainSeconds) += threadSeconds() - start;
+        }
+        standardFirst = !standardFirst;
+    }
+    const double plainBytes = static_cast<double>(std::filesystem::file_size(plainPath));
+    const double standardBytes = static_cast<double>(std::filesystem::file_size(standardPath));
+    std::filesystem::remove(plainPath);
+    std::filesystem::remove(standardPath);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["plain_pages/s"] = pages * iterations / plainSeconds;
+    state.counters["vt_pages/s"] = pages * iterations / standardSeconds;
+    state.counters["plain_KB"] = plainBytes / 1024;
+    state.counters["vt_KB"] = standardBytes / 1024;
+    state.counters["x_plain_time"] = standardSeconds / plainSeconds;
+    state.counters["of_plain_size"] = standardBytes / plainBytes;
+    state.SetLabel("PDF/VT-1 against no standard");
+}
+
 }  // namespace
 
+BENCHMARK(BM_StandardMailing)
+    ->ArgName("pages")
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(4);
 BENCHMARK(BM_LetterJob)
     ->ArgNames({"device", "pages"})
     ->Args({DeviceCairo, 1000})

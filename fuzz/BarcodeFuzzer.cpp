@@ -31,6 +31,7 @@ Barcodes::EncodeOptions options(Fuzz::Input& input, uint8_t flags) {
     o.bearerWidth = static_cast<int>(input.byte()) - 1;
     o.errorCorrection = static_cast<int>(input.byte()) - 2;
     o.symbolSize = static_cast<int>(input.byte()) - 1;
+    o.mask = (flags & 128) != 0 ? static_cast<int>(input.byte()) - 1 : -1;
     o.moduleWidth = size(input, 0.02f);
     o.height = size(input, 0.5f);
     const uint8_t quiet = input.byte();

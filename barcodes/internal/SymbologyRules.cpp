@@ -16,38 +16,50 @@ const char* const kSource = "Encoder";
 // Usual sizes: 10 mil for linear codes, 0.33 mm (EAN's nominal) for EAN/UPC, 0.5 mm for 2D
 // codes. USPS codes print 22 bars an inch, a bar and a space each; the Royal Mail, KIX and
 // Australia Post codes 0.56 mm bars at 1.12 mm pitch, within their 20 to 24 bars an inch.
+constexpr float kMillimetre = 72 / 25.4f;
 constexpr float kLinearModule = 0.72f;
-constexpr float kEanModule = 0.33f * 72 / 25.4f;
-constexpr float k2DModule = 0.5f * 72 / 25.4f;
+constexpr float kEanModule = 0.33f * kMillimetre;
+constexpr float k2DModule = 0.5f * kMillimetre;
 constexpr float kUspsModule = 72.0f / 44;
-constexpr float kFourStateModule = 0.56f * 72 / 25.4f;
+constexpr float kFourStateModule = 0.56f * kMillimetre;
 constexpr float kLinearHeight = 36;
+// Nominal full bar heights, split in small whole shares that keep the tracker and the short
+// bars within their standards: Intelligent Mail 0.145 in as three equal parts (a 0.048 in
+// tracker); the Royal Mail codes 5.03 mm as 3:2:3 (1.26 mm tracker), Australia Post 5 mm the
+// same way; POSTNET and PLANET 0.125 in with short bars of 2/5 (0.05 in).
 constexpr float kImbHeight = 0.145f * 72;
 constexpr float kPostnetHeight = 0.125f * 72;
-constexpr float kFourStateHeight = 5.2f * 72 / 25.4f;
+constexpr float kRoyalMailHeight = 5.03f * kMillimetre;
+constexpr float kAustraliaHeight = 5.0f * kMillimetre;
+// Clear zones of the postal standards: 1/8 inch beside USPS codes, 2 mm around the Royal Mail
+// ones, 6 mm beside Australia Post's.
+constexpr float kUspsQuietX = 0.125f * 72;
+constexpr float kUspsQuietY = 0.028f * 72;
+constexpr float kRoyalMailQuiet = 2 * kMillimetre;
+constexpr float kAustraliaQuietX = 6 * kMillimetre;
 
 // clang-format off
-//                         zint symbology      module           height          lin    ean    chk    bin    gs1
+//                         zint symbology      module            height             lin    ean    chk    bin    gs1    quietX            quietY           outer tracker
 const SymbologyRule kRules[kSymbologyCount] = {
-    /* Code128 */         {BARCODE_CODE128,    kLinearModule,    kLinearHeight,   true,  false, false, true,  false},
-    /* GS1_128 */         {BARCODE_GS1_128,    kLinearModule,    kLinearHeight,   true,  false, false, false, false},
-    /* Code39 */          {BARCODE_CODE39,     kLinearModule,    kLinearHeight,   true,  false, true,  false, false},
-    /* I2of5 */           {BARCODE_C25INTER,   kLinearModule,    kLinearHeight,   true,  false, true,  false, false},
-    /* EAN13 */           {BARCODE_EANX,       kEanModule,       0,               true,  true,  true,  false, false},
-    /* EAN8 */            {BARCODE_EANX,       kEanModule,       0,               true,  true,  true,  false, false},
-    /* UPCA */            {BARCODE_UPCA,       kEanModule,       0,               true,  true,  true,  false, false},
-    /* UPCE */            {BARCODE_UPCE,       kEanModule,       0,               true,  true,  true,  false, false},
-    /* QRCode */          {BARCODE_QRCODE,     k2DModule,        0,               false, false, false, true,  true},
-    /* DataMatrix */      {BARCODE_DATAMATRIX, k2DModule,        0,               false, false, false, true,  true},
-    /* PDF417 */          {BARCODE_PDF417,     k2DModule,        0,               false, false, false, true,  false},
-    /* Aztec */           {BARCODE_AZTEC,      k2DModule,        0,               false, false, false, true,  true},
-    /* IntelligentMail */ {BARCODE_USPS_IMAIL, kUspsModule,      kImbHeight,      false, false, false, false, false},
-    /* RoyalMail */       {BARCODE_RM4SCC,     kFourStateModule, kFourStateHeight, false, false, false, false, false},
-    /* Mailmark */        {BARCODE_MAILMARK,   kFourStateModule, kFourStateHeight, false, false, false, false, false},
-    /* AustraliaPost */   {BARCODE_AUSPOST,    kFourStateModule, kFourStateHeight, false, false, false, false, false},
-    /* KIX */             {BARCODE_KIX,        kFourStateModule, kFourStateHeight, false, false, false, false, false},
-    /* POSTNET */         {BARCODE_POSTNET,    kUspsModule,      kPostnetHeight,  false, false, false, false, false},
-    /* PLANET */          {BARCODE_PLANET,     kUspsModule,      kPostnetHeight,  false, false, false, false, false},
+    /* Code128 */         {BARCODE_CODE128,    kLinearModule,    kLinearHeight,     true,  false, false, true,  false, 10,               0,               0,     0},
+    /* GS1_128 */         {BARCODE_GS1_128,    kLinearModule,    kLinearHeight,     true,  false, false, false, false, 10,               0,               0,     0},
+    /* Code39 */          {BARCODE_CODE39,     kLinearModule,    kLinearHeight,     true,  false, true,  false, false, 10,               0,               0,     0},
+    /* I2of5 */           {BARCODE_C25INTER,   kLinearModule,    kLinearHeight,     true,  false, true,  false, false, 10,               0,               0,     0},
+    /* EAN13 */           {BARCODE_EANX,       kEanModule,       0,                 true,  true,  true,  false, false, 0,                0,               0,     0},
+    /* EAN8 */            {BARCODE_EANX,       kEanModule,       0,                 true,  true,  true,  false, false, 0,                0,               0,     0},
+    /* UPCA */            {BARCODE_UPCA,       kEanModule,       0,                 true,  true,  true,  false, false, 0,                0,               0,     0},
+    /* UPCE */            {BARCODE_UPCE,       kEanModule,       0,                 true,  true,  true,  false, false, 0,                0,               0,     0},
+    /* QRCode */          {BARCODE_QRCODE,     k2DModule,        0,                 false, false, false, true,  true,  4,                4,               0,     0},
+    /* DataMatrix */      {BARCODE_DATAMATRIX, k2DModule,        0,                 false, false, false, true,  true,  1,                1,               0,     0},
+    /* PDF417 */          {BARCODE_PDF417,     k2DModule,        0,                 false, false, false, true,  false, 2,                2,               0,     0},
+    /* Aztec */           {BARCODE_AZTEC,      k2DModule,        0,                 false, false, false, true,  true,  0,                0,               0,     0},
+    /* IntelligentMail */ {BARCODE_USPS_IMAIL, kUspsModule,      kImbHeight,        false, false, false, false, false, kUspsQuietX,      kUspsQuietY,     1,     1},
+    /* RoyalMail */       {BARCODE_RM4SCC,     kFourStateModule, kRoyalMailHeight,  false, false, false, false, false, kRoyalMailQuiet,  kRoyalMailQuiet, 3,     2},
+    /* Mailmark */        {BARCODE_MAILMARK,   kFourStateModule, kRoyalMailHeight,  false, false, false, false, false, kRoyalMailQuiet,  kRoyalMailQuiet, 3,     2},
+    /* AustraliaPost */   {BARCODE_AUSPOST,    kFourStateModule, kAustraliaHeight,  false, false, false, false, false, kAustraliaQuietX, kRoyalMailQuiet, 3,     2},
+    /* KIX */             {BARCODE_KIX,        kFourStateModule, kRoyalMailHeight,  false, false, false, false, false, kRoyalMailQuiet,  kRoyalMailQuiet, 3,     2},
+    /* POSTNET */         {BARCODE_POSTNET,    kUspsModule,      kPostnetHeight,    false, false, false, false, false, kUspsQuietX,      kUspsQuietY,     3,     2},
+    /* PLANET */          {BARCODE_PLANET,     kUspsModule,      kPostnetHeight,    false, false, false, false, false, kUspsQuietX,      kUspsQuietY,     3,     2},
 };
 // clang-format on
 
@@ -118,6 +130,10 @@ void checkSymbologyOptions(Symbology symbology, const EncodeOptions& o) {
     }
     checkApplies(symbology, symbology == SymbologyDataMatrix, o.shape != DataMatrixShapeAuto,
                  "shape");
+    checkApplies(symbology, symbology == SymbologyQRCode, o.mask >= 0, "mask");
+    if (o.mask > 7) {
+        refuse(symbology, "mask " + std::to_string(o.mask) + " is outside 0 to 7");
+    }
     checkIntRange(symbology, "shape", o.shape, DataMatrixShapeAuto, DataMatrixShapeRectangular);
 }
 

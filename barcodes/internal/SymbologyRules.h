@@ -23,6 +23,15 @@ struct SymbologyRule {
     bool checkDigit;
     bool binary;
     bool gs1;
+    /// Standard quiet zones, left and right and top and bottom: in modules, for postal codes
+    /// in points (their standards give them in inches and millimetres).
+    float quietX;
+    float quietY;
+    /// Postal codes: the full bar in shares: ascender and descender `outerRows` each and the
+    /// tracker `trackerRows` (four-state codes); POSTNET and PLANET: the part above the short
+    /// bars and the short bars.
+    float outerRows;
+    float trackerRows;
 };
 
 /// The rule of `symbology`; throws `Core::Exception` for a value outside the enumeration.

@@ -10,6 +10,7 @@
 #include "drawing/color/SpotColorFunction.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
@@ -72,6 +73,16 @@ std::string PdfColorSpaces::deviceSpace(int components) {
     }
 }
 
+bool PdfColorSpaces::allowsDeviceSpace(int components) const {
+    return conformance == nullptr || conformance->allowsDeviceColor(components);
+}
+
+void PdfColorSpaces::requireDeviceSpace(int components, const char* what) const {
+    if (!allowsDeviceSpace(components)) {
+        conformance->checkDeviceColor(components, what);
+    }
+}
+
 PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     PdfColor out;
     if (color.isNull()) {
@@ -81,10 +92,17 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
     if (auto* rgb = dynamic_cast<const Drawing::RGBColor*>(value)) {
         out.space = "/DeviceRGB";
         out.values = {rgb->getR() / 255.0, rgb->getG() / 255.0, rgb->getB() / 255.0};
+        if (!allowsDeviceSpace(3)) {
+            const std::string what = "the colour rgb(" + std::to_string(rgb->getR()) + ", " +
+                                     std::to_string(rgb->getG()) + ", " +
+                                     std::to_string(rgb->getB()) + ")";
+            requireDeviceSpace(3, what.c_str());
+        }
     } else if (auto* cmyk = dynamic_cast<const Drawing::CMYKColor*>(value)) {
         out.space = "/DeviceCMYK";
         out.values = {unit(cmyk->getC()), unit(cmyk->getM()), unit(cmyk->getY()),
                       unit(cmyk->getK())};
+        requireDeviceSpace(4, "a CMYK colour");
     } else if (auto* gray = dynamic_cast<const Drawing::GrayScaleColor*>(value)) {
         out.space = "/DeviceGray";
         out.values = {gray->getG() / 255.0};
@@ -120,6 +138,7 @@ PdfColor PdfColorSpaces::resolve(const SmartPtr<Drawing::Color>& color) {
         if (!Internal::toRgb(color, rgb)) {
             DEVICES_FAIL("a colour of this kind cannot be written", kSource);
         }
+        requireDeviceSpace(3, "a colour written through its RGB value");
         out.space = "/DeviceRGB";
         out.values = {rgb.r / 255.0, rgb.g / 255.0, rgb.b / 255.0};
     }
@@ -232,6 +251,8 @@ int PdfColorSpaces::separationSpace(const Drawing::SpotColor& spot) {
     std::string alternate;
     const std::string function = tintFunction(spot, alternate);
     const std::string inkName = spot.getColorName().toUTF8();
+    requireDeviceSpace(alternate == "/DeviceRGB" ? 3 : (alternate == "/DeviceCMYK" ? 4 : 1),
+                       ("the alternate space of spot ink '" + inkName + "'").c_str());
     const int object =
         writer.addObject("[/Separation " + PdfSyntax::name(inkName.empty() ? "Unnamed" : inkName) +
                          " " + alternate + " " + function + "]");
@@ -307,6 +328,7 @@ int PdfColorSpaces::indexedSpace(const Core::Vector<SmartPtr<Drawing::Color>>& p
         }
     }
     const std::string base = allCmyk ? "/DeviceCMYK" : (allGray ? "/DeviceGray" : "/DeviceRGB");
+    requireDeviceSpace(allCmyk ? 4 : (allGray ? 1 : 3), "an indexed palette");
     const std::string key = base + lookup;
     auto found = palettes.find(key);
     if (found != palettes.end()) {

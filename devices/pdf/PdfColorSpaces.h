@@ -22,6 +22,7 @@ class SpotColor;
 
 namespace Devices {
 
+class PdfConformance;
 class PdfResources;
 class PdfWriter;
 
@@ -61,12 +62,21 @@ public:
     int indexedSpace(const Core::Vector<Core::SmartPtr<Drawing::Color>>& palette);
     /// The device space of `components` components (1, 3 or 4), as a name.
     static std::string deviceSpace(int components);
+    /// The standard that decides which device spaces may be written; it must outlive this
+    /// object.
+    void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// True when the document's standard allows the device space of `components` components.
+    bool allowsDeviceSpace(int components) const;
+    /// Throws when the document's standard forbids the device space of `components`
+    /// components; `what` names the object that uses it.
+    void requireDeviceSpace(int components, const char* what) const;
 
 private:
     int separationSpace(const Drawing::SpotColor& spot);
     std::string tintFunction(const Drawing::SpotColor& spot, std::string& alternate);
 
     PdfWriter& writer;
+    const PdfConformance* conformance = nullptr;
     std::map<std::string, int> separations;
     // Profile key: the space object (0 when not embeddable) and the component count.
     std::map<std::string, std::pair<int, int>> profiles;

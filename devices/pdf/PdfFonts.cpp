@@ -8,6 +8,7 @@
 #include "core/String.h"
 
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
@@ -58,7 +59,48 @@ std::string fontName(const Core::String& postScriptName) {
     return out.empty() ? std::string("Font") : out;
 }
 
+uint32_t readBig(const Core::ByteArray& data, std::size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = (value << 8) | data[at + static_cast<std::size_t>(i)];
+    }
+    return value;
+}
+
 }  // namespace
+
+uint32_t PdfFonts::embeddingFlags(const Fonts::FontFace& face) {
+    const Core::ByteArray& data = face.getData();
+    std::size_t start = 0;
+    if (data.size() >= 12 && readBig(data, 0, 4) == 0x74746366) {  // 'ttcf'
+        const std::size_t entry = 12 + 4 * static_cast<std::size_t>(face.getIndex());
+        if (face.getIndex() < 0 || entry + 4 > data.size()) {
+            return 0;
+        }
+        start = readBig(data, entry, 4);
+    }
+    if (start + 12 > data.size()) {
+        return 0;
+    }
+    const std::size_t tables = readBig(data, start + 4, 2);
+    for (std::size_t i = 0; i < tables; ++i) {
+        const std::size_t record = start + 12 + 16 * i;
+        if (record + 16 > data.size()) {
+            return 0;
+        }
+        if (readBig(data, record, 4) == 0x4F532F32) {  // 'OS/2'
+            const std::size_t table = readBig(data, record + 8, 4);
+            return table + 10 <= data.size() ? readBig(data, table + 8, 2) : 0;
+        }
+    }
+    return 0;
+}
+
+bool PdfFonts::mayEmbed(const Fonts::FontFace& face) {
+    // Restricted licence embedding (2), and bitmap embedding only (0x200).
+    const uint32_t flags = embeddingFlags(face);
+    return (flags & 0x000F) != 0x0002 && (flags & 0x0200) == 0;
+}
 
 PdfFonts::PdfFonts(PdfWriter& newWriter) : writer(newWriter) {}
 
@@ -69,6 +111,14 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     auto found = entries.find(face->getKey());
     if (found != entries.end()) {
         return *found->second;
+    }
+    // A standard's file must carry its fonts, which a font's licence may forbid.
+    if (conformance != nullptr && conformance->getStandard() != PdfStandardNone &&
+        !mayEmbed(*face)) {
+        conformance->fail("drawText: the font " + face->getPostScriptName().toUTF8() +
+                          " may not be embedded (its licence flags are " +
+                          std::to_string(embeddingFlags(*face)) +
+                          "), and the file must carry every font it uses");
     }
     std::unique_ptr<Entry> made(new Entry(face));
     made->object = writer.reserve();
@@ -101,6 +151,12 @@ std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
                          kSource);
         }
         const SmartPtr<Fonts::FontFace>& face = run.getFaces()[g.face];
+        // Archives must not show the missing-glyph box: its look depends on the font.
+        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
+            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
+                              "' has no glyph in the font " + face->getPostScriptName().toUTF8() +
+                              ", and text may not show the missing glyph (.notdef)");
+        }
         Entry& font = entry(face);
         if (font.glyphs.insert(g.glyphId).second) {
             font.subsetter.addGlyph(g.glyphId, run.getClusterText(i));

@@ -18,6 +18,7 @@
 
 namespace Devices {
 
+class PdfConformance;
 class PdfResources;
 class PdfWriter;
 
@@ -39,6 +40,14 @@ public:
                         double y,
                         std::string& selectedFont,
                         PdfResources& resources);
+    /// The standard that decides whether text may show a missing glyph; it must outlive this
+    /// object.
+    void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// The embedding permissions a face states (its OS/2 table's fsType), 0 when it states none.
+    static uint32_t embeddingFlags(const Fonts::FontFace& face);
+    /// False when the face's licence forbids embedding it in a document: restricted licence
+    /// embedding, or bitmap embedding only.
+    static bool mayEmbed(const Fonts::FontFace& face);
     /// Writes every font used: subset, descriptor, widths and ToUnicode map. Throws
     /// `Core::Exception` when a face cannot be subset.
     void finish();
@@ -55,6 +64,7 @@ private:
     void writeFont(Entry& font);
 
     PdfWriter& writer;
+    const PdfConformance* conformance = nullptr;
     // By face key, in the order of first use.
     std::map<std::string, std::unique_ptr<Entry>> entries;
 };

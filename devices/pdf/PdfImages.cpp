@@ -164,6 +164,8 @@ int PdfImages::image(Drawing::Image& image) {
         if (bytes.size() > 0 &&
             Drawing::Image::getFormat(bytes.ptr(), static_cast<unsigned int>(bytes.size())) ==
                 Drawing::ImageFormatJPEG) {
+            colorSpaces.requireDeviceSpace(type == Drawing::ColorSpaceTypeRGB ? 3 : 1,
+                                           "a JPEG image");
             object = writer.addStream(
                 "/Type/XObject/Subtype/Image" + dimensions + "/ColorSpace " +
                     (type == Drawing::ColorSpaceTypeRGB ? "/DeviceRGB" : "/DeviceGray") +
@@ -223,6 +225,15 @@ int PdfImages::image(Drawing::Image& image) {
     const bool monochrome = type == Drawing::ColorSpaceTypeMonochrome;
     const bool alpha = !monochrome && colors != 0 && image.hasAlpha();
     std::string smask;
+    if (colors != 0 && (spaceText == "/DeviceRGB" || spaceText == "/DeviceCMYK")) {
+        if (!colorSpaces.allowsDeviceSpace(colors)) {
+            const std::string what = "an image of " + std::to_string(size.width) + " x " +
+                                     std::to_string(size.height) + " pixels";
+            colorSpaces.requireDeviceSpace(colors, what.c_str());
+        }
+    } else if (colors == 0 && object == 0) {
+        colorSpaces.requireDeviceSpace(3, "an image drawn through its RGB pixels");
+    }
     if (colors != 0) {
         if (alpha) {
             // Alpha is read as the BGRA form carries it, 255 opaque, as the other devices

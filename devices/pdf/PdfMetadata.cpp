@@ -9,12 +9,16 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <cmath>
 #include <ctime>
+#include <random>
 #include <set>
 
 namespace Devices {
@@ -122,13 +126,42 @@ PdfMetadata::PdfMetadata() {
     const std::string second = twoDigits(utc.tm_sec);
     pdfDate = "D:" + year + month + day + hour + minute + second + "Z";
     xmpDate = year + "-" + month + "-" + day + "T" + hour + ":" + minute + ":" + second + "Z";
+    // Two documents made in the same second, in this process or another, differ in the id.
+    static std::atomic<unsigned> counter(0);
+    std::random_device entropy;
+    const std::string seed =
+        pdfDate + std::to_string(counter++) + std::to_string(entropy()) + std::to_string(entropy());
+    Core::MD5MessageDigest digest;
+    digest.update(reinterpret_cast<const uint8_t*>(seed.data()), seed.size());
+    uint8_t bytes[16];
+    digest.digest(bytes);
+    // A version 4 (random) UUID.
+    bytes[6] = static_cast<uint8_t>((bytes[6] & 0x0F) | 0x40);
+    bytes[8] = static_cast<uint8_t>((bytes[8] & 0x3F) | 0x80);
+    std::string hex;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        hex += PdfSyntax::hex(bytes + i, 1);
+        if (i == 3 || i == 5 || i == 7 || i == 9) {
+            hex += '-';
+        }
+    }
+    for (char& c : hex) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    documentId = "uuid:" + hex;
+}
+
+void PdfMetadata::setDefaultTitle(const Core::String& title) {
+    if (values.count("Title") == 0) {
+        values["Title"] = PdfConformance::cleanText(title);
+    }
 }
 
 bool PdfMetadata::setProperty(const Core::String& name, const Core::String& newValue) {
     const std::string key = name.toUTF8();
     for (const char* known : kNames) {
         if (key == known) {
-            values[key] = newValue;
+            values[key] = PdfConformance::cleanText(newValue);
             return true;
         }
     }
@@ -157,8 +190,9 @@ std::string PdfMetadata::xmp() const {
         "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
         "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmlns:pdf=\"http://ns.adobe.com/pdf/1.3/\" "
-        "xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\">\n"
-        "<dc:format>application/pdf</dc:format>\n";
+        "xmlns:xmpRights=\"http://ns.adobe.com/xap/1.0/rights/\"" +
+        std::string(conformance != nullptr ? conformance->xmpNamespaces() : std::string()) +
+        ">\n<dc:format>application/pdf</dc:format>\n";
     if (values.count("Title") != 0) {
         out += "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + value("Title") +
                "</rdf:li></rdf:Alt></dc:title>\n";
@@ -180,6 +214,9 @@ std::string PdfMetadata::xmp() const {
     if (!usageTerms.empty()) {
         out += "<xmpRights:UsageTerms><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
                Internal::escapeXml(usageTerms) + "</rdf:li></rdf:Alt></xmpRights:UsageTerms>\n";
+    }
+    if (conformance != nullptr) {
+        out += conformance->xmpProperties(documentId, xmpDate);
     }
     out += "<pdf:Producer>DrawingM</pdf:Producer>\n<xmp:CreateDate>" + xmpDate +
            "</xmp:CreateDate>\n<xmp:ModifyDate>" + xmpDate + "</xmp:ModifyDate>\n" +
@@ -227,18 +264,24 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
                     PdfSyntax::reference(entry.last) + "/Count " + std::to_string(entry.count);
         }
         const int index = node.getPageIdx();
+        // Pages with a bleed have their trimmed page moved in by it.
+        const double bleed = conformance != nullptr ? conformance->getBleed() : 0;
         if (index >= 0 && static_cast<std::size_t>(index) < pages.size()) {
             // A destination off the page goes to its nearest edge (the widest page's, across),
             // and one that is not a number to the top left corner.
             const double height = pageHeights[static_cast<std::size_t>(index)];
-            const double x = node.getDestinationX();
-            const double y = height - node.getDestinationY();
-            const double clampedX = std::isfinite(x) ? std::min(std::max(x, 0.0), kMaxPageSide) : 0;
-            const double clampedY = std::isfinite(y) ? std::min(std::max(y, 0.0), height) : height;
+            const double x = node.getDestinationX() + bleed;
+            const double y = height + bleed - node.getDestinationY();
+            const double clampedX = std::isfinite(x) ? std::min(std::max(x, 0.0), kMaxPageSide + 2 * bleed) : bleed;
+            const double clampedY = std::isfinite(y) ? std::min(std::max(y, 0.0), height + 2 * bleed)
+                                                : height + bleed;
             item += "/Dest[" + PdfSyntax::reference(pages[static_cast<std::size_t>(index)]) +
                     "/XYZ " + PdfSyntax::number(clampedX) + " " + PdfSyntax::number(clampedY) +
                     " null]";
         } else if (!node.target.empty()) {
+            if (conformance != nullptr) {
+                conformance->checkAction("the outline entry '" + node.title.toUTF8() + "'");
+            }
             item += "/A<</S/URI/URI " + PdfSyntax::literal(node.target.toUTF8()) + ">>";
         }
         Internal::Rgb rgb;
@@ -262,12 +305,42 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
     return entries + "/Outlines " + PdfSyntax::reference(outlines) + "/PageMode/UseOutlines";
 }
 
+void PdfMetadata::checkOutline(std::size_t pageCount) const {
+    if (conformance == nullptr) {
+        return;
+    }
+    std::vector<std::pair<const BookmarkNode*, int>> stack;
+    for (const SmartPtr<BookmarkNode>& root : roots) {
+        stack.emplace_back(root.get(), 0);
+    }
+    std::set<const BookmarkNode*> seen;
+    while (!stack.empty()) {
+        const BookmarkNode* node = stack.back().first;
+        const int depth = stack.back().second;
+        stack.pop_back();
+        if (node == nullptr || depth > kMaxOutlineDepth || !seen.insert(node).second) {
+            continue;
+        }
+        const int index = node->getPageIdx();
+        if ((index < 0 || static_cast<std::size_t>(index) >= pageCount) && !node->target.empty()) {
+            conformance->checkAction("the outline entry '" + node->title.toUTF8() + "'");
+        }
+        for (std::size_t i = 0; i < node->children.size(); ++i) {
+            stack.emplace_back(node->children[i].get(), depth + 1);
+        }
+    }
+}
+
 int PdfMetadata::writeInfo(PdfWriter& writer) {
     std::string info = "<<";
     for (const auto& entry : values) {
         info += "/" + entry.first + " " + PdfSyntax::text(entry.second);
     }
-    info += "/Producer (DrawingM)/CreationDate (" + pdfDate + ")/ModDate (" + pdfDate + ")>>";
+    info += "/Producer (DrawingM)/CreationDate (" + pdfDate + ")/ModDate (" + pdfDate + ")";
+    if (conformance != nullptr) {
+        info += conformance->infoEntries();
+    }
+    info += ">>";
     return writer.addObject(info);
 }
 

@@ -14,6 +14,7 @@
 
 namespace Devices {
 
+class PdfConformance;
 class PdfWriter;
 
 /// Collects document metadata during the document and writes it at its end.
@@ -21,8 +22,14 @@ class PdfMetadata {
 public:
     PdfMetadata();
 
+    /// The standard whose identifiers, trapping state and bleed the metadata carries; it must
+    /// outlive this object.
+    void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
+    /// Keeps `title` as the "Title" when none was set.
+    void setDefaultTitle(const Core::String& title);
+
     /// Keeps `value` for "Title", "Author", "Subject", "Keywords" or "Creator"; false (and
-    /// nothing kept) for another name.
+    /// nothing kept) for another name. What XML cannot carry becomes U+FFFD, in both forms.
     bool setProperty(const Core::String& name, const Core::String& value);
     void setUsageTerms(const Core::String& terms);
     /// A root of the outline; null roots are ignored.
@@ -32,10 +39,15 @@ public:
     std::string writeCatalogEntries(PdfWriter& writer,
                                     const std::vector<int>& pages,
                                     const std::vector<float>& pageHeights);
+    /// Refuses, through the conformance, an outline entry that would be written as an action (a
+    /// target and no page among the `pageCount` pages), before anything of the end is written.
+    void checkOutline(std::size_t pageCount) const;
     /// Writes the information dictionary; returns its object number.
     int writeInfo(PdfWriter& writer);
     /// The file identifier: hexadecimal MD5 of the metadata, the creation time and `size`.
     std::string fileId(uint64_t size) const;
+    /// The creation time in the PDF date form ("D:YYYYMMDDHHmmSSZ").
+    const std::string& getPdfDate() const { return pdfDate; }
     /// The XMP packet of the values kept so far.
     std::string xmp() const;
 
@@ -48,6 +60,9 @@ private:
     // Creation time, in the PDF date form and the XMP form.
     std::string pdfDate;
     std::string xmpDate;
+    // "uuid:..." of this document, for the XMP media-management identifiers.
+    std::string documentId;
+    const PdfConformance* conformance = nullptr;
 };
 
 }  // namespace Devices

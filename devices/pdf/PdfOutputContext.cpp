@@ -27,6 +27,7 @@
 #include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfFonts.h"
 #include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfMatrix.h"
@@ -58,10 +59,26 @@ const int kPagesPerNode = 64;
 
 // Appends the operators of `path` and widens `box` over its points. Returns false when the
 // path has nothing to draw.
+// True when the commands from `i` are a move, three lines and a close that trace an
+// axis-aligned rectangle starting along x: the subpath "x y w h re" stands for.
+bool isRectangleAt(const Drawing::Path& path, unsigned int i) {
+    if (path.getCommandCount() < 5 || i > path.getCommandCount() - 5) {
+        return false;
+    }
+    const Drawing::PathCommand& a = path.getCommandAt(i);
+    const Drawing::PathCommand& b = path.getCommandAt(i + 1);
+    const Drawing::PathCommand& c = path.getCommandAt(i + 2);
+    const Drawing::PathCommand& d = path.getCommandAt(i + 3);
+    return b.type == Drawing::PathCommandLineTo && c.type == Drawing::PathCommandLineTo &&
+           d.type == Drawing::PathCommandLineTo &&
+           path.getCommandAt(i + 4).type == Drawing::PathCommandClosePath && b.y == a.y &&
+           c.x == b.x && d.x == a.x && d.y == c.y && b.x != a.x && c.y != b.y;
+}
+
 bool appendPath(
     std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
     bool drawable = false;
-    auto point = [&](double x, double y) {
+    auto bound = [&](double x, double y) {
         PdfSyntax::checkCoordinate(x, operation);
         PdfSyntax::checkCoordinate(y, operation);
         if (!any) {
@@ -73,6 +90,9 @@ bool appendPath(
         box.x1 = std::max(box.x1, x);
         box.y0 = std::min(box.y0, y);
         box.y1 = std::max(box.y1, y);
+    };
+    auto point = [&](double x, double y) {
+        bound(x, y);
         PdfSyntax::appendNumberSpace(out, x);
         PdfSyntax::appendNumberSpace(out, y);
     };
@@ -81,6 +101,22 @@ bool appendPath(
         const Drawing::PathCommand& c = path.getCommandAt(i);
         switch (c.type) {
             case Drawing::PathCommandMoveTo:
+                if (isRectangleAt(path, i)) {
+                    // The same subpath, corner order included, as "re" spells it.
+                    const Drawing::PathCommand& opposite = path.getCommandAt(i + 2);
+                    for (unsigned int k = i; k < i + 4; ++k) {
+                        bound(path.getCommandAt(k).x, path.getCommandAt(k).y);
+                    }
+                    PdfSyntax::appendNumberSpace(out, c.x);
+                    PdfSyntax::appendNumberSpace(out, c.y);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.x) - c.x);
+                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.y) - c.y);
+                    out += "re\n";
+                    open = true;
+                    drawable = true;
+                    i += 4;
+                    break;
+                }
                 point(c.x, c.y);
                 out += "m\n";
                 open = true;
@@ -115,15 +151,6 @@ bool appendPath(
         }
     }
     return drawable;
-}
-
-std::string boxText(double x0, double y0, double x1, double y1) {
-    std::string out = "[";
-    PdfSyntax::appendNumberSpace(out, x0);
-    PdfSyntax::appendNumberSpace(out, y0);
-    PdfSyntax::appendNumberSpace(out, x1);
-    PdfSyntax::appendNumber(out, y1);
-    return out + "]";
 }
 
 std::string matrixText(const PdfMatrix& m) {
@@ -178,9 +205,9 @@ struct PdfOutputContext::Shared : public Core::Object {
     int fragmentCount = 0;
     int placementCount = 0;
     int formCount = 0;
-    Core::ByteArray outputIntentProfile;
-    Core::String outputIntentCondition;
-    int outputIntentComponents = 0;
+    PdfConformance conformance;
+    std::unique_ptr<PdfDocumentParts> parts;
+    PdfAttachments attachments;
     PdfImageOptions imageOptions;
 };
 
@@ -227,7 +254,7 @@ PdfOutputContext::~PdfOutputContext() {
         return;
     }
     try {
-        finishDocument();
+        finishDocument(true);
     } catch (const std::exception&) {
         // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
@@ -260,23 +287,41 @@ void PdfOutputContext::startDocument() {
     if (shared->writer != nullptr) {
         DEVICES_FAIL("startDocument: this device already wrote its document", kSource);
     }
+    const PdfConformance& conformance = shared->conformance;
+    conformance.requireReady();
+    if (!shared->attachments.empty()) {
+        conformance.checkAttachment("startDocument");
+    }
     if (shared->out == nullptr) {
         shared->file.reset(new Internal::PendingFile(shared->path, "startDocument", kSource));
         shared->out = &shared->file->stream();
     }
-    shared->writer.reset(new PdfWriter(*shared->out, shared->path, shared->file.get()));
+    shared->writer.reset(new PdfWriter(*shared->out, shared->path, shared->file.get(),
+                                       conformance.pdfVersion()));
     shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
+    shared->colorSpaces->setConformance(conformance);
     shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
     shared->images.reset(
         new PdfImages(*shared->writer, *shared->colorSpaces, shared->imageOptions));
     shared->fonts.reset(new PdfFonts(*shared->writer));
+    shared->fonts->setConformance(conformance);
+    shared->parts.reset(new PdfDocumentParts(*shared->writer, conformance));
+    shared->metadata.setConformance(conformance);
+    if (conformance.getStandard() != PdfStandardNone) {
+        // Press files must carry a title; the file's name is the one the user knows it by.
+        const std::string stem = shared->file != nullptr
+                                     ? std::filesystem::path(shared->path).stem().string()
+                                     : std::string();
+        shared->metadata.setDefaultTitle(Core::String(stem.empty() ? "Untitled" : stem.c_str()));
+    }
     shared->catalog = shared->writer->reserve();
     shared->pages = shared->writer->reserve();
     shared->documentOpen = true;
 }
 
-void PdfOutputContext::finishDocument() {
+void PdfOutputContext::finishDocument(bool abandoned) {
     PdfWriter& writer = *shared->writer;
+    const std::string parts = shared->parts != nullptr ? shared->parts->finish(abandoned) : "";
     shared->documentOpen = false;
     shared->fonts->finish();
     closePageNode();
@@ -289,16 +334,8 @@ void PdfOutputContext::finishDocument() {
     std::string catalog = "<</Type/Catalog/Pages " + PdfSyntax::reference(shared->pages);
     catalog +=
         shared->metadata.writeCatalogEntries(writer, shared->pageObjects, shared->pageHeights);
-    if (shared->outputIntentProfile.size() > 0) {
-        const Core::ByteArray& profile = shared->outputIntentProfile;
-        const int stream = writer.addStream(
-            "/N " + std::to_string(shared->outputIntentComponents),
-            std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()), true);
-        catalog += "/OutputIntents[<</Type/OutputIntent/S/GTS_PDFX/OutputConditionIdentifier " +
-                   PdfSyntax::text(shared->outputIntentCondition) + "/Info " +
-                   PdfSyntax::text(shared->outputIntentCondition) + "/DestOutputProfile " +
-                   PdfSyntax::reference(stream) + ">>]";
-    }
+    catalog += shared->conformance.writeOutputIntents(writer) + parts +
+               shared->attachments.write(writer, shared->metadata.getPdfDate());
     writer.writeObject(shared->catalog, catalog + ">>");
     const int info = shared->metadata.writeInfo(writer);
     writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
@@ -346,7 +383,8 @@ void PdfOutputContext::endDocument() {
         DEVICES_FAIL("endDocument: the document has no page; a PDF needs one, so none was written",
                      kSource);
     }
-    finishDocument();
+    shared->metadata.checkOutline(shared->pageObjects.size());
+    finishDocument(false);
 }
 
 void PdfOutputContext::startPage(const Drawing::SizeF& size) {
@@ -358,6 +396,13 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
         DEVICES_FAIL("startPage: the previous page was not ended", kSource);
     }
     kLimits.checkPageSize("startPage", size, Internal::kMaxPdfPageSide);
+    const PdfConformance& conformance = shared->conformance;
+    pageBoxes = conformance.pageBoxes(size.width, size.height, Internal::kMaxPdfPageSide);
+    if (conformance.isPdfVT() && !shared->parts->isOpen()) {
+        conformance.fail("startPage: page " + std::to_string(shared->pageObjects.size() + 1) +
+                         " lies outside any record; open one with beginRecord (or a "
+                         "MetaDocumentPart) before its pages");
+    }
     pageOpen = true;
     pageWidth = size.width;
     pageHeight = size.height;
@@ -366,8 +411,10 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     patterns.clear();
     openMarkedContent = 0;
     written.reset();
-    // The library's pages run downwards from the top left corner.
-    content = "1 0 0 -1 0 " + PdfSyntax::number(pageHeight) + " cm\n";
+    // The library's pages run downwards from the top left corner of the trimmed page.
+    const double bleed = conformance.getBleed();
+    content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
+              " cm\n";
 }
 
 void PdfOutputContext::closeMarkedContent() {
@@ -391,22 +438,30 @@ void PdfOutputContext::endPage() {
     if (shared->openNode == 0) {
         shared->openNode = writer.reserve();
     }
-    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) +
-                       "/MediaBox" + boxText(0, 0, pageWidth, pageHeight) + "/TrimBox" +
-                       boxText(0, 0, pageWidth, pageHeight) + "/Resources" +
-                       resources.dictionary() + "/Contents " + PdfSyntax::reference(contents);
+    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) + pageBoxes +
+                       "/Resources" + resources.dictionary() + "/Contents " +
+                       PdfSyntax::reference(contents);
+    if (shared->parts->isOpen()) {
+        page += "/DPart " + PdfSyntax::reference(shared->parts->currentLeaf());
+    }
     if (!shared->links.empty()) {
+        const double bleed = shared->conformance.getBleed();
+        // Archives want every annotation printable.
+        const std::string flags = shared->conformance.isPdfA() ? "/F 4" : "";
         page += "/Annots[";
         for (const Shared::Link& link : shared->links) {
-            page += "<</Type/Annot/Subtype/Link/Rect" +
-                    boxText(link.box.x0, pageHeight - link.box.y1, link.box.x1,
-                            pageHeight - link.box.y0) +
+            page += "<</Type/Annot/Subtype/Link" + flags + "/Rect" +
+                    PdfSyntax::box(link.box.x0 + bleed, pageHeight + bleed - link.box.y1,
+                                   link.box.x1 + bleed, pageHeight + bleed - link.box.y0) +
                     "/Border[0 0 0]/A<</S/URI/URI " + PdfSyntax::literal(link.uri) + ">>>>";
         }
         page += "]";
         shared->links.clear();
     }
     const int object = writer.addObject(page + ">>");
+    if (shared->parts->isOpen()) {
+        shared->parts->addPage(object);
+    }
     shared->pageObjects.push_back(object);
     shared->pageHeights.push_back(static_cast<float>(pageHeight));
     shared->openKids += PdfSyntax::reference(object) + " ";
@@ -460,7 +515,8 @@ PdfMatrix PdfOutputContext::toBase() const {
     // space, or the fragment's own space.
     PdfMatrix base;
     if (root) {
-        base = PdfMatrix(1, 0, 0, -1, 0, pageHeight);
+        const double bleed = shared->conformance.getBleed();
+        base = PdfMatrix(1, 0, 0, -1, bleed, pageHeight + bleed);
     }
     return PdfMatrix(state.transform).then(base);
 }
@@ -537,7 +593,7 @@ std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradien
     PdfSyntax::appendNumberSpace(stream, box.y1 - box.y0);
     stream += "re f\n";
     const int form = shared->writer->addStream(
-        "/Type/XObject/Subtype/Form/BBox" + boxText(box.x0, box.y0, box.x1, box.y1) +
+        "/Type/XObject/Subtype/Form/BBox" + PdfSyntax::box(box.x0, box.y0, box.x1, box.y1) +
             "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
         stream, true);
     const int gs = shared->writer->addObject("<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " +
@@ -569,8 +625,8 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
         return std::string();
     }
     const std::string entries =
-        "/PatternType 1/PaintType 1/TilingType 1/BBox" + boxText(0, 0, width, height) + "/XStep " +
-        PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
+        "/PatternType 1/PaintType 1/TilingType 1/BBox" + PdfSyntax::box(0, 0, width, height) +
+        "/XStep " + PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
         matrixText(toPage) + "]/Resources<</XObject<</X0 " + PdfSyntax::reference(form) + ">>>>";
     auto found = patterns.find(entries);
     int object = 0;
@@ -631,8 +687,8 @@ std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, con
         return std::string();
     }
     const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
-                                boxText(0, 0, tiling.cellWidth, tiling.cellHeight) + "/XStep " +
-                                PdfSyntax::number(tiling.stepX) + "/YStep " +
+                                PdfSyntax::box(0, 0, tiling.cellWidth, tiling.cellHeight) +
+                                "/XStep " + PdfSyntax::number(tiling.stepX) + "/YStep " +
                                 PdfSyntax::number(tiling.stepY) + "/Matrix[" +
                                 matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
                                 PdfSyntax::reference(xobject) + ">>>>";
@@ -994,7 +1050,7 @@ int PdfOutputContext::formObject(PdfOutputContext& fragment) {
     }
     fragment.formNumber = shared->writer->addStream(
         "/Type/XObject/Subtype/Form/BBox" +
-            boxText(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
+            PdfSyntax::box(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
             fragment.resources.dictionary(),
         stream, true);
     fragment.writtenSize = fragment.content.size();
@@ -1070,6 +1126,10 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     if (metadata.isNull()) {
         return;
     }
+    if (auto* mark = dynamic_cast<const Drawing::MetaDocumentPart*>(metadata.get())) {
+        documentPart(*mark);
+        return;
+    }
     if (auto* watermark = dynamic_cast<const Drawing::MetaUsageRightsWatermark*>(metadata.get())) {
         shared->metadata.setUsageTerms(watermark->text);
         return;
@@ -1098,6 +1158,7 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
         first = false;
     }
     link.uri = navigation->params.name.toUTF8();
+    shared->conformance.checkAction("the link to " + link.uri);
     shared->links.push_back(std::move(link));
 }
 
@@ -1110,24 +1171,120 @@ void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,
                                        const Core::String& condition) {
     requireRoot("setOutputIntent");
-    const std::size_t size = profile.size();
-    if (size < 128 || profile[36] != 'a' || profile[37] != 'c' || profile[38] != 's' ||
-        profile[39] != 'p') {
-        DEVICES_FAIL("setOutputIntent: the profile of " + std::to_string(size) +
-                         " bytes is not an ICC profile",
+    shared->conformance.setOutputIntent(profile, condition);
+}
+
+void PdfOutputContext::requireBetweenPages(const char* operation) const {
+    requireRoot(operation);
+    if (shared->writer != nullptr && !shared->documentOpen) {
+        DEVICES_FAIL(std::string(operation) + ": the document is already finished", kSource);
+    }
+    if (pageOpen) {
+        DEVICES_FAIL(std::string(operation) + ": page " +
+                         std::to_string(shared->pageObjects.size() + 1) +
+                         " is open; records start and end between pages",
                      kSource);
     }
-    const bool cmyk =
-        profile[16] == 'C' && profile[17] == 'M' && profile[18] == 'Y' && profile[19] == 'K';
-    const bool rgb = profile[16] == 'R' && profile[17] == 'G' && profile[18] == 'B';
-    const bool gray = profile[16] == 'G' && profile[17] == 'R' && profile[18] == 'A';
-    if (!cmyk && !rgb && !gray) {
-        DEVICES_FAIL("setOutputIntent: the profile's colour space is not CMYK, RGB or gray",
+}
+
+void PdfOutputContext::setConformance(PdfStandard standard) {
+    requireRoot("setConformance");
+    if (shared->writer != nullptr) {
+        DEVICES_FAIL("setConformance: the document has already started", kSource);
+    }
+    shared->conformance.setStandard(standard);
+}
+
+PdfStandard PdfOutputContext::getConformance() const {
+    return shared->conformance.getStandard();
+}
+
+void PdfOutputContext::setOutputIntentFile(const std::string& path, const Core::String& condition) {
+    requireRoot("setOutputIntentFile");
+    const uint64_t kMaxProfileBytes = static_cast<uint64_t>(64) << 20;
+    shared->conformance.setOutputIntent(
+        PdfAttachments::readFile(path, kMaxProfileBytes, "setOutputIntentFile"), condition, path);
+}
+
+void PdfOutputContext::setBleed(float points) {
+    requireRoot("setBleed");
+    if (shared->writer != nullptr) {
+        DEVICES_FAIL("setBleed: the document has already started", kSource);
+    }
+    shared->conformance.setBleed(points);
+}
+
+void PdfOutputContext::setTrapped(bool trapped) {
+    requireRoot("setTrapped");
+    shared->conformance.setTrapped(trapped);
+}
+
+void PdfOutputContext::beginRecord(const Core::String& recipient,
+                                   const PdfRecordMetadata& metadata) {
+    requireBetweenPages("beginRecord");
+    if (!shared->conformance.isPdfVT()) {
+        DEVICES_FAIL("beginRecord: records are document parts of PDF/VT-1; set that conformance",
                      kSource);
     }
-    shared->outputIntentProfile = profile;
-    shared->outputIntentComponents = cmyk ? 4 : (rgb ? 3 : 1);
-    shared->outputIntentCondition = condition.empty() ? Core::String("Custom") : condition;
+    if (!shared->documentOpen) {
+        DEVICES_FAIL("beginRecord outside a document (startDocument first)", kSource);
+    }
+    shared->parts->begin(recipient, metadata);
+}
+
+void PdfOutputContext::endRecord() {
+    requireBetweenPages("endRecord");
+    if (shared->parts == nullptr || !shared->documentOpen) {
+        DEVICES_FAIL("endRecord outside a document", kSource);
+    }
+    shared->parts->end();
+}
+
+int PdfOutputContext::getOutputIntentComponents() const {
+    return shared->conformance.getOutputComponents();
+}
+
+int PdfOutputContext::getRecordCount() const {
+    return shared->parts == nullptr ? 0 : shared->parts->getRecordCount();
+}
+
+void PdfOutputContext::documentPart(const Drawing::MetaDocumentPart& mark) {
+    // The same job goes to devices that know no records; only PDF/VT-1 groups pages.
+    if (!shared->conformance.isPdfVT()) {
+        return;
+    }
+    if (!mark.start) {
+        endRecord();
+        return;
+    }
+    PdfRecordMetadata metadata;
+    for (std::size_t i = 0; i < mark.names.size() && i < mark.values.size(); ++i) {
+        metadata.emplace_back(mark.names[i].toUTF8(), mark.values[i]);
+    }
+    beginRecord(mark.recipient, metadata);
+}
+
+void PdfOutputContext::attachFile(const std::string& path,
+                                  const std::string& mimeType,
+                                  const Core::String& description,
+                                  PdfRelationship relationship) {
+    requireRoot("attachFile");
+    shared->conformance.checkAttachment("attachFile");
+    shared->attachments.addFile(path, mimeType, description, relationship);
+}
+
+void PdfOutputContext::attachData(const Core::String& name,
+                                  const Core::ByteArray& bytes,
+                                  const std::string& mimeType,
+                                  const Core::String& description,
+                                  PdfRelationship relationship) {
+    requireRoot("attachData");
+    shared->conformance.checkAttachment("attachData");
+    shared->attachments.addData(name, bytes, mimeType, description, relationship);
+}
+
+void PdfOutputContext::setMaxAttachmentSize(uint64_t bytes) {
+    shared->attachments.setMaxBytes(bytes);
 }
 
 void PdfOutputContext::addBookmark(const SmartPtr<Drawing::BookmarkNode>& bookmark) {

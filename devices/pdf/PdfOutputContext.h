@@ -13,7 +13,10 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 
+#include "devices/pdf/PdfAttachments.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfContentState.h"
+#include "devices/pdf/PdfDocumentParts.h"
 #include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfResources.h"
 
@@ -26,6 +29,7 @@
 
 namespace Drawing {
 class BookmarkNode;
+class MetaDocumentPart;
 class Brush;
 class GradientBrush;
 class ImageBrush;
@@ -58,7 +62,9 @@ struct PdfMatrix;
 /// annotation over its bounds (through its transform) on the current page, or the next one when
 /// none is open, to the URI its name gives; other metadata is ignored. `beginMarkedContent`
 /// opens a marked-content sequence tagged with its text. Sampled tint functions hold component
-/// fractions in [0, 1] of their colour space, for tints spread evenly from 0 to 1.
+/// fractions in [0, 1] of their colour space, for tints spread evenly from 0 to 1. A
+/// `Drawing::MetaDocumentPart` starts or ends a record, as `beginRecord` and `endRecord` do, when
+/// the document is PDF/VT-1; other documents ignore it.
 class PdfOutputContext : public Drawing::IOutputContext {
 public:
     /// A device writing the file at `path`, created (or truncated) at `startDocument`.
@@ -158,6 +164,53 @@ public:
     /// the nearest edge, one that is not finite to the page's top left corner.
     void addBookmark(const Core::SmartPtr<Drawing::BookmarkNode>& root);
 
+    // Standards
+    // =========
+
+    /// The standard the document claims; before `startDocument`. A standard writes what it
+    /// requires (output intent, XMP identifiers, document id, trapping state, page boxes) and
+    /// refuses, with an exception naming the standard and the rule, what it forbids: colours
+    /// of a device space the output intent does not describe, links in press files, pages
+    /// outside a record in PDF/VT-1, attachments outside PDF/A-3b. `startDocument` throws
+    /// when a standard is set and no output intent of a class it accepts was given.
+    void setConformance(PdfStandard standard);
+    PdfStandard getConformance() const;
+    /// `setOutputIntent` with the profile read from `path`. Throws for a file that is missing,
+    /// a directory, larger than 64 MiB or not a usable profile.
+    void setOutputIntentFile(const std::string& path, const Core::String& condition);
+    /// Bleed around every page, in points (0 to 144): the media grows by it on every side, the
+    /// trim box is the page size given to `startPage`, and the content keeps its place on the
+    /// trimmed page. Before `startDocument`.
+    void setBleed(float points);
+    /// The trapping state the document declares (false unless set).
+    void setTrapped(bool trapped);
+    /// Opens the record of `recipient` (PDF/VT-1 only), between pages; its pages become one
+    /// document part whose metadata holds "RecipientID" and `metadata`. Throws inside a page,
+    /// while a record is open, and without PDF/VT-1.
+    void beginRecord(const Core::String& recipient, const PdfRecordMetadata& metadata = {});
+    /// Ends the open record. Throws inside a page, without an open record and for a record
+    /// without pages.
+    void endRecord();
+    /// Components of the output intent's colour space: 1 gray, 3 RGB, 4 CMYK, 0 without one.
+    int getOutputIntentComponents() const;
+    /// Records ended so far.
+    int getRecordCount() const;
+    /// Embeds the file at `path` (PDF/A-3b, or no standard) with its MIME type, description
+    /// and relationship to the document, listed in the catalog's associated files. Throws for a
+    /// directory, a missing file, one larger than `setMaxAttachmentSize`, or another standard.
+    void attachFile(const std::string& path,
+                    const std::string& mimeType,
+                    const Core::String& description,
+                    PdfRelationship relationship);
+    /// `attachFile` for bytes in memory, embedded under `name`.
+    void attachData(const Core::String& name,
+                    const Core::ByteArray& bytes,
+                    const std::string& mimeType,
+                    const Core::String& description,
+                    PdfRelationship relationship);
+    /// The largest attachment taken, in bytes (64 MiB unless set).
+    void setMaxAttachmentSize(uint64_t bytes);
+
     // Results
     // =======
 
@@ -217,8 +270,10 @@ private:
     PdfMatrix toBase() const;
     void closeMarkedContent();
     void closePageNode();
-    void finishDocument();
+    void finishDocument(bool abandoned);
     void dropDocument();
+    void requireBetweenPages(const char* operation) const;
+    void documentPart(const Drawing::MetaDocumentPart& mark);
 
     Core::SmartPtr<Shared> shared;
     bool root;
@@ -241,6 +296,7 @@ private:
     bool pageOpen;
     double pageWidth;
     double pageHeight;
+    std::string pageBoxes;
 
     // Fragments only: what this fragment places, once per placement, so that a fragment never
     // contains itself and the replays a placement brings are bounded; and the

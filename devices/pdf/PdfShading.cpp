@@ -72,6 +72,8 @@ std::string PdfShading::stopFunction(const Drawing::GradientBrush& gradient,
                    color.spaceObject == colors[0].spaceObject;
     }
     if (!oneSpace) {
+        colorSpaces.requireDeviceSpace(3,
+                                       "a gradient whose stops mix colour spaces (drawn as RGB)");
         for (std::size_t i = 0; i < colors.size(); ++i) {
             Internal::Rgb rgb;
             Internal::toRgb(stops[i].getColor(), rgb);

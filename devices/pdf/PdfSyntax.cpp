@@ -132,6 +132,15 @@ std::string PdfSyntax::text(const Core::String& value) {
     return "<" + hex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) + ">";
 }
 
+std::string PdfSyntax::box(double x0, double y0, double x1, double y1) {
+    std::string out = "[";
+    appendNumberSpace(out, x0);
+    appendNumberSpace(out, y0);
+    appendNumberSpace(out, x1);
+    appendNumber(out, y1);
+    return out + "]";
+}
+
 std::string PdfSyntax::reference(int object) {
     return std::to_string(object) + " 0 R";
 }

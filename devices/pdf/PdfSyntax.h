@@ -38,6 +38,8 @@ public:
     static std::string literal(const std::string& bytes);
     /// A text string: ASCII as a literal, anything else as UTF-16BE with a byte order mark.
     static std::string text(const Core::String& value);
+    /// The rectangle "[x0 y0 x1 y1]".
+    static std::string box(double x0, double y0, double x1, double y1);
     /// "n 0 R".
     static std::string reference(int object);
     /// The six elements "a b c d e f" of `m`.

@@ -22,7 +22,8 @@ const int kCompressionLevel = 6;
 
 PdfWriter::PdfWriter(std::ostream& newOut,
                      const std::string& newOutputName,
-                     const Internal::PendingFile* newFile)
+                     const Internal::PendingFile* newFile,
+                     const char* version)
     : out(newOut),
       outputName(newOutputName),
       file(newFile),
@@ -32,7 +33,7 @@ PdfWriter::PdfWriter(std::ostream& newOut,
       finished(false) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
-    put("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+    put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
     check("startDocument");
 }
 

@@ -21,12 +21,13 @@ class PendingFile;
 /// the output; after a failure nothing more is written. One thread at a time.
 class PdfWriter {
 public:
-    /// Writes the header to `out`, which must outlive the writer. `outputName` names the
-    /// output in messages; `file`, when `out` is its stream, gives failures the bytes that
-    /// reached the disk and the system's reason.
+    /// Writes the header of a PDF `version` file to `out`, which must outlive the writer.
+    /// `outputName` names the output in messages; `file`, when `out` is its stream, gives
+    /// failures the bytes that reached the disk and the system's reason.
     PdfWriter(std::ostream& out,
               const std::string& outputName,
-              const Internal::PendingFile* file = nullptr);
+              const Internal::PendingFile* file = nullptr,
+              const char* version = "1.6");
 
     PdfWriter(const PdfWriter&) = delete;
     PdfWriter& operator=(const PdfWriter&) = delete;

@@ -7,5 +7,6 @@ Metadata::~Metadata() = default;
 MetaDTNavigationObject::~MetaDTNavigationObject() = default;
 MetaDTActiveObject::~MetaDTActiveObject() = default;
 MetaUsageRightsWatermark::~MetaUsageRightsWatermark() = default;
+MetaDocumentPart::~MetaDocumentPart() = default;
 
 }  // namespace Drawing

@@ -1,10 +1,12 @@
 // Metadata and its classes: descriptions a layout engine hands to output devices beside what is
-// painted (navigation and active objects, usage-rights watermarks). The library only stores them.
+// painted (navigation and active objects, usage-rights watermarks, record marks of a variable-data
+// job). The library only stores them.
 #ifndef DRAWING_METADATA_H
 #define DRAWING_METADATA_H
 
 #include "core/Object.h"
 #include "core/String.h"
+#include "core/Vector.h"
 #include "drawing/Export.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/RectF.h"
@@ -66,6 +68,31 @@ public:
     ~MetaUsageRightsWatermark() override;
 
     Core::String text;
+};
+
+/// Where a record of a variable-data job (one recipient's pages) starts or ends, passed between
+/// the pages. Devices that write document parts group the pages between the marks under the
+/// record's metadata; others ignore the marks.
+class DRAWING_API MetaDocumentPart : public Metadata {
+public:
+    /// The start of the record of `newRecipient`.
+    explicit MetaDocumentPart(const Core::String& newRecipient)
+        : start(true), recipient(newRecipient) {}
+    /// The end of the record open.
+    MetaDocumentPart() : start(false) {}
+    ~MetaDocumentPart() override;
+
+    /// Adds a metadata entry of the record (for example "ZIP" and its code, for sorting).
+    void addValue(const Core::String& name, const Core::String& value) {
+        names.push_back(name);
+        values.push_back(value);
+    }
+
+    bool start;
+    Core::String recipient;
+    /// Entry names and their values, in the same order.
+    Core::Vector<Core::String> names;
+    Core::Vector<Core::String> values;
 };
 
 }  // namespace Drawing

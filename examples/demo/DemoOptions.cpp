@@ -5,6 +5,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +26,50 @@ bool parseWhole(const std::string& text, long minimum, long maximum, long& value
         return false;
     }
     value = parsed;
+    return true;
+}
+
+// The standard names as the PDF device spells them, whatever case the user typed.
+bool parseStandardName(const std::string& text, std::string& standard) {
+    const char* const kNames[] = {"PDF/X-4", "PDF/VT-1", "PDF/A-2b", "PDF/A-3b"};
+    for (const char* known : kNames) {
+        const std::string name = known;
+        bool same = name.size() == text.size();
+        for (std::size_t i = 0; same && i < name.size(); ++i) {
+            same = std::tolower(static_cast<unsigned char>(name[i])) ==
+                   std::tolower(static_cast<unsigned char>(text[i]));
+        }
+        if (same) {
+            standard = name;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The options that only a standard's PDF takes, once every option is read.
+bool checkStandardOptions(const std::vector<std::string>& arguments,
+                          DemoOptions& options,
+                          std::string& error) {
+    bool formatGiven = false;
+    for (const std::string& argument : arguments) {
+        formatGiven = formatGiven || argument.rfind("--format", 0) == 0;
+    }
+    if (!options.conformance.empty()) {
+        if (formatGiven && options.format != "pdf") {
+            error = "--conformance writes a PDF; it does not go with --format " + options.format;
+            return false;
+        }
+        options.format = "pdf";
+    }
+    if (!options.attach.empty() && options.conformance != "PDF/A-3b") {
+        error = "--attach embeds a file in a PDF/A-3b document; add --conformance PDF/A-3b";
+        return false;
+    }
+    if (options.bleed > 0 && options.format != "pdf") {
+        error = "--bleed needs --format pdf";
+        return false;
+    }
     return true;
 }
 
@@ -66,6 +111,11 @@ std::string demoUsage() {
            "                     k-plane-... forms of the first three\n"
            "  --resolution DPI   PNG pixels per inch (1 to 1200, default 96)\n"
            "  --no-vdp           draw every page in full instead of reusing the static layer\n"
+           "  --conformance STD  write a PDF that claims PDF/X-4, PDF/VT-1 (each letter one\n"
+           "                     record), PDF/A-2b or PDF/A-3b (built-in sRGB unless --profile);\n"
+           "                     implies --format pdf\n"
+           "  --bleed PT         bleed around each page, in points (0 to 144)\n"
+           "  --attach FILE      embed FILE in a PDF/A-3b document (an invoice's XML data)\n"
            "  --verbose          a progress line for every page (on a terminal the progress\n"
            "                     is one line updated in place; elsewhere every 100 pages)\n"
            "  --version          the library's version\n"
@@ -106,7 +156,8 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             continue;
         }
         if (name != "--pages" && name != "--format" && name != "--out" && name != "--filter" &&
-            name != "--resolution" && name != "--profile" && name != "--intent") {
+            name != "--resolution" && name != "--profile" && name != "--intent" &&
+            name != "--conformance" && name != "--bleed" && name != "--attach") {
             error = "unknown option '" + arguments[i] + "' (see --help)";
             return false;
         }
@@ -138,6 +189,27 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             options.out = value;
         } else if (name == "--filter") {
             options.filter = value;
+        } else if (name == "--conformance") {
+            if (!parseStandardName(value, options.conformance)) {
+                error =
+                    "--conformance is PDF/X-4, PDF/VT-1, PDF/A-2b or PDF/A-3b, not '" + value + "'";
+                return false;
+            }
+        } else if (name == "--attach") {
+            if (value.empty()) {
+                error = "--attach needs a file";
+                return false;
+            }
+            options.attach = value;
+        } else if (name == "--bleed") {
+            char* end = nullptr;
+            errno = 0;
+            const double bleed = std::strtod(value.c_str(), &end);
+            if (value.empty() || errno != 0 || *end != '\0' || !(bleed >= 0 && bleed <= 144)) {
+                error = "--bleed needs a number of points from 0 to 144, not '" + value + "'";
+                return false;
+            }
+            options.bleed = static_cast<float>(bleed);
         } else if (name == "--profile") {
             if (value.empty()) {
                 error = "--profile needs an ICC profile file";
@@ -155,7 +227,7 @@ bool parseDemoOptions(const std::vector<std::string>& arguments,
             options.resolution = static_cast<float>(dpi);
         }
     }
-    return true;
+    return checkStandardOptions(arguments, options, error);
 }
 
 bool parseDemoFilter(const std::string& text, Drawing::ImageFilter& filter, std::string& error) {

@@ -30,6 +30,13 @@ struct DemoOptions {
     float resolution = 96;
     /// Variable-data mode: the static layer is built once and placed on every page.
     bool vdp = true;
+    /// The PDF standard the PDF claims: "PDF/X-4", "PDF/VT-1", "PDF/A-2b", "PDF/A-3b", or empty
+    /// for none. Implies the pdf format.
+    std::string conformance;
+    /// Bleed around each page, in points.
+    float bleed = 0;
+    /// A file to embed in a PDF/A-3b document.
+    std::string attach;
     /// Only print the help text.
     bool help = false;
     /// Only print the version.

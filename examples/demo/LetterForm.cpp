@@ -248,6 +248,19 @@ void LetterForm::drawStatic(const SmartPtr<RenderContext>& renderContext) {
     text(context, "Northwind Letters \xC2\xB7 printed on recycled paper", 50, 796);
 }
 
+std::string LetterForm::getRecipientId(int index) {
+    std::string number = std::to_string(index + 1);
+    while (number.size() < 6) {
+        number.insert(number.begin(), '0');
+    }
+    return number;
+}
+
+std::string LetterForm::getPostcode(int index) {
+    const std::string town = kTowns[(static_cast<std::size_t>(index) / 3) % 5];
+    return town.substr(0, town.find(' '));
+}
+
 void LetterForm::drawDynamic(const SmartPtr<RenderContext>& renderContext, int index) {
     RenderContext& context = *renderContext;
     const std::size_t i = static_cast<std::size_t>(index);
@@ -263,10 +276,7 @@ void LetterForm::drawDynamic(const SmartPtr<RenderContext>& renderContext, int i
     text(context, street, 56, 194);
     text(context, town, 56, 212);
 
-    std::string number = std::to_string(index + 1);
-    while (number.size() < 6) {
-        number.insert(number.begin(), '0');
-    }
+    const std::string number = getRecipientId(index);
     context.setFill(solid(rgb(16, 50, 120)));
     context.setFont(bodyFont);
     text(context, "No. " + number, 470, 68);

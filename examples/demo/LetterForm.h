@@ -19,6 +19,8 @@
 #include <vector>
 #endif
 
+#include <string>
+
 namespace Demo {
 
 /// The letter's shared objects, made once; pages are drawn from them.
@@ -35,6 +37,9 @@ public:
     void drawStatic(const Core::SmartPtr<Drawing::RenderContext>& context);
     /// The dynamic layer of page `index` (from 0): address block and sequence number.
     void drawDynamic(const Core::SmartPtr<Drawing::RenderContext>& context, int index);
+    /// The recipient of page `index`: an id and the postcode, for mailings sorted by it.
+    static std::string getRecipientId(int index);
+    static std::string getPostcode(int index);
     /// The whole content of page `index`: the static layer in a static scope, then the dynamic
     /// layer in a dynamic one; the caller starts and ends the page.
     void drawLayers(const Core::SmartPtr<Drawing::RenderContext>& context, int index);

@@ -22,6 +22,8 @@
 #include "devices/cairo/CairoOutputContext.h"
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_PDF
+#include "drawing/document/Metadata.h"
+
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 
@@ -90,6 +92,27 @@ std::uintmax_t bytesOf(const std::vector<std::string>& files) {
     return total;
 }
 
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+// The standard, bleed and attachment of the PDF; the output intent and the conversion to it
+// come with the colour management of --profile.
+void configurePdf(Devices::PdfOutputContext& pdf, const Demo::DemoOptions& options) {
+    Devices::PdfStandard standard = Devices::PdfStandardNone;
+    Devices::PdfConformance::parseStandard(
+        options.conformance.empty() ? "none" : options.conformance, standard);
+    pdf.setConformance(standard);
+    pdf.setBleed(options.bleed);
+    if (!options.attach.empty()) {
+        const std::string extension = std::filesystem::path(options.attach).extension().string();
+        const std::string mime = extension == ".xml"   ? "text/xml"
+                                 : extension == ".pdf" ? "application/pdf"
+                                 : extension == ".txt" ? "text/plain"
+                                                       : "application/octet-stream";
+        pdf.attachFile(options.attach, mime, Core::String("Data of the letters"),
+                       Devices::PdfRelationshipData);
+    }
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,7 +161,9 @@ int main(int argc, char** argv) {
             where = (std::filesystem::path(options.out) / "letters.pdf").string();
             pdf = new Devices::PdfOutputContext(where);
             device = pdf;
+            configurePdf(*pdf, options);
         }
+        const bool records = options.conformance == "PDF/VT-1";
 #endif
 #ifdef DRAWINGM_DEMO_HAVE_CAIRO
         Devices::CairoOutputContext* cairo = nullptr;
@@ -166,7 +191,15 @@ int main(int argc, char** argv) {
             device = svg;
         }
 
-        if (!options.profile.empty()) {
+        // An archive may be written for the screen's sRGB, the built-in default; a press names
+        // its own printing condition.
+        const bool archive = options.conformance == "PDF/A-2b" || options.conformance == "PDF/A-3b";
+        if (!options.conformance.empty() && !archive && options.profile.empty()) {
+            std::fprintf(stderr, "drawingm-demo: --conformance %s needs --profile, the press's "
+                                 "ICC profile\n", options.conformance.c_str());
+            return 2;
+        }
+        if (!options.profile.empty() || archive) {
 #ifdef DRAWINGM_DEMO_HAVE_CMS
             Cms::RenderingIntent intent = Cms::RenderingIntentRelativeColorimetric;
             if (!Cms::parseIntent(Core::String(options.intent.c_str()), intent)) {
@@ -175,7 +208,9 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const Core::SmartPtr<Cms::Profile> profile =
-                Cms::Profile::fromFile(Core::String(options.profile.c_str()));
+                options.profile.empty()
+                    ? Cms::Profile::sRGB()
+                    : Cms::Profile::fromFile(Core::String(options.profile.c_str()));
             const Cms::TransformOptions transform{intent, true};
             filter.setColorManagement(new Cms::ColorManager(profile, transform));
 #ifdef DRAWINGM_DEMO_HAVE_PDF
@@ -198,8 +233,9 @@ int main(int argc, char** argv) {
             }
 #endif
 #else
-            std::fprintf(stderr, "drawingm-demo: --profile needs the colour module, which this "
-                                 "build lacks (liblcms2-dev; install and configure again)\n");
+            std::fprintf(stderr, "drawingm-demo: --profile and --conformance need the colour "
+                                 "module, which this build lacks (liblcms2-dev; install and "
+                                 "configure again)\n");
             return 2;
 #endif
         }
@@ -223,9 +259,25 @@ int main(int argc, char** argv) {
         const auto started = std::chrono::steady_clock::now();
         context->startDocument();
         for (int page = 0; page < options.pages; ++page) {
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            // Each letter is one record of the mailing, found by its recipient and postcode.
+            if (records) {
+                Core::SmartPtr<Drawing::MetaDocumentPart> record(new Drawing::MetaDocumentPart(
+                    Core::String(Demo::LetterForm::getRecipientId(page).c_str())));
+                record->addValue(Core::String("PostalCode"),
+                                 Core::String(Demo::LetterForm::getPostcode(page).c_str()));
+                context->addMetadata(record);
+            }
+#endif
             context->startPage(Demo::LetterForm::getPageSize());
             form.drawLayers(context, page);
             context->endPage();
+#ifdef DRAWINGM_DEMO_HAVE_PDF
+            if (records) {
+                context->addMetadata(
+                    Core::SmartPtr<Drawing::Metadata>(new Drawing::MetaDocumentPart()));
+            }
+#endif
             progress.pageDone(
                 page + 1,
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
@@ -268,6 +320,9 @@ int main(int argc, char** argv) {
         if (pdf != nullptr) {
             layers = pdf->getFragmentCount();
             placements = pdf->getPlacementCount();
+            if (records) {
+                std::printf("%d records written as document parts\n", pdf->getRecordCount());
+            }
         }
 #endif
         std::printf("%d pages, %d static layer%s built, %d placement%s, %.2f s (%.1f ms a page)\n",

@@ -1,5 +1,6 @@
 // Output devices: the PDF writer, SVG pages, Cairo's PDF and PNG, and the trace of calls. Each
 // is used by one render context (one thread) at a time.
+#include "drawing/document/BookmarkNode.h"
 #include "drawing/render/IOutputContext.h"
 #include "drawing/render/TraceOutputContext.h"
 
@@ -76,6 +77,16 @@ void bindPdf(py::module_& m) {
         .def("set_output_intent", &PdfOutputContext::setOutputIntent, py::arg("profile"),
              py::arg("condition"),
              "The output intent: the bytes of an ICC profile and the printing condition.")
+        .def(
+            "add_bookmark",
+            [](PdfOutputContext& device, const SmartPtr<BookmarkNode>& root) {
+                if (root.isNull()) {
+                    throw py::type_error("add_bookmark needs a Bookmark, not None");
+                }
+                device.addBookmark(root);
+            },
+            py::arg("root"),
+            "An outline entry and the entries below it, in the document's outline.")
         .def_property_readonly("page_count", &PdfOutputContext::getPageCount)
         .def_property_readonly("fragment_count", &PdfOutputContext::getFragmentCount)
         .def_property_readonly("placement_count", &PdfOutputContext::getPlacementCount)
@@ -140,7 +151,31 @@ void bindCairo(py::module_& m) {
 
 }  // namespace
 
+void bindBookmarks(py::module_& m) {
+    py::class_<BookmarkNode, SmartPtr<BookmarkNode>>(
+        m, "Bookmark",
+        "An outline entry leading to a point of a page (0 is the first page). An entry made with a "
+        "parent is listed below it.")
+        .def(py::init([](const Core::String& title, int page, float x, float y,
+                         const SmartPtr<BookmarkNode>& parent, bool collapsed) {
+                 if (page < 0) {
+                     throw py::value_error("a bookmark's page is 0 or more");
+                 }
+                 return SmartPtr<BookmarkNode>(
+                     new BookmarkNode(parent, title, page, x, y, 0, nullptr, collapsed));
+             }),
+             py::arg("title"), py::arg("page") = 0, py::arg("x") = 0.0f, py::arg("y") = 0.0f,
+             py::arg("parent") = nullptr, py::arg("collapsed") = false,
+             // The parent holds its children; a child kept from Python keeps the parent too.
+             py::keep_alive<1, 6>())
+        .def_readonly("title", &BookmarkNode::title)
+        .def_property_readonly("page", &BookmarkNode::getPageIdx)
+        .def_property_readonly("parent", &BookmarkNode::getParent)
+        .def_readonly("children", &BookmarkNode::children);
+}
+
 void bindDevices(py::module_& m) {
+    bindBookmarks(m);
     py::class_<IOutputContext, SmartPtr<IOutputContext>>(
         m, "Device", "Where a render context's calls go. Fragments of a device are Devices too.")
         .def_property_readonly("output_type", &IOutputContext::getOutputType)

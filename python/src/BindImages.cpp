@@ -9,6 +9,7 @@
 #include "drawing/raster/ImageFrameScope.h"
 #include "drawing/raster/ImageResamplingMethod.h"
 #include "drawing/raster/RAWImage.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/ImageFilter.h"
 
 #include "Bindings.h"
@@ -302,8 +303,10 @@ void bindFilter(py::module_& m) {
         .value("CMYK", ImageFilter::ConvertToCMYK)
         .value("NONE", ImageFilter::NoConversion);
     filter
-        .def(py::init([](ImageFilter::Type type, float resolution) {
+        .def(py::init([](ImageFilter::Type type, float resolution,
+                         const SmartPtr<ColorManagement>& color_management) {
                  ImageFilter f(type);
+                 f.setColorManagement(color_management);
                  if (resolution != -1) {
                      if (!(resolution > 0 && resolution <= 2400)) {
                          throw py::value_error(
@@ -314,7 +317,15 @@ void bindFilter(py::module_& m) {
                  }
                  return f;
              }),
-             py::arg("type") = ImageFilter::NoConversion, py::arg("resolution") = -1.0f)
+             py::arg("type") = ImageFilter::NoConversion, py::arg("resolution") = -1.0f,
+             py::arg("color_management") = nullptr,
+             "A conversion (the intent of the job), a resampling resolution (-1: none) and a "
+             "ColorManager that converts in its place when given.")
+        .def_property(
+            "color_management", [](const ImageFilter& f) { return f.getColorManagement(); },
+            [](ImageFilter& f, const SmartPtr<ColorManagement>& management) {
+                f.setColorManagement(management);
+            })
         .def_static(
             "parse",
             [](const Core::String& text) {

@@ -120,6 +120,8 @@ void bindImages(py::module_& m);
 void bindRender(py::module_& m);
 void bindDevices(py::module_& m);
 void bindBarcodes(py::module_& m);
+void bindCms(py::module_& m);
+void bindLayout(py::module_& m);
 
 /// Throws ValueError naming `what` when `value` is outside [low, high].
 int checkedRange(int value, int low, int high, const char* what);

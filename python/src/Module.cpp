@@ -1,5 +1,6 @@
 // The drawingm extension module: the library's classes for Python, and its errors as Python
 // exceptions that carry the library's message.
+#include "core/Application.h"
 #include "core/Exception.h"
 #include "core/Log.h"
 #include "drawing/Version.h"
@@ -100,6 +101,15 @@ void bindLog(py::module_& m) {
         "Sends the library's info lines (static layers placed again) to the drawingm logger too.");
 }
 
+void bindSettings(py::module_& m) {
+    m.def("set_config", &Core::Application::setConfigValue, py::arg("key"), py::arg("value"),
+          "A setting the library reads, such as RemoveTransparency or HashMemoryImages.");
+    m.def("load_config", &Core::Application::loadConfigFile, py::arg("path"),
+          "Settings from a file of key = value lines.");
+    m.def("set_resource_directory", &Core::Application::setResourceDirectory, py::arg("path"),
+          "Where named resources (SpotColors.txt) are looked for before the built-in copies.");
+}
+
 }  // namespace DrawingPython
 
 PYBIND11_MODULE(_drawingm, m) {
@@ -112,8 +122,10 @@ PYBIND11_MODULE(_drawingm, m) {
     m.attr("version_info") = py::make_tuple(version.major, version.minor, version.patch);
     bindErrors(m);
     bindLog(m);
+    bindSettings(m);
     bindGeometry(m);
     bindColors(m);
+    bindCms(m);
     bindPaint(m);
     bindPaths(m);
     bindImages(m);
@@ -121,4 +133,5 @@ PYBIND11_MODULE(_drawingm, m) {
     bindRender(m);
     bindDevices(m);
     bindBarcodes(m);
+    bindLayout(m);
 }

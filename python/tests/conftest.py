@@ -1,6 +1,7 @@
 """Shared pieces of the drawingm tests: a page that uses every bound class, and the checks of
 tools nobody here wrote (qpdf, pikepdf, Pillow)."""
 
+import os
 import shutil
 import subprocess
 
@@ -12,11 +13,19 @@ import drawingm as dm
 FONT = "DejaVu Sans"
 
 
+def run_tool(*command):
+    """Runs a checking tool and returns its result. The sanitizer runtime the tests may run
+    under is not passed on: the tools are not built with it."""
+    environment = {k: v for k, v in os.environ.items() if k not in ("LD_PRELOAD", "ASAN_OPTIONS")}
+    return subprocess.run([str(part) for part in command], capture_output=True, text=True,
+                          env=environment, timeout=60)
+
+
 def qpdf_check(path):
     """qpdf --check passes on the file: a structurally valid PDF."""
     if shutil.which("qpdf") is None:
         pytest.skip("qpdf is not installed (scripts/install-deps installs it)")
-    result = subprocess.run(["qpdf", "--check", str(path)], capture_output=True, text=True)
+    result = run_tool("qpdf", "--check", path)
     assert result.returncode == 0, result.stdout + result.stderr
 
 

@@ -132,11 +132,13 @@ def test_objects_outlive_what_made_them():
     bitmap = dm.Bitmap(np.full((3, 3), 7, np.uint8))
     view = bitmap.to_array()
     image = dm.RawImage(bitmap)
+    chapter = dm.Bookmark("Chapter", parent=dm.Bookmark("Book"))
     del page, fragment, run, bitmap
     gc.collect()
     with scope:
         pass
     assert brush.type == dm.BrushType.PATTERN
+    assert chapter.parent.title == "Book"
     assert glyphs.size == 4 and view.sum() == 63 and image.width == 3
     with pytest.raises(ValueError):
         view[0, 0] = 1  # read-only: the bitmap may be shared

@@ -1,7 +1,7 @@
 """Whole documents through each device, checked with tools nobody here wrote."""
 
+import io
 import shutil
-import subprocess
 import threading
 
 import numpy as np
@@ -10,14 +10,14 @@ import pytest
 from PIL import Image
 
 import drawingm as dm
-from conftest import FONT, draw_invoice_page, logo_array, pattern_brush, qpdf_check
+from conftest import FONT, draw_invoice_page, logo_array, pattern_brush, qpdf_check, run_tool
 
 
-def write_invoices(device, pages, filter_text="convert-to-cmyk()"):
+def write_invoices(device, pages, filter_text="convert-to-cmyk()", logo=None):
     page = dm.RenderContext(device, filter=dm.ImageFilter.parse(filter_text))
     page.set_property("Title", "Invoices")
     page.enable_vdp()
-    logo = dm.image_from_array(logo_array(), dpi=144)
+    logo = logo or dm.image_from_array(logo_array(), dpi=144)
     with page.document():
         for number in range(pages):
             with page.page(595, 842):
@@ -30,6 +30,10 @@ def write_invoices(device, pages, filter_text="convert-to-cmyk()"):
 def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
     path = tmp_path / "invoices.pdf"
     device = dm.PdfDevice(path)
+    root = dm.Bookmark("Invoices")
+    for number in range(5):
+        dm.Bookmark(f"Invoice {number:05d}", page=number, parent=root)
+    device.add_bookmark(root)
     page = write_invoices(device, 5)
     qpdf_check(path)
     counters = page.static_layer_counters
@@ -38,6 +42,10 @@ def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
     with pikepdf.open(path) as pdf:
         assert len(pdf.pages) == 5
         assert str(pdf.docinfo["/Title"]) == "Invoices"
+        with pdf.open_outline() as outline:
+            [top] = outline.root
+            assert top.title == "Invoices"
+            assert [entry.title for entry in top.children][-1] == "Invoice 00004"
         content = b"".join(pikepdf.unparse_content_stream(pikepdf.parse_content_stream(p))
                            for p in pdf.pages)
         forms = [x for x in pdf.objects if isinstance(x, pikepdf.Stream) and
@@ -49,9 +57,9 @@ def test_invoices_pdf_keeps_cmyk_spot_ink_and_one_static_layer(tmp_path):
         separations = [x for x in pdf.objects if isinstance(x, pikepdf.Array) and len(x) == 4
                        and x[0] == "/Separation"]
         assert [str(s[1]) for s in separations] == ["/Corporate Red"]
-    text = subprocess.run(["pdftotext", str(path), "-"], capture_output=True, text=True).stdout
+    text = run_tool("pdftotext", path, "-").stdout
     assert "INVOICE" in text and "Invoice 00004" in text and "50.00" in text
-    fonts = subprocess.run(["pdffonts", str(path)], capture_output=True, text=True).stdout
+    fonts = run_tool("pdffonts", path).stdout
     assert "DejaVuSans-Bold" in fonts and "DejaVuSans" in fonts
 
 
@@ -153,13 +161,18 @@ def test_arrays_in_and_out_share_or_copy_as_their_layout_allows():
 
 
 def test_threads_render_documents_at_once():
+    # One image and its conversion shared by every thread, each with its own context and device;
+    # every document comes out whole and the same as when drawn alone.
+    logo = dm.image_from_array(logo_array(), dpi=144)
+    alone = dm.PdfDevice()
+    write_invoices(alone, 3, logo=logo)
     results = [None] * 8
     errors = []
 
     def render(slot):
         try:
             device = dm.PdfDevice()
-            write_invoices(device, 3)
+            write_invoices(device, 3, logo=logo)
             results[slot] = device.data
         except Exception as failure:  # pragma: no cover - reported below
             errors.append(failure)
@@ -170,9 +183,15 @@ def test_threads_render_documents_at_once():
     for thread in threads:
         thread.join()
     assert not errors
+    expected = page_texts(alone.data)
     for data in results:
-        with pikepdf.open(__import__("io").BytesIO(data)) as pdf:
-            assert len(pdf.pages) == 3
+        assert page_texts(data) == expected
+
+
+def page_texts(data):
+    with pikepdf.open(io.BytesIO(data)) as pdf:
+        return [pikepdf.unparse_content_stream(pikepdf.parse_content_stream(p))
+                for p in pdf.pages]
 
 
 def test_version_matches_the_package():
@@ -219,5 +238,50 @@ def test_barcodes_draw_in_the_dynamic_layer_and_decode(tmp_path):
         dm.barcode(dm.Symbology.EAN13, "12345")
     zbar = shutil.which("zbarimg")
     if zbar:
-        found = subprocess.run([zbar, "-q", device.files[0]], capture_output=True, text=True)
+        found = run_tool(zbar, "-q", device.files[0])
         assert "CODE-128:INV-00042" in found.stdout
+
+
+@pytest.mark.skipif(not dm.HAVE_LAYOUT, reason="built without the layout module")
+def test_paragraphs_break_hyphenate_and_draw(tmp_path):
+    text = ("Invoices are payable within thirty days of their date; interest accrues on "
+            "amounts outstanding afterwards at the statutory rate. ") * 3
+    paragraph = dm.Paragraph(align=dm.TextAlignment.JUSTIFY, hyphenate=True, language="en-US",
+                             line_height=1.2)
+    paragraph.append(text, dm.Font(FONT, 10), fill=dm.SolidColorBrush(dm.GrayColor(0)))
+    layout = paragraph.layout(200)
+    assert len(layout.lines) > 5 and layout.height == pytest.approx(paragraph.height(200))
+    assert all(line.width <= 200 + 1e-3 for line in layout.lines)
+    assert any(line.hyphenated for line in layout.lines)
+    path = tmp_path / "terms.pdf"
+    page = dm.RenderContext(dm.PdfDevice(path))
+    with page.document(), page.page(300, 400):
+        layout.draw(page, 50, 50)
+    qpdf_check(path)
+    words = run_tool("pdftotext", path, "-").stdout.split()
+    assert "statutory" in words or "statu-" in words
+    with pytest.raises(ValueError):
+        paragraph.layout(0)
+
+
+@pytest.mark.skipif(not dm.HAVE_CMS, reason="built without the colour management module")
+def test_colour_management_converts_to_the_press_profile(tmp_path):
+    press = dm.Profile.from_file("/usr/share/color/icc/ghostscript/default_cmyk.icc")
+    assert press.model == dm.ColorSpaceType.CMYK and press.components == 4
+    manager = dm.ColorManager(press, intent=dm.RenderingIntent.RELATIVE,
+                              black_point_compensation=True)
+    managed = dm.ImageFilter(dm.ImageFilter.Type.CMYK, color_management=manager)
+    formula = dm.ImageFilter(dm.ImageFilter.Type.CMYK)
+    pixels = logo_array()
+    by_profile = np.asarray(managed.convert_image(dm.image_from_array(pixels)).bitmap())
+    by_formula = np.asarray(formula.convert_image(dm.image_from_array(pixels)).bitmap())
+    assert by_profile.shape == by_formula.shape == (16, 24, 4)
+    assert not np.array_equal(by_profile, by_formula)
+    path = tmp_path / "managed.pdf"
+    page = dm.RenderContext(dm.PdfDevice(path), filter=managed)
+    with page.document(), page.page(200, 200):
+        page.fill = dm.SolidColorBrush(dm.RGBColor(220, 20, 20))
+        page.draw_rectangle(10, 10, 100, 100)
+    qpdf_check(path)
+    with pytest.raises(dm.Error):
+        dm.Profile.from_bytes(b"not a profile")

@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <regex>
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,8 @@ const std::vector<Payload>& payloads() {
          with([](EncodeOptions& o) { o.errorCorrection = 4; }),
          "Gr\xC3\xBC\xC3\x9F"
          "e \xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"QR mask 5", SymbologyQRCode, "letter 000042", with([](EncodeOptions& o) { o.mask = 5; }),
+         "letter 000042"},
         {"Code 128", SymbologyCode128, "DM-000042 ref", EncodeOptions(), "DM-000042 ref"},
         {"GS1-128", SymbologyGS1_128, "[01]09501101530003[17]140704", EncodeOptions(),
          "010950110153000317140704"},
@@ -180,9 +184,10 @@ TEST(BarcodeDecode, SvgThroughRsvgConvert) {
     expectDecoded(images, "SVG");
 }
 
-// Module widths as written in our PDF's content stream: every rectangle's left edge and width
-// is a whole number of modules from the symbol's first bar, to 0.001 pt, and no mark falls in
-// the quiet zones.
+// Module widths as written in our PDF's content stream: the path is in grid units under a
+// matrix that scales by the module width, so the matrix's x scale must be the width asked for
+// and every vertex a whole unit; mapped to the page, every edge is a whole number of modules from
+// the symbol's origin to 0.001 pt, and no mark falls in the quiet zones.
 TEST(BarcodeDecode, PdfContentKeepsModuleWidthsAndQuietZones) {
     if (!haveTool("qpdf")) {
         GTEST_SKIP() << "qpdf missing (Debian: qpdf)";
@@ -218,28 +223,51 @@ TEST(BarcodeDecode, PdfContentKeepsModuleWidthsAndQuietZones) {
         int status = 0;
         runCommand("qpdf --qdf --object-streams=disable '" + pdf + "' '" + pdf + ".qdf'", status);
         const std::string content = readFile(pdf + ".qdf");
-        // Rectangles are "x y m  x y l  x y l  x y l  h".
-        const std::regex rectangle(
-            "([-0-9.]+) ([-0-9.]+) m\\n([-0-9.]+) ([-0-9.]+) l\\n[-0-9.]+ [-0-9.]+ l\\n"
-            "[-0-9.]+ [-0-9.]+ l\\nh");
-        std::vector<double> lefts;
-        std::vector<double> widths;
-        for (auto it = std::sregex_iterator(content.begin(), content.end(), rectangle);
-             it != std::sregex_iterator(); ++it) {
-            lefts.push_back(std::stod((*it)[1]));
-            widths.push_back(std::stod((*it)[3]) - std::stod((*it)[1]));
+        // The symbol's matrix is the last "a b c d e f cm" before its path.
+        const std::size_t path = std::min(content.find(" m\n"), content.find(" re\n"));
+        ASSERT_NE(path, std::string::npos);
+        const std::size_t cm = content.rfind(" cm\n", path);
+        const std::size_t line = content.rfind('\n', cm) + 1;
+        double a = 0, b = 0, cc = 0, d = 0, e = 0, f = 0;
+        ASSERT_EQ(
+            std::sscanf(content.c_str() + line, "%lf %lf %lf %lf %lf %lf", &a, &b, &cc, &d, &e, &f),
+            6);
+        EXPECT_NEAR(a, c.module, 1e-6);
+        EXPECT_GT(d, 0);  // rows have a unit of their own
+        EXPECT_EQ(b, 0);
+        EXPECT_EQ(cc, 0);
+        // Vertices of "x y m" and "x y l", and both corners of "x y w h re".
+        double left = 1e30;
+        double right = -1e30;
+        int vertices = 0;
+        std::istringstream lines(content.substr(line));
+        for (std::string text; std::getline(lines, text);) {
+            std::istringstream words(text);
+            std::vector<std::string> tokens;
+            for (std::string word; words >> word;) {
+                tokens.push_back(word);
+            }
+            const bool point = tokens.size() == 3 && (tokens[2] == "m" || tokens[2] == "l");
+            const bool box = tokens.size() == 5 && tokens[4] == "re";
+            if (!point && !box) {
+                continue;
+            }
+            std::vector<double> us = {std::stod(tokens[0])};
+            std::vector<double> vs = {std::stod(tokens[1])};
+            if (box) {
+                us.push_back(us[0] + std::stod(tokens[2]));
+                vs.push_back(vs[0] + std::stod(tokens[3]));
+            }
+            for (std::size_t k = 0; k < us.size(); ++k) {
+                ASSERT_LE(std::fabs(us[k] - std::round(us[k])) * c.module, 0.001) << us[k];
+                ASSERT_LE(std::fabs(vs[k] - std::round(vs[k])) * d, 0.001) << vs[k];
+                left = std::min(left, a * us[k] + e);
+                right = std::max(right, a * us[k] + e);
+                ++vertices;
+            }
         }
-        ASSERT_EQ(lefts.size(), symbol.getBars().size());
-        const double origin = *std::min_element(lefts.begin(), lefts.end());
-        EXPECT_GE(origin, 10 + c.quietModules * c.module - 0.001);
-        for (std::size_t i = 0; i < lefts.size(); ++i) {
-            const double steps = (lefts[i] - origin) / c.module;
-            const double runs = widths[i] / c.module;
-            ASSERT_LE(std::fabs(steps - std::round(steps)) * c.module, 0.001) << lefts[i];
-            ASSERT_LE(std::fabs(runs - std::round(runs)) * c.module, 0.001) << widths[i];
-            ASSERT_GE(std::round(runs), 1);
-            EXPECT_LE(lefts[i] + widths[i],
-                      10 + symbol.getWidth() - c.quietModules * c.module + 0.001);
-        }
+        ASSERT_GE(vertices, 4);
+        EXPECT_NEAR(left, 10 + c.quietModules * c.module, 0.001);
+        EXPECT_NEAR(right, 10 + symbol.getWidth() - c.quietModules * c.module, 0.001);
     }
 }

@@ -55,8 +55,8 @@ TEST(EncodingCache, StaysWithinItsBudgetAndKeepsNoErrors) {
     EXPECT_EQ(cache.getCounters().bytes, 0u);
 }
 
-TEST(EncodingCache, ServesSeveralThreadsAtOnce) {
-    EncodingCache cache(64 * 1024);
+TEST(EncodingCacheConcurrency, ServesSeveralThreadsAtOnce) {
+    EncodingCache cache(1 << 20);
     std::vector<std::thread> threads;
     std::vector<int> failures(4, 0);
     for (int t = 0; t < 4; ++t) {

@@ -6,6 +6,8 @@
 #include "core/Exception.h"
 #include "drawing/color/Color.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "drawing/geometry/Matrix.h"
+#include "drawing/geometry/PointF.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/render/ImageFilter.h"
@@ -20,11 +22,36 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace Barcodes;
 using Core::SmartPtr;
 
 namespace {
+
+// Keeps each path's points mapped to page space by the transform pushed before it.
+class PageSpaceDevice : public RecordingOutputContext {
+public:
+    void setTransform(const Drawing::Matrix& transform) override {
+        RecordingOutputContext::setTransform(transform);
+        current = transform;
+    }
+    void drawPath(SmartPtr<Drawing::Path> path) override {
+        RecordingOutputContext::drawPath(path);
+        std::vector<Drawing::PointF> points;
+        for (unsigned i = 0; i < path->getCommandCount(); ++i) {
+            const Drawing::PathCommand& c = path->getCommandAt(i);
+            if (c.type != Drawing::PathCommandClosePath) {
+                Drawing::PointF point(c.x, c.y);
+                current.transformPoint(point);
+                points.push_back(point);
+            }
+        }
+        pagePoints.push_back(points);
+    }
+    Drawing::Matrix current;
+    std::vector<std::vector<Drawing::PointF>> pagePoints;
+};
 
 SmartPtr<Drawing::RenderContext> contextOver(const SmartPtr<RecordingOutputContext>& device) {
     return SmartPtr<Drawing::RenderContext>(
@@ -48,9 +75,9 @@ SmartPtr<Drawing::Brush> spotInk() {
 
 }  // namespace
 
-TEST(Symbol, PathModeSendsOnePathOfMergedRunsInTheCallersInk) {
+TEST(Symbol, PathModeSendsOneOutlinePathInTheCallersInk) {
     const Symbol symbol = Encoder::encode(SymbologyQRCode, "https://example.com/r/000042");
-    SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
+    SmartPtr<PageSpaceDevice> device(new PageSpaceDevice());
     SmartPtr<Drawing::RenderContext> context = contextOver(device);
     const SmartPtr<Drawing::Brush> before(
         new Drawing::SolidColorBrush(SmartPtr<Drawing::Color>(new Drawing::RGBColor(1, 2, 3))));
@@ -62,23 +89,48 @@ TEST(Symbol, PathModeSendsOnePathOfMergedRunsInTheCallersInk) {
     EXPECT_EQ(countCalls(*device, "drawPath"), 1);
     EXPECT_EQ(countCalls(*device, "drawRectangle"), 0);
     ASSERT_EQ(device->paths.size(), 1u);
-    EXPECT_EQ(device->paths[0]->getCommandCount(), 5 * symbol.getBars().size());
-    // Merged: far fewer rectangles than dark modules.
-    double area = 0;
-    for (const SymbolBar& bar : symbol.getBars()) {
-        area += bar.width * bar.height;
+    // Outlines: fewer commands than a rectangle per merged run would take, and the same
+    // points as the path in points once the pushed transform maps them.
+    EXPECT_LT(device->paths[0]->getCommandCount(), 5 * symbol.getBars().size());
+    const SmartPtr<Drawing::Path> expected = symbol.toPath(100, 200);
+    std::vector<Drawing::PointF> points;
+    for (unsigned i = 0; i < expected->getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = expected->getCommandAt(i);
+        if (c.type != Drawing::PathCommandClosePath) {
+            points.push_back(Drawing::PointF(c.x, c.y));
+        }
     }
-    const double module = symbol.getModuleWidth();
-    EXPECT_LT(static_cast<double>(symbol.getBars().size()), 0.5 * area / (module * module));
-    // The first rectangle starts at the symbol's first bar, moved to (100, 200).
+    ASSERT_EQ(device->pagePoints[0].size(), points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_NEAR(device->pagePoints[0][i].x, points[i].x, 1e-3) << i;
+        EXPECT_NEAR(device->pagePoints[0][i].y, points[i].y, 1e-3) << i;
+    }
+    // The drawn coordinates are whole modules.
     const Drawing::PathCommand& first = device->paths[0]->getCommandAt(0);
-    EXPECT_FLOAT_EQ(first.x, 100 + symbol.getBars()[0].x);
-    EXPECT_FLOAT_EQ(first.y, 200 + symbol.getBars()[0].y);
+    EXPECT_EQ(first.x, std::round(first.x));
     ASSERT_FALSE(device->fills.empty());
     EXPECT_EQ(device->fills.back().get(), options.brush.get());
     EXPECT_EQ(device->fills.back()->getFillMode(), Drawing::FillModeEvenOdd);
     // The caller's state is back.
     EXPECT_EQ(context->getState().fill.get(), before.get());
+    EXPECT_TRUE(context->getTransform().isIdentity());
+}
+
+// The default ink follows the context's colour filter: K alone under CMYK conversion.
+TEST(Symbol, DefaultInkConvertsWithTheFilter) {
+    SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
+    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+        device, Drawing::ImageFilter(Drawing::ImageFilter::ConvertToCMYK)));
+    Encoder::encode(SymbologyDataMatrix, "000042").draw(context, 0, 0);
+    ASSERT_FALSE(device->fills.empty());
+    const auto* brush = dynamic_cast<const Drawing::SolidColorBrush*>(device->fills.back().get());
+    ASSERT_NE(brush, nullptr);
+    const auto* ink = dynamic_cast<const Drawing::CMYKColor*>(brush->getColor().get());
+    ASSERT_NE(ink, nullptr);
+    EXPECT_EQ(ink->getC(), 0);
+    EXPECT_EQ(ink->getM(), 0);
+    EXPECT_EQ(ink->getY(), 0);
+    EXPECT_EQ(ink->getK(), 1);
 }
 
 TEST(Symbol, RectangleModeSendsOneRectanglePerRun) {
@@ -102,69 +154,121 @@ TEST(Symbol, PixelGridPutsEdgesOnDevicePixelsUnderScaleAndTranslation) {
     const Symbol symbol = Encoder::encode(SymbologyDataMatrix, "000042", encode);
     for (const float resolution : {300.0f, 600.0f}) {
         SCOPED_TRACE(resolution);
-        SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
+        SmartPtr<PageSpaceDevice> device(new PageSpaceDevice());
         SmartPtr<Drawing::RenderContext> context = contextOver(device);
         context->addTranslateTransform(10.3f, 20.7f);
         context->addScaleTransform(1.5f, 1.5f);
         DrawOptions options;
         options.pixelGrid = resolution;
         symbol.draw(context, 3.1f, 4.2f, options);
-        ASSERT_EQ(device->paths.size(), 1u);
-        const Drawing::Matrix m = context->getTransform();
-        const SmartPtr<Drawing::Path>& path = device->paths[0];
-        for (unsigned i = 0; i < path->getCommandCount(); ++i) {
-            const Drawing::PathCommand& c = path->getCommandAt(i);
-            if (c.type == Drawing::PathCommandClosePath) {
-                continue;
-            }
-            const double px = (c.x * m.getScaleX() + m.getTranslateX()) * resolution / 72;
-            const double py = (c.y * m.getScaleY() + m.getTranslateY()) * resolution / 72;
-            ASSERT_NEAR(px, std::round(px), 1e-2) << i;
-            ASSERT_NEAR(py, std::round(py), 1e-2) << i;
+        ASSERT_EQ(device->pagePoints.size(), 1u);
+        for (const Drawing::PointF& p : device->pagePoints[0]) {
+            const double px = p.x * resolution / 72;
+            const double py = p.y * resolution / 72;
+            ASSERT_NEAR(px, std::round(px), 1e-2);
+            ASSERT_NEAR(py, std::round(py), 1e-2);
         }
     }
-    // Under a rotation the grid cannot apply; the edges stay exact.
+    // Under a rotation the grid cannot apply; the edges stay on the module grid.
     SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
     SmartPtr<Drawing::RenderContext> context = contextOver(device);
     context->addRotateTransform(30);
     DrawOptions options;
     options.pixelGrid = 300;
     symbol.draw(context, 0, 0, options);
-    EXPECT_TRUE(*device->paths[0] == *symbol.toPath(0, 0));
+    const SmartPtr<Drawing::Path>& path = device->paths[0];
+    for (unsigned i = 0; i < path->getCommandCount(); ++i) {
+        EXPECT_EQ(path->getCommandAt(i).x, std::round(path->getCommandAt(i).x)) << i;
+    }
 }
 
 TEST(Symbol, BarWidthReductionNarrowsEveryBarByTheAmount) {
     EncodeOptions encode;
     encode.moduleWidth = 1;
-    const Symbol symbol = Encoder::encode(SymbologyInterleaved2of5, "12345678", encode);
-    SmartPtr<RecordingOutputContext> device(new RecordingOutputContext());
-    DrawOptions options;
-    options.mode = DrawModeRectangles;
-    options.barWidthReduction = 0.25f;
-    symbol.draw(contextOver(device), 0, 0, options);
-    const std::string first = "drawRectangle(" + std::to_string(0);
-    std::vector<std::string> rectangles;
-    for (const std::string& line : device->drawingCalls()) {
-        if (line.rfind("drawRectangle(", 0) == 0) {
-            rectangles.push_back(line);
+    const Symbol bars = Encoder::encode(SymbologyInterleaved2of5, "12345678", encode);
+    const Symbol matrix = Encoder::encode(SymbologyQRCode, "000042", encode);
+    for (const Symbol* symbol : {&bars, &matrix}) {
+        SCOPED_TRACE(getSymbologyName(symbol->getSymbology()));
+        DrawOptions options;
+        options.barWidthReduction = 0.25f;
+        // Rectangles: each run 0.25 pt narrower, its centre kept.
+        SmartPtr<PageSpaceDevice> device(new PageSpaceDevice());
+        options.mode = DrawModeRectangles;
+        symbol->draw(contextOver(device), 0, 0, options);
+        EXPECT_EQ(countCalls(*device, "drawRectangle"), static_cast<int>(symbol->getBars().size()));
+        // The outline path: every vertical edge moves 0.125 pt towards the dark side, so the
+        // dark area shrinks by 0.25 pt for each run of each row.
+        SmartPtr<PageSpaceDevice> pathDevice(new PageSpaceDevice());
+        options.mode = DrawModePath;
+        symbol->draw(contextOver(pathDevice), 0, 0, options);
+        const SmartPtr<Drawing::Path> exact = symbol->toPath(0, 0);
+        const std::vector<Drawing::PointF>& drawn = pathDevice->pagePoints[0];
+        double shifted = 0;
+        std::size_t k = 0;
+        for (unsigned i = 0; i < exact->getCommandCount(); ++i) {
+            const Drawing::PathCommand& c = exact->getCommandAt(i);
+            if (c.type == Drawing::PathCommandClosePath) {
+                continue;
+            }
+            const double dx = drawn[k].x - c.x;
+            EXPECT_NEAR(std::fabs(dx), 0.125, 1e-4) << i;
+            EXPECT_NEAR(drawn[k].y, c.y, 1e-4) << i;
+            shifted += std::fabs(dx);
+            ++k;
+        }
+        EXPECT_EQ(k, drawn.size());
+        EXPECT_GT(shifted, 0);
+        for (const float bad : {1.0f, -0.1f, std::numeric_limits<float>::quiet_NaN()}) {
+            options.barWidthReduction = bad;
+            EXPECT_THROW(symbol->draw(contextOver(device), 0, 0, options), Core::Exception) << bad;
         }
     }
-    ASSERT_EQ(rectangles.size(), symbol.getBars().size());
-    // Compare through the path form: each run's edges move in by half the reduction.
-    SmartPtr<RecordingOutputContext> pathDevice(new RecordingOutputContext());
-    options.mode = DrawModePath;
-    symbol.draw(contextOver(pathDevice), 0, 0, options);
-    const SmartPtr<Drawing::Path>& path = pathDevice->paths[0];
-    for (std::size_t i = 0; i < symbol.getBars().size(); ++i) {
-        const SymbolBar& bar = symbol.getBars()[i];
-        const Drawing::PathCommand& topLeft = path->getCommandAt(static_cast<unsigned>(5 * i));
-        const Drawing::PathCommand& topRight = path->getCommandAt(static_cast<unsigned>(5 * i + 1));
-        EXPECT_FLOAT_EQ(topLeft.x, bar.x + 0.125f);
-        EXPECT_FLOAT_EQ(topRight.x - topLeft.x, bar.width - 0.25f);
+}
+
+namespace {
+
+// The area of a path's even-odd fill, from its rectilinear contours (shoelace formula).
+double outlineArea(const Drawing::Path& path) {
+    double total = 0;
+    double area = 0;
+    Drawing::PointF start;
+    Drawing::PointF previous;
+    for (unsigned i = 0; i < path.getCommandCount(); ++i) {
+        const Drawing::PathCommand& c = path.getCommandAt(i);
+        if (c.type == Drawing::PathCommandMoveTo) {
+            start = previous = Drawing::PointF(c.x, c.y);
+            area = 0;
+        } else if (c.type == Drawing::PathCommandLineTo) {
+            area += previous.x * c.y - c.x * previous.y;
+            previous = Drawing::PointF(c.x, c.y);
+        } else {
+            area += previous.x * start.y - start.x * previous.y;
+            total += area / 2;  // outer contours run one way, holes the other
+        }
     }
-    for (const float bad : {1.0f, -0.1f, std::numeric_limits<float>::quiet_NaN()}) {
-        options.barWidthReduction = bad;
-        EXPECT_THROW(symbol.draw(contextOver(device), 0, 0, options), Core::Exception) << bad;
+    return std::fabs(total);
+}
+
+}  // namespace
+
+// The outline covers exactly the dark modules: its area is the rectangles' area, for codes
+// with holes and modules that touch at a corner alone.
+TEST(Symbol, OutlineCoversTheDarkModules) {
+    EncodeOptions encode;
+    encode.moduleWidth = 1;
+    for (const Symbology symbology : {SymbologyQRCode, SymbologyDataMatrix, SymbologyAztec,
+                                      SymbologyPDF417, SymbologyIntelligentMail}) {
+        SCOPED_TRACE(getSymbologyName(symbology));
+        const Symbol symbol =
+            Encoder::encode(symbology,
+                            symbology == SymbologyIntelligentMail ? "01234567094987654321"
+                                                                  : "Letter 000042, Harbour Road 8",
+                            encode);
+        double area = 0;
+        for (const SymbolBar& bar : symbol.getBars()) {
+            area += static_cast<double>(bar.width) * bar.height;
+        }
+        EXPECT_NEAR(outlineArea(*symbol.toPath(0, 0)), area, 1e-3 * area);
     }
 }
 

@@ -1,4 +1,5 @@
-// The README's colour management example, run as written on a photo saved by the codecs: the
+// The README's colour management example, held here exactly as the README shows it (the README
+// test checks) and run on a photo saved by the codecs: the
 // photo comes out in the press's CMYK and the job's PDF names the press as its output intent.
 #include "cms/ColorManager.h"
 #include "codecs/ImageReader.h"
@@ -22,18 +23,21 @@ TEST(ColorManagementExample, PhotoAndJobToThePress) {
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
     Codecs::ImageWriter::save(*CmsTests::testPicture(), CmsTests::scratch("photo.jpg"));
     ASSERT_EQ(chdir(CmsTests::scratchFolder().c_str()), 0);
-    // From here as in the README.
+    // README begin
     Core::SmartPtr<Cms::Profile> press =
         Cms::Profile::fromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
     Core::SmartPtr<Cms::ColorManager> toPress = new Cms::ColorManager(
         press, Cms::TransformOptions{Cms::RenderingIntentPerceptual, /*blackPointCompensation=*/true});
+    // One photo, from the profile it embeds (as sRGB when it has none), to the press's CMYK.
     Core::SmartPtr<Codecs::DecodedImage> photo = Codecs::ImageReader::open("photo.jpg");
     Core::SmartPtr<Bitmap> cmyk = toPress->convertBitmap(photo->getBitmap(0), true, false);
+    // A whole job: everything drawn goes through the profile, which the PDF names as its intent.
     ImageFilter filter(ImageFilter::ConvertToCMYK);
     filter.setColorManagement(toPress);
     Core::SmartPtr<Devices::PdfOutputContext> pdf = new Devices::PdfOutputContext("letters.pdf");
     pdf->setOutputIntent(press->getBytes(), press->getDescription());
     Core::SmartPtr<RenderContext> page = new RenderContext(pdf, filter);
+    // README end
     // A page to show it.
     page->startDocument();
     page->startPage(SizeF(200, 100));

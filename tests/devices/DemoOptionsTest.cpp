@@ -35,6 +35,20 @@ TEST(DemoOptions, ReadsValuesInBothForms) {
     EXPECT_TRUE(defaults.vdp);
 }
 
+TEST(DemoOptions, StandardOptionsImplyPdf) {
+    Demo::DemoOptions options;
+    std::string error;
+    ASSERT_TRUE(Demo::parseDemoOptions({"--conformance", "pdf/a-3B", "--profile", "srgb.icc",
+                                        "--bleed=8.5", "--attach", "invoice.xml"},
+                                       options, error))
+        << error;
+    EXPECT_EQ(options.conformance, "PDF/A-3b");
+    EXPECT_EQ(options.format, "pdf");
+    EXPECT_EQ(options.profile, "srgb.icc");
+    EXPECT_EQ(options.bleed, 8.5f);
+    EXPECT_EQ(options.attach, "invoice.xml");
+}
+
 TEST(DemoOptions, ReportsEachFault) {
     struct Case {
         std::vector<std::string> arguments;
@@ -51,7 +65,15 @@ TEST(DemoOptions, ReportsEachFault) {
         {{"--out="}, "--out needs a folder"},
         {{"--resolution", "0"}, "--resolution needs a whole number"},
         {{"--no-vdp=yes"}, "--no-vdp takes no value"},
+        {{"--conformance", "PDF/X-3"}, "--conformance is PDF/X-4, PDF/VT-1, PDF/A-2b or PDF/A-3b"},
+        {{"--conformance=PDF/A-2b", "--format", "svg"}, "it does not go with --format svg"},
+        {{"--attach", "invoice.xml"}, "add --conformance PDF/A-3b"},
+        {{"--conformance", "PDF/A-2b", "--attach", "a.xml"}, "add --conformance PDF/A-3b"},
+        {{"--bleed", "nan"}, "--bleed needs a number of points from 0 to 144"},
+        {{"--bleed", "145"}, "--bleed needs a number of points from 0 to 144"},
+        {{"--bleed", "3"}, "--bleed needs --format pdf"},
         {{"--profile="}, "--profile needs an ICC profile file"},
+        {{"--attach="}, "--attach needs a file"},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.message);

@@ -835,4 +835,36 @@ TEST(PdfOutputContext, JpegPassesThroughAndOneBitImagesKeepPolarity) {
 }
 #endif
 
+// Closed axis-aligned rectangles of a path are written as "re", in their own corner order:
+// a counter-clockwise one inside a clockwise one stays a hole under the non-zero rule. Other
+// subpaths keep their lines.
+TEST(PdfOutputContext, RectangleSubpathsAreWrittenAsRe) {
+    using namespace Drawing;
+    DeviceTests::OpenPage page("rectangle-subpaths");
+    SmartPtr<Path> path(new Path());
+    const float outer[][2] = {{10, 10}, {90, 10}, {90, 90}, {10, 90}};
+    const float inner[][2] = {{70, 30}, {30, 30}, {30, 70}, {70, 70}};  // the other way round
+    const float diamond[][2] = {{150, 10}, {190, 50}, {150, 90}, {110, 50}};
+    for (const auto* shape : {outer, inner, diamond}) {
+        path->add(PathCommand::moveTo(shape[0][0], shape[0][1]));
+        for (int k = 1; k < 4; ++k) {
+            path->add(PathCommand::lineTo(shape[k][0], shape[k][1]));
+        }
+        path->add(PathCommand::closePath());
+    }
+    SmartPtr<SolidColorBrush> ink(new SolidColorBrush(SmartPtr<Color>(new RGBColor(0, 0, 0))));
+    ink->setFillMode(FillModeNonZero);
+    page.context->setFill(SmartPtr<Brush>(ink.get()));
+    page.context->drawPath(path);
+    ASSERT_TRUE(page.finish()) << page.report;
+    const std::string readable = DeviceTests::readableForm(page.path);
+    EXPECT_EQ(DeviceTests::countOf(readable, " re\n"), 2);
+    EXPECT_NE(readable.find("70 30 -40 40 re"), std::string::npos);
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    EXPECT_LT(raster.at(20, 20)[0], 60);   // the outer rectangle
+    EXPECT_GT(raster.at(50, 50)[0], 200);  // the hole
+    EXPECT_LT(raster.at(150, 50)[0], 60);  // the diamond
+}
+
 }  // namespace

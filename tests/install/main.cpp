@@ -2,6 +2,7 @@
 // drawn through a render context that converts to CMYK, traced by the library's own debugging
 // device, then the same page written by each installed device (SVG, Cairo PDF, our PDF) into
 // the folder given (or ".").
+#include "barcodes/Encoder.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
@@ -23,6 +24,7 @@ void drawPage(const Core::SmartPtr<IOutputContext>& device) {
     page->startPage(SizeF(595, 842));
     page->setFill(new SolidColorBrush(new RGBColor(200, 30, 30)));  // becomes CMYK
     page->drawRectangle(50, 50, 200, 100, 10, 10);  // rounded: reaches the device as a path
+    Barcodes::Encoder::encode(Barcodes::SymbologyQRCode, "DrawingM").draw(page, 300, 50);
     page->endPage();
     page->endDocument();
 }

@@ -11,6 +11,13 @@
 #include "codecs/ImageWriter.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "fonts/TextShaper.h"
+#ifdef DRAWING_README_HAVE_LAYOUT
+#include "layout/Paragraph.h"
+#endif
+#ifdef DRAWING_README_HAVE_BARCODES
+#include "barcodes/Encoder.h"
+#include "barcodes/EncodingCache.h"
+#endif
 
 #include <cstdio>
 
@@ -47,33 +54,6 @@ void rightAlign(const SmartPtr<RenderContext>& page) {
     page->setFont(font);
     page->setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
     page->drawText(amount, amount.length(), static_cast<float>(500 - width), 700, 0, false);
-    // README end
-}
-
-void wrapParagraph(const SmartPtr<RenderContext>& page,
-                   const SmartPtr<Fonts::TextShaper>& shaper,
-                   const SmartPtr<Drawing::Font>& font,
-                   const char* paragraph) {
-    // README begin
-    const Fonts::FontMetrics metrics = shaper->getMetrics(*font);
-    page->setFont(font);
-    page->setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
-    const double space = shaper->shape(" ", *font)->getWidth();
-    float y = 100;
-    Core::String line;
-    double lineWidth = 0;
-    for (const Core::String& word : Core::String(paragraph).split(" ", true)) {
-        const double wordWidth = shaper->shape(word, *font)->getWidth();
-        if (!line.empty() && lineWidth + space + wordWidth > 300) {
-            page->drawText(line, line.length(), 50, y, 0, false);
-            y += static_cast<float>(metrics.getLineHeight());
-            line.clear();
-            lineWidth = 0;
-        }
-        lineWidth += (line.empty() ? 0 : space) + wordWidth;
-        line += line.empty() ? word : " " + word;
-    }
-    page->drawText(line, line.length(), 50, y, 0, false);
     // README end
 }
 
@@ -145,6 +125,76 @@ void pdfOutput(const Core::ByteArray& profileBytes,
     // README end
 }
 
+void drawLetter(RenderContext& page, const Letter& letter) {
+    page.startPage(SizeF(595, 842));
+    page.setFill(new SolidColorBrush(new RGBColor(20, 40, 120)));
+    page.setFont(new Font("DejaVu Sans", 12));
+    page.drawText(letter.recipientId, -1, 50, 100, 0, false);
+    page.endPage();
+}
+
+void pdfX4() {
+    // README begin
+    Core::SmartPtr<Devices::PdfOutputContext> pdf = new Devices::PdfOutputContext("press.pdf");
+    pdf->setConformance(Devices::PdfStandardX4);
+    pdf->setOutputIntentFile("/usr/share/color/icc/ghostscript/ps_cmyk.icc", "Coated press");
+    pdf->setBleed(9);                  // 9 points around the trimmed page
+    pdf->setTrapped(false);
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToCMYK));
+    // README end
+    page->startDocument();
+    drawLetter(*page, Letter{"Press proof", ""});
+    page->endDocument();
+}
+
+void pdfVt1(const SmartPtr<Devices::PdfOutputContext>& pdf,
+            const std::string& cmykProfile,
+            const std::vector<Letter>& letters) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardVT1);
+    pdf->setOutputIntentFile(cmykProfile, "Coated press");
+    Core::SmartPtr<RenderContext> context =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToCMYK));
+    context->enableVDP(VDPFlagNone);
+    context->startDocument();
+    for (const Letter& letter : letters) {
+        Core::SmartPtr<MetaDocumentPart> record = new MetaDocumentPart(letter.recipientId);
+        record->addValue("PostalCode", letter.postcode);     // DPM entries, for sorting
+        context->addMetadata(record);                        // or pdf->beginRecord(id, {...})
+        drawLetter(*context, letter);                        // the letter's pages
+        context->addMetadata(new MetaDocumentPart());        // or pdf->endRecord()
+    }
+    context->endDocument();
+    // README end
+}
+
+void pdfA2b(const SmartPtr<Devices::PdfOutputContext>& pdf) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardA2b);
+    pdf->setOutputIntentFile("/usr/share/color/icc/sRGB.icc", "sRGB");
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToRGB));
+    // README end
+    page->startDocument();
+    drawLetter(*page, Letter{"Statement", ""});
+    page->endDocument();
+}
+
+void pdfA3b(const SmartPtr<Devices::PdfOutputContext>& pdf) {
+    // README begin
+    pdf->setConformance(Devices::PdfStandardA3b);
+    pdf->setOutputIntentFile("/usr/share/color/icc/sRGB.icc", "sRGB");
+    pdf->setMaxAttachmentSize(16 << 20);                     // 64 MiB unless set
+    pdf->attachFile("invoice.xml", "text/xml", "Invoice data", Devices::PdfRelationshipAlternative);
+    // README end
+    Core::SmartPtr<RenderContext> page =
+        new RenderContext(pdf, ImageFilter(ImageFilter::ConvertToRGB));
+    page->startDocument();
+    drawLetter(*page, Letter{"Invoice", ""});
+    page->endDocument();
+}
+
 void logSink() {
     // README begin
     Core::Log::setSink([](Core::Log::Level level, const Core::String& line) {
@@ -154,6 +204,49 @@ void logSink() {
     Core::Log::setMinimumLevel(Core::Log::LevelInfo);  // informational lines too
     // README end
 }
+
+#ifdef DRAWING_README_HAVE_LAYOUT
+double paragraph(const SmartPtr<RenderContext>& page,
+                 const Drawing::Font& body,
+                 const Drawing::Font& bold,
+                 const SmartPtr<Brush>& black) {
+    // README begin
+    Layout::ParagraphStyle style;
+    style.alignment = Layout::TextAlignmentJustify;
+    style.language = "de-DE";
+    style.hyphenate = true;
+    Core::SmartPtr<Layout::Paragraph> paragraph = new Layout::Paragraph(style);
+    paragraph->append("Die Rechnung ist innerhalb von ", Layout::TextStyle(body, black));
+    paragraph->append("dreißig Tagen", Layout::TextStyle(bold, black));
+    paragraph->append(" zu begleichen; bei Fragen hilft die Buchhaltung gern weiter.",
+                      Layout::TextStyle(body, black));
+    Core::SmartPtr<Layout::ParagraphLayout> lines = paragraph->layout(300);
+    lines->draw(page, 50, 100);
+    const double next = 100 + lines->getHeight();  // where the next paragraph starts
+    // README end
+    return next;
+}
+#endif
+
+#ifdef DRAWING_README_HAVE_BARCODES
+void barcodes(const SmartPtr<RenderContext>& context,
+              const SmartPtr<SpotColorFunction>& inkFunction) {
+    using namespace Barcodes;
+    // README begin
+    EncodeOptions options;
+    options.moduleWidth = EncodeOptions::dotsToPoints(3, 600);  // three printer dots
+    Symbol matrix = EncodingCache::shared().encode(SymbologyDataMatrix, "000042", options);
+    matrix.draw(context, 480, 700);  // top left corner, in user space
+
+    DrawOptions spot;
+    spot.brush = new SolidColorBrush(new SpotColor("Postal Blue", 1, inkFunction));
+    spot.pixelGrid = 300;          // a 300 dpi PNG device: edges on whole pixels, no grey seams
+    spot.barWidthReduction = 0.1;  // print gain: every bar 0.1 pt narrower
+    Encoder::encode(SymbologyIntelligentMail, "01234567094987654321-01234567891")
+        .draw(context, 50, 220, spot);
+    // README end
+}
+#endif
 
 }  // namespace ReadmeExamples
 // clang-format on

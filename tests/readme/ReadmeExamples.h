@@ -4,11 +4,14 @@
 
 #include "core/ByteArray.h"
 #include "core/SmartPtr.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/BookmarkNode.h"
+#include "drawing/paint/Brush.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/text/Font.h"
 
+#include "devices/pdf/PdfOutputContext.h"
 #include "fonts/TextShaper.h"
 
 #include <string>
@@ -25,11 +28,6 @@ struct Customer {
 void usingIt();
 /// "Text": right-aligns an amount on `page`.
 void rightAlign(const Core::SmartPtr<Drawing::RenderContext>& page);
-/// "Text": wraps `paragraph` at a width of 300 on `page`.
-void wrapParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
-                   const Core::SmartPtr<Fonts::TextShaper>& shaper,
-                   const Core::SmartPtr<Drawing::Font>& font,
-                   const char* paragraph);
 /// "Image files": reads photo.jpg, writes photo-cmyk.tif and photo-1bit.tif in the current
 /// folder.
 void imageFiles();
@@ -43,8 +41,37 @@ void variableData(const Core::SmartPtr<Drawing::RenderContext>& page,
 void pdfOutput(const Core::ByteArray& profileBytes,
                const Core::SmartPtr<Drawing::BookmarkNode>& chapter,
                const Drawing::ImageFilter& filter);
+/// A recipient of the mailing example.
+struct Letter {
+    Core::String recipientId;
+    Core::String postcode;
+};
+/// One page of `letter`.
+void drawLetter(Drawing::RenderContext& page, const Letter& letter);
+/// "PDF standards": writes press.pdf (PDF/X-4, one page) in the current folder.
+void pdfX4();
+/// "PDF standards": the mailing as PDF/VT-1 on `pdf`, one record per letter.
+void pdfVt1(const Core::SmartPtr<Devices::PdfOutputContext>& pdf,
+            const std::string& cmykProfile,
+            const std::vector<Letter>& letters);
+/// "PDF standards": one page of PDF/A-2b on `pdf`.
+void pdfA2b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
+/// "PDF standards": one page of PDF/A-3b on `pdf` with invoice.xml of the current folder.
+void pdfA3b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
+#ifdef DRAWING_README_HAVE_LAYOUT
+/// "Paragraphs": a justified German paragraph on `page`; returns where the next one starts.
+double paragraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                 const Drawing::Font& body,
+                 const Drawing::Font& bold,
+                 const Core::SmartPtr<Drawing::Brush>& black);
+#endif
+#ifdef DRAWING_README_HAVE_BARCODES
+/// "Barcodes": a Data Matrix and a four-state code in a spot ink on `context`.
+void barcodes(const Core::SmartPtr<Drawing::RenderContext>& context,
+              const Core::SmartPtr<Drawing::SpotColorFunction>& inkFunction);
+#endif
 
 }  // namespace ReadmeExamples
 

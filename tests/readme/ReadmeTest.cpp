@@ -4,7 +4,10 @@
 #include "core/ByteArray.h"
 #include "core/Log.h"
 #include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/BookmarkNode.h"
+#include "drawing/paint/SolidColorBrush.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 
@@ -36,6 +39,11 @@ std::string readFile(const char* path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
+}
+
+std::string trimmed(const std::string& line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -146,13 +154,25 @@ struct PdfPage {
 }  // namespace
 
 TEST(Readme, EveryCppExampleIsHeldExactlyAsShown) {
+    // The examples file holds most of them; a module's tests may hold the one they run.
+    std::vector<std::string> held;
+    std::vector<std::string> sourceLines;
+    std::istringstream files(DRAWING_README_EXAMPLES);
+    for (std::string file; std::getline(files, file, '|');) {
+        const std::vector<std::string> lines = linesOf(readFile(file.c_str()));
+        ASSERT_FALSE(lines.empty()) << file;
+        const std::vector<std::string> examples = heldExamples(lines);
+        held.insert(held.end(), examples.begin(), examples.end());
+        for (const std::string& line : lines) {
+            sourceLines.push_back(trimmed(line));
+        }
+    }
     const std::vector<Block> blocks = readmeBlocks();
-    const std::vector<std::string> sourceLines = linesOf(readFile(DRAWING_README_EXAMPLES));
-    const std::vector<std::string> held = heldExamples(sourceLines);
-    ASSERT_EQ(blocks.size(), held.size()) << "README blocks and held examples differ in number";
+    EXPECT_EQ(blocks.size(), held.size()) << "README blocks and held examples differ in number";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        SCOPED_TRACE("README block " + std::to_string(i + 1));
-        EXPECT_EQ(blocks[i].code, held[i]);
+        SCOPED_TRACE("README block " + std::to_string(i + 1) + ":\n" + blocks[i].code);
+        EXPECT_NE(std::find(held.begin(), held.end(), blocks[i].code), held.end())
+            << "not held by any examples file";
         for (const std::string& line : blocks[i].preamble) {
             EXPECT_NE(std::find(sourceLines.begin(), sourceLines.end(), line), sourceLines.end())
                 << line;
@@ -179,15 +199,21 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
         pdf.page->startDocument();
         pdf.page->startPage(Drawing::SizeF(595, 842));
         ReadmeExamples::rightAlign(pdf.page);
-        ReadmeExamples::wrapParagraph(
-            pdf.page, Fonts::TextShaper::shared(), new Drawing::Font("DejaVu Sans", 10),
-            "The spring edition brings twelve new stories from the coast and a guide to the "
-            "harbour walks, with the photographs our readers sent in.");
+#ifdef DRAWING_README_HAVE_LAYOUT
+        Drawing::Font body("DejaVu Serif", 10);
+        Drawing::Font bold("DejaVu Serif", true, false, 10);
+        EXPECT_GT(ReadmeExamples::paragraph(
+                      pdf.page, body, bold,
+                      new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0))),
+                  100);
+#endif
         pdf.page->endPage();
         pdf.page->endDocument();
         const std::string text = pdfText("text.pdf");
         EXPECT_NE(text.find("1,234.56"), std::string::npos) << text;
-        EXPECT_NE(text.find("harbour walks"), std::string::npos) << text;
+#ifdef DRAWING_README_HAVE_LAYOUT
+        EXPECT_NE(text.find("Buchhaltung"), std::string::npos) << text;
+#endif
     }
     {
         SCOPED_TRACE("Variable-data mode");
@@ -233,6 +259,55 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
     }
     EXPECT_TRUE(log.warnings().empty()) << log.warnings()[0];
 }
+
+// The standards' examples write files the preflight passes.
+TEST(Readme, StandardExamplesPassThePreflight) {
+    const std::string cmyk = "/usr/share/color/icc/ghostscript/ps_cmyk.icc";
+    ASSERT_FALSE(readFile(cmyk.c_str()).empty()) << "no CMYK profile of Ghostscript's";
+    ExampleFolder folder("standards");
+    std::ofstream("invoice.xml") << "<?xml version=\"1.0\"?><invoice total=\"12.50\"/>";
+    ReadmeExamples::pdfX4();
+    SmartPtr<Devices::PdfOutputContext> mailing = new Devices::PdfOutputContext("mailing.pdf");
+    ReadmeExamples::pdfVt1(mailing, cmyk, {{"R1", "4410"}, {"R2", "2281"}});
+    EXPECT_EQ(mailing->getRecordCount(), 2);
+    ReadmeExamples::pdfA2b(new Devices::PdfOutputContext("statement.pdf"));
+    ReadmeExamples::pdfA3b(new Devices::PdfOutputContext("invoice.pdf"));
+    const std::pair<const char*, const char*> kFiles[] = {{"press.pdf", "PDF/X-4"},
+                                                          {"mailing.pdf", "PDF/VT-1"},
+                                                          {"statement.pdf", "PDF/A-2b"},
+                                                          {"invoice.pdf", "PDF/A-3b"}};
+    for (const auto& file : kFiles) {
+        SCOPED_TRACE(file.first);
+        const int status = std::system((std::string("/usr/bin/python3 '") +
+                                        DRAWING_PREFLIGHT_SCRIPT + "' --standard " + file.second +
+                                        " " + file.first + " >/dev/null")
+                                           .c_str());
+        EXPECT_EQ(status, 0);
+    }
+}
+
+#ifdef DRAWING_README_HAVE_BARCODES
+TEST(Readme, TheBarcodesExampleDrawsBothSymbols) {
+    ExampleFolder folder("barcodes");
+    PdfPage pdf("codes.pdf");
+    pdf.page->startDocument();
+    pdf.page->startPage(Drawing::SizeF(595, 842));
+    ReadmeExamples::barcodes(pdf.page, new Drawing::ExponentialSpotColorFunction(
+                                           new Drawing::CMYKColorSpace(),
+                                           new Drawing::CMYKColor(0, 0, 0, 0),
+                                           new Drawing::CMYKColor(1, 0.2f, 0, 0), 1));
+    pdf.page->endPage();
+    pdf.page->endDocument();
+    if (std::system("command -v qpdf >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "qpdf is needed";
+    }
+    // The four-state bars are painted in the ink; each symbol is one even-odd path.
+    ASSERT_EQ(std::system("qpdf --qdf --object-streams=disable codes.pdf plain.pdf"), 0);
+    const std::string plain = readFile("plain.pdf");
+    EXPECT_NE(plain.find("/Postal#20Blue"), std::string::npos);
+    EXPECT_NE(plain.find("f*"), std::string::npos);
+}
+#endif
 
 TEST(Readme, TheLogSinkExampleReceivesInformationalLines) {
     const Core::Log::Level level = Core::Log::getMinimumLevel();
