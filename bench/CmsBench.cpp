@@ -2,13 +2,14 @@
 // thread and on every core, against the colour engine's cmsDoTransform called directly with the
 // same transform; a transform looked up in the cache; and a variable-data page whose 50 colours
 // are converted through the press profile against the same page unconverted.
-#include "cms/ColorManager.h"
-#include "cms/Profile.h"
-#include "cms/TransformCache.h"
 #include "core/Log.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
+
+#include "cms/ColorManager.h"
+#include "cms/Profile.h"
+#include "cms/TransformCache.h"
 
 #if defined(DRAWING_BENCH_PDF)
 #include "devices/pdf/PdfOutputContext.h"
@@ -18,14 +19,15 @@
 #include "bench/NullOutputContext.h"
 
 #include <benchmark/benchmark.h>
-#include <lcms2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <lcms2.h>
 #include <map>
 #include <ostream>
-#include <streambuf>
 #include <random>
+#include <streambuf>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +55,13 @@ void timed(benchmark::State& state, const std::string& name, Body&& body) {
         body();
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    seconds()[name] = elapsed.count() / static_cast<double>(state.iterations());
+    // With --benchmark_repetitions, the median of the runs so far.
+    static std::map<std::string, std::vector<double>> runs;
+    std::vector<double>& all = runs[name];
+    all.push_back(elapsed.count() / static_cast<double>(state.iterations()));
+    std::vector<double> sorted = all;
+    std::sort(sorted.begin(), sorted.end());
+    seconds()[name] = sorted[sorted.size() / 2];
 }
 
 SmartPtr<Bitmap> photo() {
@@ -69,28 +77,35 @@ SmartPtr<Bitmap> photo() {
 void registerPhoto() {
     static const SmartPtr<Bitmap> source = photo();
     static const SmartPtr<Cms::Profile> press = Cms::Profile::fromFile(kPress);
-    benchmark::RegisterBenchmark("rgb-to-cmyk/cmsDoTransform", [](benchmark::State& state) {
-        const SmartPtr<Cms::Transform> transform = Cms::TransformCache::shared().get(
-            {Cms::Profile::sRGB(), press}, kOptions, Cms::PixelLayoutRGB8, Cms::PixelLayoutCMYK8);
-        std::vector<uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
-        timed(state, "direct", [&] {
-            cmsDoTransform(static_cast<cmsHTRANSFORM>(transform->getHandle()),
-                           source->getBuffer().getPtr(0), out.data(),
-                           static_cast<cmsUInt32Number>(kWidth * kHeight));
-            benchmark::DoNotOptimize(out.data());
-        });
-    })->Unit(benchmark::kMillisecond)->UseRealTime();
-    for (const unsigned threads : {1u, 0u}) {
-        const std::string name = threads == 1 ? "module-1-thread" : "module-all-cores";
-        benchmark::RegisterBenchmark(("rgb-to-cmyk/" + name).c_str(),
-                                     [=](benchmark::State& state) {
-                                         Cms::ColorManager manager(press, kOptions);
-                                         manager.setThreadCount(threads);
-                                         timed(state, name, [&] {
-                                             benchmark::DoNotOptimize(
-                                                 manager.convertBitmap(source, true, false));
-                                         });
-                                     })
+    benchmark::RegisterBenchmark(
+        "rgb-to-cmyk/cmsDoTransform",
+        [](benchmark::State& state) {
+            const SmartPtr<Cms::Transform> transform =
+                Cms::TransformCache::shared().get({Cms::Profile::sRGB(), press}, kOptions,
+                                                  Cms::PixelLayoutRGB8, Cms::PixelLayoutCMYK8);
+            std::vector<uint8_t> out(static_cast<std::size_t>(kWidth) * kHeight * 4);
+            timed(state, "direct", [&] {
+                cmsDoTransform(static_cast<cmsHTRANSFORM>(transform->getHandle()),
+                               source->getBuffer().getPtr(0), out.data(),
+                               static_cast<cmsUInt32Number>(kWidth * kHeight));
+                benchmark::DoNotOptimize(out.data());
+            });
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime();
+    // Four threads as well: on a machine shared with other work, all cores are seldom free.
+    for (const unsigned threads : {1u, 4u, 0u}) {
+        const std::string name =
+            threads == 0 ? "module-all-cores" : "module-" + std::to_string(threads) + "-thread";
+        benchmark::RegisterBenchmark(
+            ("rgb-to-cmyk/" + name).c_str(),
+            [=](benchmark::State& state) {
+                Cms::ColorManager manager(press, kOptions);
+                manager.setThreadCount(threads);
+                timed(state, name, [&] {
+                    benchmark::DoNotOptimize(manager.convertBitmap(source, true, false));
+                });
+            })
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }
@@ -148,31 +163,34 @@ void registerPage() {
             const bool managed = std::string(kind) == "managed";
             const bool formula = std::string(kind) == "formula";
             const std::string name = std::string(pdf ? "pdf-" : "null-") + kind;
-            benchmark::RegisterBenchmark(("vdp-page-50-colours/" + name).c_str(), [=](benchmark::State& state) {
-                ImageFilter filter;
-                if (formula) {
-                    filter = ImageFilter(ImageFilter::ConvertToCMYK);
-                }
-                if (managed) {
-                    filter = ImageFilter(ImageFilter::ConvertToCMYK);
-                    filter.setColorManagement(
-                        new Cms::ColorManager(Cms::Profile::fromFile(kPress), kOptions));
-                }
-                NullBuffer discard;
-                std::ostream out(&discard);
-                SmartPtr<IOutputContext> device = new Bench::NullOutputContext();
+            benchmark::RegisterBenchmark(
+                ("vdp-page-50-colours/" + name).c_str(),
+                [=](benchmark::State& state) {
+                    ImageFilter filter;
+                    if (formula) {
+                        filter = ImageFilter(ImageFilter::ConvertToCMYK);
+                    }
+                    if (managed) {
+                        filter = ImageFilter(ImageFilter::ConvertToCMYK);
+                        filter.setColorManagement(
+                            new Cms::ColorManager(Cms::Profile::fromFile(kPress), kOptions));
+                    }
+                    NullBuffer discard;
+                    std::ostream out(&discard);
+                    SmartPtr<IOutputContext> device = new Bench::NullOutputContext();
 #if defined(DRAWING_BENCH_PDF)
-                if (pdf) {
-                    device = new Devices::PdfOutputContext(out);
-                }
+                    if (pdf) {
+                        device = new Devices::PdfOutputContext(out);
+                    }
 #endif
-                SmartPtr<RenderContext> context = new RenderContext(device, filter);
-                context->enableVDP(VDPFlagNone);
-                context->startDocument();
-                drawPage(*context);
-                timed(state, name, [&] { drawPage(*context); });
-                context->endDocument();
-            })->Unit(benchmark::kMicrosecond);
+                    SmartPtr<RenderContext> context = new RenderContext(device, filter);
+                    context->enableVDP(VDPFlagNone);
+                    context->startDocument();
+                    drawPage(*context);
+                    timed(state, name, [&] { drawPage(*context); });
+                    context->endDocument();
+                })
+                ->Unit(benchmark::kMicrosecond);
         }
     }
 }
@@ -190,6 +208,8 @@ void printGoals() {
                 ratio("direct", "module-1-thread"));
     std::printf("module %2u cores / module 1 thread (rate)      %8.2f   >= %.2f (0.75 x %u)\n",
                 cores, ratio("module-1-thread", "module-all-cores"), 0.75 * cores, cores);
+    std::printf("module 4 threads / module 1 thread (rate)     %8.2f   (3.00 is 0.75 x 4)\n",
+                ratio("module-1-thread", "module-4-thread"));
     const auto lookup = t.find("lookup");
     std::printf("cache lookup (us)                             %8.3f   <  1\n",
                 lookup == t.end() ? 0.0 : lookup->second * 1e6);

@@ -29,7 +29,8 @@ public:
     void drawText(const Core::String&, int, float, float, float, bool) override {}
     void drawImage(Core::SmartPtr<Drawing::Image>, float, float, float, float, int) override {}
     void draw3DObject(Core::SmartPtr<Drawing::Object3D>, float, float, float, float) override {}
-    void drawMediaObject(Core::SmartPtr<Drawing::MediaObject>, float, float, float, float) override {}
+    void drawMediaObject(
+        Core::SmartPtr<Drawing::MediaObject>, float, float, float, float) override {}
     Core::SmartPtr<Drawing::IOutputContext> createDocumentFragment(float, float) override {
         return new NullOutputContext();
     }

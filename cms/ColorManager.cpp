@@ -37,8 +37,7 @@ SmartPtr<ColorSpace> sharedSpace(ColorSpaceType type) {
         case Drawing::ColorSpaceTypeCMYK: return Drawing::CMYKColor().getColorSpace();
         case Drawing::ColorSpaceTypeGrayScale: return Drawing::GrayScaleColor().getColorSpace();
         default:
-            CORE_THROW(Core::UnreacheableCodeException("No device space for this model"),
-                       kSource);
+            CORE_THROW(Core::UnreacheableCodeException("No device space for this model"), kSource);
     }
 }
 
@@ -103,8 +102,8 @@ std::string modelName(ColorSpaceType type) {
 }
 
 [[noreturn]] void refuseLayout(ColorSpaceType type, unsigned channels, const std::string& why) {
-    refuse("Cannot colour-manage a " + modelName(type) + " bitmap of " +
-           std::to_string(channels) + " channels: " + why);
+    refuse("Cannot colour-manage a " + modelName(type) + " bitmap of " + std::to_string(channels) +
+           " channels: " + why);
 }
 
 std::size_t pixelCount(const Bitmap& bitmap) {
@@ -134,7 +133,7 @@ struct RecentColor {
     double values[4] = {0, 0, 0, 0};
     SmartPtr<Color> color;
 };
-const std::size_t kRecentColors = 64;
+const std::size_t kRecentColors = 256;
 thread_local RecentColor recentColors[kRecentColors];
 
 std::size_t channelsOf(PixelLayout layout) {
@@ -163,11 +162,17 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
                    kSource);
     }
     if (!isRenderingIntent(options.intent)) {
-        CORE_THROW(Core::UnreacheableCodeException(
-                       "Unknown rendering intent " + std::to_string(static_cast<int>(options.intent))),
-                   kSource);
+        CORE_THROW(
+            Core::UnreacheableCodeException("Unknown rendering intent " +
+                                            std::to_string(static_cast<int>(options.intent))),
+            kSource);
     }
-    if (output->getClass() == ProfileClassLink || output->getClass() == ProfileClassAbstract) {
+    // The Lab identity is an abstract profile; other abstract profiles and links describe no
+    // device to convert to.
+    const bool labIdentity = output->getClass() == ProfileClassAbstract &&
+                             output->getDataColorSpace() == Drawing::ColorSpaceSignatureLab;
+    if (output->getClass() == ProfileClassLink ||
+        (output->getClass() == ProfileClassAbstract && !labIdentity)) {
         refuse("ICC profile \"" + output->getName().toUTF8() +
                "\" is a device link or abstract profile; an output profile describes a device");
     }
@@ -179,6 +184,10 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
     }
     if (output->getModel() == Drawing::ColorSpaceTypeCMYK) {
         cmykSource = output;
+    }
+    if (output->getModel() == Drawing::ColorSpaceTypeNone) {
+        // Results are colours in the profile itself, all over one space.
+        outputSpace = output->toColorSpace();
     }
 }
 
@@ -260,10 +269,7 @@ SmartPtr<Color> ColorManager::fromOutputValues(const double* values) const {
                                           percentToUnit(values[2]), percentToUnit(values[3]));
         case Drawing::ColorSpaceTypeGrayScale:
             return new Drawing::GrayScaleColor(unitToByte(values[0]));
-        default: {
-            SmartPtr<ColorSpace> space = output->toColorSpace();
-            return new Drawing::ICCColor(output->getComponentCount(), values, space);
-        }
+        default: return new Drawing::ICCColor(output->getComponentCount(), values, outputSpace);
     }
 }
 
@@ -272,13 +278,17 @@ bool ColorManager::RememberedKey::operator==(const RememberedKey& other) const {
 }
 
 std::size_t ColorManager::RememberedHash::operator()(const RememberedKey& key) const noexcept {
-    uint64_t hash = static_cast<uint64_t>(key.source) * 0x9E3779B97F4A7C15ull;
+    uint64_t hash = static_cast<uint64_t>(key.source);
     for (double v : key.values) {
         uint64_t bits = 0;
         std::memcpy(&bits, &v, sizeof bits);
-        hash = (hash ^ bits) * 0x100000001B3ull;
+        hash = (hash ^ bits) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 32;
     }
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    // Mixed down to the low bits too, which pick the entry of the thread's table.
+    hash ^= hash >> 29;
+    hash *= 0xBF58476D1CE4E5B9ull;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
 }
 
 SmartPtr<Color> ColorManager::convertDevice(const SmartPtr<Profile>& source,
@@ -521,9 +531,9 @@ SmartPtr<Bitmap> ColorManager::convertPalette(const Bitmap& bitmap, bool keepAlp
     for (std::size_t i = 0; i < pixels; ++i) {
         const uint8_t index = in[i * channels];
         if (index >= palette.size()) {
-            CORE_THROW(Core::IndexOutOfBoundsException(
-                           "Palette index " + std::to_string(index) + " of a palette of " +
-                           std::to_string(palette.size()) + " colours"),
+            CORE_THROW(Core::IndexOutOfBoundsException("Palette index " + std::to_string(index) +
+                                                       " of a palette of " +
+                                                       std::to_string(palette.size()) + " colours"),
                        kSource);
         }
         std::copy(&entries[index * colorBytes], &entries[index * colorBytes] + colorBytes,
@@ -589,8 +599,8 @@ SmartPtr<Bitmap> ColorManager::convertUnprofiledCMYK(const SmartPtr<Bitmap>& bit
         }
     }
     const Bitmap intermediate(source.getSize().width, source.getSize().height,
-                              static_cast<int>(rgbChannels), sharedSpace(Drawing::ColorSpaceTypeRGB),
-                              std::move(rgb));
+                              static_cast<int>(rgbChannels),
+                              sharedSpace(Drawing::ColorSpaceTypeRGB), std::move(rgb));
     return convertPixels(intermediate, rgbSource, alpha, keepAlpha, false);
 }
 

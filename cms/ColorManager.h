@@ -14,8 +14,8 @@
 #include "cms/TransformCache.h"
 
 #include <map>
-#include <unordered_map>
 #include <mutex>
+#include <unordered_map>
 
 namespace Cms {
 
@@ -26,7 +26,8 @@ class ColorManager : public Drawing::ColorManagement {
 public:
     /// Throws `Exception` when `output` is a device link, abstract or of a colour space
     /// without a library model or Lab, and `NullPointerException` for a null profile.
-    ColorManager(const Core::SmartPtr<Profile>& output, const TransformOptions& options,
+    ColorManager(const Core::SmartPtr<Profile>& output,
+                 const TransformOptions& options,
                  TransformCache& cache = TransformCache::shared());
     ~ColorManager() override;
 
@@ -107,6 +108,8 @@ private:
     Core::SmartPtr<Profile> rgbSource;
     Core::SmartPtr<Profile> graySource;
     Core::SmartPtr<Profile> cmykSource;
+    // The space of the results when the output has no device model (Lab); null otherwise.
+    Core::SmartPtr<Drawing::ColorSpace> outputSpace;
     unsigned threadCount;
 
     struct OpenedSpace {

@@ -6,11 +6,10 @@
 
 #include "cms/internal/Engine.h"
 
-#include <lcms2.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <lcms2.h>
 #include <vector>
 
 namespace Cms {
@@ -92,7 +91,9 @@ String readDescription(cmsHPROFILE handle) {
 
 }  // namespace
 
-Profile::Profile(void* newHandle, const ByteArray& newBytes, const String& newName,
+Profile::Profile(void* newHandle,
+                 const ByteArray& newBytes,
+                 const String& newName,
                  const std::string& newKey)
     : handle(newHandle), bytes(newBytes), name(newName), key(newKey) {
     cmsHPROFILE h = static_cast<cmsHPROFILE>(handle);
@@ -110,8 +111,8 @@ SmartPtr<Profile> Profile::fromBytes(const ByteArray& bytes, const String& name)
     checkHeader(bytes, name);
     std::lock_guard<std::mutex> hold(internal::profileLock());
     internal::takeEngineErrors();
-    cmsHPROFILE handle = cmsOpenProfileFromMemTHR(
-        internal::engineContext(), bytes.ptr(), static_cast<cmsUInt32Number>(bytes.size()));
+    cmsHPROFILE handle = cmsOpenProfileFromMemTHR(internal::engineContext(), bytes.ptr(),
+                                                  static_cast<cmsUInt32Number>(bytes.size()));
     if (handle == nullptr) {
         const std::string errors = internal::takeEngineErrors();
         refuse(name, "the colour engine cannot read it" +

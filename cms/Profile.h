@@ -33,7 +33,8 @@ public:
     /// every error. Throws `Exception` for empty bytes, fewer than the 128 header bytes, a header
     /// without the "acsp" signature, a declared size beyond the bytes, or a profile the engine
     /// cannot read; `UnreacheableCodeException` for a device class this module cannot use.
-    static Core::SmartPtr<Profile> fromBytes(const Core::ByteArray& bytes, const Core::String& name);
+    static Core::SmartPtr<Profile> fromBytes(const Core::ByteArray& bytes,
+                                             const Core::String& name);
     /// The whole file at `path`, read within the ICC profile size limit; the path names every
     /// error, the file system's own (missing file, a folder) included.
     static Core::SmartPtr<Profile> fromFile(const Core::String& path);
@@ -89,7 +90,9 @@ public:
     void* getHandle() const { return handle; }
 
 private:
-    Profile(void* handle, const Core::ByteArray& bytes, const Core::String& name,
+    Profile(void* handle,
+            const Core::ByteArray& bytes,
+            const Core::String& name,
             const std::string& key);
     static Core::SmartPtr<Profile> fromHandle(void* handle, const Core::String& name);
 

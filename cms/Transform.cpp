@@ -6,7 +6,6 @@
 #include "cms/internal/Engine.h"
 
 #include <lcms2.h>
-
 #include <mutex>
 #include <set>
 
@@ -60,8 +59,7 @@ const LayoutInfo& layoutInfo(PixelLayout layout) {
 }
 
 bool hasAlpha(PixelLayout layout) {
-    return layout == PixelLayoutGrayA8 || layout == PixelLayoutRGBA8 ||
-           layout == PixelLayoutCMYKA8;
+    return layout == PixelLayoutGrayA8 || layout == PixelLayoutRGBA8 || layout == PixelLayoutCMYKA8;
 }
 
 bool servedSpace(cmsColorSpaceSignature space) {
@@ -85,7 +83,9 @@ cmsColorSpaceSignature outputSpace(const Profile& profile) {
                                                     : profile.getDataColorSpace());
 }
 
-void checkEnd(const Profile& profile, cmsColorSpaceSignature space, PixelLayout layout,
+void checkEnd(const Profile& profile,
+              cmsColorSpaceSignature space,
+              PixelLayout layout,
               const char* end) {
     if (!servedSpace(space)) {
         refuse("ICC profile " + quoted(profile) + " has the colour space " +
@@ -94,8 +94,9 @@ void checkEnd(const Profile& profile, cmsColorSpaceSignature space, PixelLayout 
     }
     const LayoutInfo& info = layoutInfo(layout);
     if (info.space != space) {
-        refuse(std::string("The ") + end + " pixel layout " + info.name + " does not fit ICC profile " +
-               quoted(profile) + ", whose colour space there is " + internal::signatureText(space));
+        refuse(std::string("The ") + end + " pixel layout " + info.name +
+               " does not fit ICC profile " + quoted(profile) + ", whose colour space there is " +
+               internal::signatureText(space));
     }
 }
 
@@ -123,10 +124,10 @@ void warnMissingIntents(const std::vector<SmartPtr<Profile>>& profiles, Renderin
         }
         const bool first = i == 0;
         const bool last = i + 1 == profiles.size();
-        const bool supported = (!first || profile.supportsIntent(base, LCMS_USED_AS_INPUT)) &&
-                               (!last || profile.supportsIntent(base, LCMS_USED_AS_OUTPUT)) &&
-                               ((first || last) ||
-                                (profile.supportsIntent(base, LCMS_USED_AS_INPUT) &&
+        const bool supported =
+            (!first || profile.supportsIntent(base, LCMS_USED_AS_INPUT)) &&
+            (!last || profile.supportsIntent(base, LCMS_USED_AS_OUTPUT)) &&
+            ((first || last) || (profile.supportsIntent(base, LCMS_USED_AS_INPUT) &&
                                  profile.supportsIntent(base, LCMS_USED_AS_OUTPUT)));
         if (!supported) {
             warnOnce("ICC profile " + quoted(profile) + " has no tables for the " +
@@ -157,7 +158,9 @@ const char* layoutName(PixelLayout layout) {
     return layoutInfo(layout).name;
 }
 
-Transform::Transform(void* newHandle, PixelLayout newInput, PixelLayout newOutput,
+Transform::Transform(void* newHandle,
+                     PixelLayout newInput,
+                     PixelLayout newOutput,
                      const std::string& newKey)
     : handle(newHandle), input(newInput), output(newOutput), key(newKey) {}
 
@@ -187,10 +190,10 @@ SmartPtr<Transform> Transform::create(const std::vector<SmartPtr<Profile>>& prof
                                       PixelLayout input,
                                       PixelLayout output) {
     if (!isRenderingIntent(options.intent)) {
-        CORE_THROW(Core::UnreacheableCodeException(
-                       "Unknown rendering intent " +
-                       std::to_string(static_cast<int>(options.intent))),
-                   kSource);
+        CORE_THROW(
+            Core::UnreacheableCodeException("Unknown rendering intent " +
+                                            std::to_string(static_cast<int>(options.intent))),
+            kSource);
     }
     if (profiles.empty()) {
         refuse("A transform needs at least one profile");

@@ -71,7 +71,8 @@ FcConfig* fc(void* config) {
 FontResolver::FontResolver()
     : serial(nextSerial()),
       config(FcInitLoadConfigAndFonts()),
-      fallbackLimit(kDefaultFallbackLimit) {
+      fallbackLimit(kDefaultFallbackLimit),
+      familyLimit(kDefaultFamilyLimit) {
     if (config == nullptr) {
         CORE_THROW(Core::Exception("FontResolver: fontconfig could not load its configuration"),
                    kSource);
@@ -129,7 +130,13 @@ bool FontResolver::isInstalledLocked(const std::string& family) {
     }
     FcObjectSetDestroy(objects);
     FcPatternDestroy(pattern);
-    installed.emplace(name, any);
+    // Callers may ask for any number of names: the answers are bounded like the faces'.
+    if (installed.size() >= familyLimit) {
+        installed.clear();
+    }
+    if (familyLimit > 0) {
+        installed.emplace(name, any);
+    }
     return any;
 }
 
@@ -248,12 +255,26 @@ Core::SmartPtr<FontFace> FontResolver::resolveShared(const Drawing::Font& font) 
                                    familyText + "'"),
                    kSource);
     }
-    if (substituted && warned.insert(familyText).second) {
-        Core::Log::warning("FontResolver: no installed font has the family '" + familyText +
-                           "'; using " + face->getFamilyName().toUTF8() + " " +
-                           face->getStyleName().toUTF8() + " (" + face->getKey() + ")");
+    if (substituted && warned.size() <= kMaxSubstitutionWarnings &&
+        warned.insert(familyText).second) {
+        if (warned.size() > kMaxSubstitutionWarnings) {
+            Core::Log::warning("FontResolver: more than " +
+                               std::to_string(kMaxSubstitutionWarnings) +
+                               " families were substituted; further substitutions are not "
+                               "logged");
+        } else {
+            Core::Log::warning("FontResolver: no installed font has the family '" + familyText +
+                               "'; using " + face->getFamilyName().toUTF8() + " " +
+                               face->getStyleName().toUTF8() + " (" + face->getKey() + ")");
+        }
     }
-    resolved.emplace(key, face);
+    // Dropped together when full: every answer is found again as it was, so no order is kept.
+    if (resolved.size() >= familyLimit) {
+        resolved.clear();
+    }
+    if (familyLimit > 0) {
+        resolved.emplace(key, face);
+    }
     return face;
 }
 
@@ -309,6 +330,22 @@ void FontResolver::setFallbackCacheLimit(std::size_t limit) {
 std::size_t FontResolver::getFallbackCacheLimit() {
     std::lock_guard<std::mutex> lock(mutex);
     return fallbackLimit;
+}
+
+void FontResolver::setFamilyCacheLimit(std::size_t limit) {
+    std::lock_guard<std::mutex> lock(mutex);
+    familyLimit = limit;
+    if (resolved.size() > limit) {
+        resolved.clear();
+    }
+    if (installed.size() > limit) {
+        installed.clear();
+    }
+}
+
+std::size_t FontResolver::getFamilyCacheSize() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return resolved.size();
 }
 
 std::size_t FontResolver::getFallbackCacheSize() {

@@ -54,6 +54,17 @@ public:
     std::size_t getFallbackCacheLimit();
     /// The fallback answers kept now.
     std::size_t getFallbackCacheSize();
+    /// The family answers of `resolve` kept by default (a family text, weight and style
+    /// each), and the installed-family answers likewise.
+    static constexpr std::size_t kDefaultFamilyLimit = 4096;
+    /// Substitutions logged at most, each family once; one more line says the rest are not.
+    static constexpr std::size_t kMaxSubstitutionWarnings = 100;
+    /// Keeps at most `limit` family answers of each kind; when they would exceed it they are
+    /// dropped together and found again as they were first. 0 keeps none.
+    void setFamilyCacheLimit(std::size_t limit);
+    /// The family answers of `resolve` kept now.
+    std::size_t getFamilyCacheSize();
+
     /// The face `index` of the file at `path`, opened once per resolver. Throws as
     /// `FontFace::fromFile` does.
     Core::SmartPtr<FontFace> openFace(const std::string& path, int index);
@@ -97,6 +108,7 @@ private:
     // The distinct fallback faces of each style, in the order they were first needed.
     std::map<int64_t, std::vector<Core::SmartPtr<FontFace>>> fallbackFaces;
     std::map<std::string, bool> installed;
+    std::size_t familyLimit;
     std::set<std::string> warned;
 };
 

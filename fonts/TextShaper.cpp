@@ -4,6 +4,8 @@
 
 #include "core/Exception.h"
 
+#include "fonts/BidiOrder.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -147,34 +149,6 @@ void assignLevels(std::vector<Character>& chars) {
     }
     for (std::size_t i = 0; i < n; ++i) {
         chars[i].level = static_cast<uint8_t>(levels[i]);
-    }
-}
-
-// Items from text order into drawing order: from the highest level down to the lowest odd
-// one, each stretch of items at that level or above is reversed.
-void reorderItems(std::vector<Item>& items) {
-    uint8_t highest = 0;
-    uint8_t lowestOdd = 255;
-    for (const Item& item : items) {
-        highest = std::max(highest, item.level);
-        if ((item.level & 1) != 0) {
-            lowestOdd = std::min(lowestOdd, item.level);
-        }
-    }
-    for (int level = highest; level >= lowestOdd && level > 0; --level) {
-        for (std::size_t i = 0; i < items.size();) {
-            if (items[i].level < level) {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < items.size() && items[end].level >= level) {
-                ++end;
-            }
-            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i),
-                         items.begin() + static_cast<std::ptrdiff_t>(end));
-            i = end;
-        }
     }
 }
 
@@ -326,8 +300,8 @@ Layout layOut(const std::u16string& units,
         if (!isNeutral(item.script)) {
             hb_buffer_set_script(buffer, item.script);
         }
-        hb_buffer_set_direction(buffer, (item.level & 1) != 0 ? HB_DIRECTION_RTL
-                                                               : HB_DIRECTION_LTR);
+        hb_buffer_set_direction(buffer,
+                                (item.level & 1) != 0 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(face.getHarfBuzzFont(), buffer, nullptr, 0);
 
@@ -402,7 +376,7 @@ void itemize(const std::vector<Character>& chars, std::vector<Item>& items) {
         }
         items.back().end = c.start + c.units;
     }
-    reorderItems(items);
+    reorderByLevels(items, [](const Item& item) { return item.level; });
 }
 
 // Plain ASCII, the common case, is one item without looking at each character twice: Latin

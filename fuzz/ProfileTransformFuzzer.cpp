@@ -1,14 +1,13 @@
 // Fuzzes ICC profile bytes through the colour module: opening them is refused with the module's
 // exceptions or gives a profile whose reported spaces are the header's, and a profile that opens
 // converts a few pixels and a colour from and to sRGB without crashing, in the layouts promised.
-#include "cms/ColorManager.h"
-#include "cms/Profile.h"
-
 #include "core/ByteArray.h"
 #include "drawing/color/Color.h"
 #include "drawing/raster/Bitmap.h"
 
 #include "FuzzSupport.h"
+#include "cms/ColorManager.h"
+#include "cms/Profile.h"
 
 using Core::SmartPtr;
 

@@ -38,24 +38,6 @@ bool readCharset(const std::string& path, std::string& charset) {
            charset.rfind("microsoft-cp", 0) == 0;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // Lower case as the dictionaries store their patterns.
 char32_t lower(char32_t c) {
     if (c < 0x80) {
@@ -180,7 +162,14 @@ std::vector<uint32_t> Hyphenator::hyphenate(const std::u16string& word) const {
             }
             bytes += static_cast<char>(c);
         } else {
-            appendUtf8(bytes, c);
+            std::u16string lowered;
+            if (c >= 0x10000) {
+                lowered += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+                lowered += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+            } else {
+                lowered += static_cast<char16_t>(c);
+            }
+            bytes += Core::String(lowered).toUTF8();
         }
         unitOf.resize(bytes.size(), static_cast<uint32_t>(start));
     }
@@ -193,21 +182,21 @@ std::vector<uint32_t> Hyphenator::hyphenate(const std::u16string& word) const {
     const int rhmin = d->rhmin > 0 ? d->rhmin : 2;
     hnj_hyphen_hyphenate3(d, bytes.data(), static_cast<int>(bytes.size()), hyphens.data(), nullptr,
                           &rep, &pos, &cut, lhmin, rhmin, 0, 0);
+    for (std::size_t b = 0; b + 1 < bytes.size(); ++b) {
+        // An odd digit after byte b: a hyphen may follow it, at a character's last byte only.
+        // Non-standard points (a letter changes at the break, "Schiff=fahrt") are left out.
+        const bool standard = rep == nullptr || rep[b] == nullptr;
+        if ((hyphens[b] & 1) != 0 && standard && unitOf[b + 1] != unitOf[b]) {
+            points.push_back(unitOf[b + 1]);
+        }
+    }
     if (rep != nullptr) {
-        // Non-standard points (a letter changes at the break) are not used.
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             std::free(rep[i]);
         }
         std::free(rep);
         std::free(pos);
         std::free(cut);
-        return points;
-    }
-    for (std::size_t b = 0; b + 1 < bytes.size(); ++b) {
-        // An odd digit after byte b: a hyphen may follow it. Only at a character's last byte.
-        if ((hyphens[b] & 1) != 0 && unitOf[b + 1] != unitOf[b]) {
-            points.push_back(unitOf[b + 1]);
-        }
     }
     return points;
 }

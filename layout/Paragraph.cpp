@@ -8,12 +8,46 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace Layout {
 
 namespace {
 
 const char* const kSource = "Paragraph";
+
+// Refuses the settings a layout cannot honour, before anything is built.
+void checkStyle(const ParagraphStyle& style) {
+    std::vector<double> values = {
+        style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact, style.spaceBefore,
+        style.spaceAfter,      style.tabInterval,      style.hyphenPenalty};
+    for (const TabStop& stop : style.tabStops) {
+        values.push_back(stop.position);
+    }
+    for (double value : values) {
+        if (!std::isfinite(value)) {
+            CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds a "
+                                       "number that is not finite"),
+                       kSource);
+        }
+    }
+    bool known =
+        style.alignment >= TextAlignmentStart && style.alignment <= TextAlignmentJustifyAll &&
+        style.direction >= TextDirectionLeftToRight && style.direction <= TextDirectionAuto &&
+        style.breaking >= LineBreakingGreedy && style.breaking <= LineBreakingTotalFit;
+    for (const TabStop& stop : style.tabStops) {
+        known =
+            known && stop.alignment >= TabAlignmentLeft && stop.alignment <= TabAlignmentDecimal;
+    }
+    if (!known) {
+        CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds an "
+                                   "alignment, direction or line breaker that does not exist"),
+                   kSource);
+    }
+    if (style.lineHeightFactor < 0 || style.lineHeightExact < 0) {
+        CORE_THROW(Core::Exception("Paragraph::layout: a line height cannot be negative"), kSource);
+    }
+}
 
 }  // namespace
 
@@ -66,14 +100,7 @@ void Paragraph::setCachedShaping(bool cached) {
 
 const Internal::ParagraphData& Paragraph::prepared() const {
     if (!data) {
-        for (double value : {style.firstLineIndent, style.lineHeightFactor, style.lineHeightExact,
-                             style.spaceBefore, style.spaceAfter, style.tabInterval}) {
-            if (!std::isfinite(value)) {
-                CORE_THROW(Core::Exception("Paragraph::layout: the paragraph style holds a "
-                                           "length that is not finite"),
-                           kSource);
-            }
-        }
+        checkStyle(style);
         std::shared_ptr<Internal::ParagraphData> built =
             std::make_shared<Internal::ParagraphData>();
         built->style = style;

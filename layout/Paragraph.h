@@ -41,7 +41,9 @@ public:
     void setCachedShaping(bool cached);
 
     /// The paragraph laid out at `width`. The first layout analyses and shapes the text; later
-    /// ones, at any width, only break and build lines.
+    /// ones, at any width, only break and build lines. Throws `Core::Exception` when the
+    /// paragraph style holds a number that is not finite, a negative line height or an
+    /// enumeration value that does not exist.
     Core::SmartPtr<ParagraphLayout> layout(double width) const;
     /// The height the paragraph takes at `width`, for fitting boxes and splitting pages.
     double getHeight(double width) const { return layout(width)->getHeight(); }

@@ -119,7 +119,7 @@ void drawSpaced(Drawing::RenderContext& context,
                 const LayoutRun& run,
                 double x,
                 double y) {
-    const double spacing = data.spans[run.span].style.letterSpacing;
+    const double spacing = data.spans[run.span].style.letterSpacing + run.justification;
     const std::vector<uint8_t>& starts = data.analysis.characterStart;
     for (uint32_t c = run.textStart; c < run.textEnd;) {
         uint32_t next = c + 1;
@@ -164,8 +164,19 @@ void ParagraphLayout::draw(const Core::SmartPtr<Drawing::RenderContext>& context
     Drawing::RenderContextScope scope(context);
     context->setStroke(Core::SmartPtr<Drawing::Stroke>());
     uint32_t current = UINT32_MAX;
+    std::vector<const LayoutRun*> order;
     for (const LayoutLine& line : lines) {
+        // In text order, each at its visual place: writers that keep the order of the calls
+        // (a PDF's content) then hold the text in logical order.
+        order.clear();
         for (const LayoutRun& run : line.runs) {
+            order.push_back(&run);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const LayoutRun* a, const LayoutRun* b) {
+            return a->textStart < b->textStart;
+        });
+        for (const LayoutRun* ordered : order) {
+            const LayoutRun& run = *ordered;
             const Internal::SpanData& span = data->spans[run.span];
             if (run.span != current) {
                 current = run.span;
@@ -181,7 +192,8 @@ void ParagraphLayout::draw(const Core::SmartPtr<Drawing::RenderContext>& context
             if (run.blank || run.text.empty() || span.style.fill.isNull()) {
                 continue;
             }
-            if (span.style.letterSpacing != 0 && run.textEnd > run.textStart) {
+            if ((span.style.letterSpacing != 0 || run.justification != 0) &&
+                run.textEnd > run.textStart) {
                 drawSpaced(*context, *data, run, x, baseline);
             } else {
                 context->drawText(run.text, run.text.length(), static_cast<float>(x + run.x),

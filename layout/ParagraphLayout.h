@@ -35,6 +35,9 @@ struct LayoutRun {
     bool blank = false;
     double x = 0;
     double width = 0;
+    /// Room justification added after each character: only on letter-spaced runs of a line
+    /// without spaces.
+    double justification = 0;
     /// What is drawn: the text, with the hyphen of a hyphenated line or the ellipsis of a cut
     /// paragraph; empty for blanks.
     Core::String text;
@@ -95,8 +98,9 @@ public:
     Caret getCaret(uint32_t offset) const;
 
     /// Draws every line with its top-left corner at (x, y) of the context's user space: one
-    /// drawText per run (per character with letter spacing), with each span's font and a copy
-    /// of its fill, and no stroke; decorations as rectangles. The context's state is restored.
+    /// drawText per run (per character with letter spacing), in text order, with each span's font
+    /// and a copy of its fill, and no stroke; decorations as rectangles. The context's state
+    /// is restored.
     void draw(const Core::SmartPtr<Drawing::RenderContext>& context, double x, double y) const;
 
 private:

@@ -5,7 +5,6 @@
 #define CMS_INTERNAL_ENGINE_H
 
 #include <lcms2.h>
-
 #include <mutex>
 #include <string>
 

@@ -40,6 +40,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <set>
 #include <utility>
 
 namespace Devices {
@@ -329,6 +330,8 @@ struct CairoOutputContext::Shared : public Core::Object {
     Codecs::PngEncoder pageEncoder;
     // The PDF being written, under its temporary name until it is finished.
     std::unique_ptr<Internal::PendingFile> pdfFile;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<CairoOutputContext*> fragments;
     std::int64_t pixelBudget = kDefaultPixelBudget;
 
     ~Shared() override {
@@ -381,9 +384,17 @@ CairoOutputContext::CairoOutputContext(const SmartPtr<Shared>& newShared, float 
     surface = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);
     cr = cairo_create(surface);
     checkStatus("createDocumentFragment");
+    shared->fragments.insert(this);
 }
 
 CairoOutputContext::~CairoOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](CairoOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
     if (root && format == OutputFormatPDF && surface != nullptr) {
         // The PDF left open is finished with the pages drawn, as endDocument finishes it.
@@ -798,18 +809,24 @@ bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, do
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-    shared->limits.checkMatrix("painting with a pattern brush", "pattern matrix",
-                               brush.getMatrix());
-    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
-                                    brush.getMatrix(), x1, y1, x2, y2);
     auto* other = dynamic_cast<CairoOutputContext*>(content);
     if (other == nullptr || other->shared.get() != shared.get() || other->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
                      kSource);
     }
-    if (other == this) {
-        DEVICES_FAIL("a pattern brush whose cell is the content it paints", kSource);
+    // A recording painted into itself, directly or through the fragments it places, never
+    // ends.
+    const auto placedOf = [](const CairoOutputContext* f) -> const auto& {
+        return f->placed;
+    };
+    if (Internal::countReplays(other, this, placedOf).reaches) {
+        Internal::dropPaint(state, brush);
+        DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
+    shared->limits.checkMatrix("painting with a pattern brush", "pattern matrix",
+                               brush.getMatrix());
+    shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                    brush.getMatrix(), x1, y1, x2, y2);
     // The cell is the brush's size, whatever the fragment's.
     cairo_rectangle_t extents = {0, 0, width, height};
     cairo_surface_t* cell = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents);

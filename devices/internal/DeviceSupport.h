@@ -14,6 +14,7 @@
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFrameScope.h"
 #include "drawing/render/ColorManagement.h"
+#include "drawing/render/GraphicsState.h"
 #include "drawing/text/Font.h"
 
 #include "codecs/DecodedImage.h"
@@ -275,6 +276,18 @@ public:
 private:
     std::unique_ptr<Drawing::ImageFrameScope> scope;
 };
+
+/// Drops `brush` from `state` (as the fill, or the stroke's paint) before a device refuses a
+/// pattern brush whose cell holds the fragment it paints: the brush holds its cell, and the
+/// fragment's state the brush, so the two would otherwise keep each other alive.
+inline void dropPaint(Drawing::GraphicsState& state, const Drawing::Brush& brush) {
+    if (state.fill.get() == &brush) {
+        state.fill = nullptr;
+    }
+    if (!state.stroke.isNull() && state.stroke->getBrush().get() == &brush) {
+        state.stroke = nullptr;
+    }
+}
 
 /// "page-0001" style names for page `number` (from 1).
 inline std::string pageFileName(const std::string& prefix, int number, const char* extension) {

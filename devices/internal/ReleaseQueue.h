@@ -8,6 +8,7 @@
 #include "core/SmartPtr.h"
 #include "drawing/render/GraphicsState.h"
 
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -33,16 +34,24 @@ public:
         state.fill = nullptr;
         queue.pending.push_back(Core::SmartPtr<Core::Object>(state.stroke));
         state.stroke = nullptr;
-        if (queue.draining) {
-            return;
+        drain(queue);
+    }
+
+    /// Drops the brushes of the states of `fragments` (the live fragments of one output, which
+    /// their destructors take out of it), for the page device to call when it goes: a brush
+    /// whose cell holds the fragment that holds the brush, directly or through placements,
+    /// would otherwise keep them all alive. `stateOf` gives a fragment's state.
+    template <class T, class StateOf>
+    static void releaseStates(const std::set<T*>& fragments, StateOf stateOf) {
+        Queue& queue = instance();
+        for (T* fragment : fragments) {
+            Drawing::GraphicsState& state = stateOf(*fragment);
+            queue.pending.push_back(Core::SmartPtr<Core::Object>(state.fill));
+            state.fill = nullptr;
+            queue.pending.push_back(Core::SmartPtr<Core::Object>(state.stroke));
+            state.stroke = nullptr;
         }
-        queue.draining = true;
-        while (!queue.pending.empty()) {
-            Core::SmartPtr<Core::Object> next = std::move(queue.pending.back());
-            queue.pending.pop_back();
-            next = nullptr;
-        }
-        queue.draining = false;
+        drain(queue);
     }
 
 private:
@@ -54,6 +63,19 @@ private:
     static Queue& instance() {
         thread_local Queue queue;
         return queue;
+    }
+
+    static void drain(Queue& queue) {
+        if (queue.draining) {
+            return;
+        }
+        queue.draining = true;
+        while (!queue.pending.empty()) {
+            Core::SmartPtr<Core::Object> next = std::move(queue.pending.back());
+            queue.pending.pop_back();
+            next = nullptr;
+        }
+        queue.draining = false;
     }
 };
 

@@ -96,25 +96,23 @@ int PdfImages::writeJpeg(Drawing::Image& image,
                             false, "/DCTDecode");
 }
 
-int PdfImages::writePixels(const std::string& entries,
-                           const std::string& data,
-                           int colors,
-                           int bits,
-                           int width,
-                           int height) {
+int PdfImages::writePixels(
+    const std::string& entries, const uint8_t* data, int colors, int bits, int width, int height) {
     const std::size_t rowBytes =
         (static_cast<std::size_t>(width) * static_cast<std::size_t>(colors * bits) + 7) / 8;
     const std::size_t pixelBytes = bits >= 8 ? static_cast<std::size_t>(colors * bits / 8) : 1;
-    const std::vector<uint8_t> rows =
-        Codecs::PngRowFilter::filterImage(reinterpret_cast<const uint8_t*>(data.data()), rowBytes,
-                                          static_cast<std::size_t>(height), pixelBytes);
-    const std::string filtered(rows.begin(), rows.end());
-    return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
-                                "/Height " + std::to_string(height) + entries,
-                            PdfWriter::deflate(filtered, options.flateLevel), false, "/FlateDecode",
-                            "<</Predictor 15/Colors " + std::to_string(colors) +
-                                "/BitsPerComponent " + std::to_string(bits) + "/Columns " +
-                                std::to_string(width) + ">>");
+    // The pixels are read where they are and the filtered rows deflated where they are: a
+    // large image costs one buffer of its size beyond the pixels themselves.
+    const std::vector<uint8_t> rows = Codecs::PngRowFilter::filterImage(
+        data, rowBytes, static_cast<std::size_t>(height), pixelBytes);
+    return writer.addStream(
+        "/Type/XObject/Subtype/Image/Width " + std::to_string(width) + "/Height " +
+            std::to_string(height) + entries,
+        PdfWriter::deflate(reinterpret_cast<const char*>(rows.data()), rows.size(),
+                           options.flateLevel),
+        false, "/FlateDecode",
+        "<</Predictor 15/Colors " + std::to_string(colors) + "/BitsPerComponent " +
+            std::to_string(bits) + "/Columns " + std::to_string(width) + ">>");
 }
 
 int PdfImages::image(Drawing::Image& image) {
@@ -247,9 +245,7 @@ int PdfImages::image(Drawing::Image& image) {
             if (!opaque) {
                 smask = "/SMask " + PdfSyntax::reference(writePixels(
                                         "/ColorSpace/DeviceGray/BitsPerComponent 8",
-                                        std::string(reinterpret_cast<const char*>(alphaBytes.ptr()),
-                                                    width * height),
-                                        1, 8, size.width, size.height));
+                                        alphaBytes.ptr(), 1, 8, size.width, size.height));
             }
         }
         if (object == 0) {
@@ -258,12 +254,10 @@ int PdfImages::image(Drawing::Image& image) {
             requireBytes(pixels, rowBytes * height, "colour bytes");
             const std::string entries = "/ColorSpace " + spaceText + "/BitsPerComponent " +
                                         std::to_string(bits) + decode + smask;
-            object = reencodesAsJpeg(image, depth)
-                         ? writeJpeg(image, entries, pixels, colors, size.width, size.height)
-                         : writePixels(entries,
-                                       std::string(reinterpret_cast<const char*>(pixels.ptr()),
-                                                   rowBytes * height),
-                                       colors, bits, size.width, size.height);
+            object =
+                reencodesAsJpeg(image, depth)
+                    ? writeJpeg(image, entries, pixels, colors, size.width, size.height)
+                    : writePixels(entries, pixels.ptr(), colors, bits, size.width, size.height);
         }
     } else if (object == 0) {
         const Core::ByteArray bgra = image.getBGRAImage();
@@ -280,12 +274,14 @@ int PdfImages::image(Drawing::Image& image) {
             opaque = opaque && p[3] == 255;
         }
         if (!opaque) {
-            smask = "/SMask " +
-                    PdfSyntax::reference(writePixels("/ColorSpace/DeviceGray/BitsPerComponent 8",
-                                                     alphaBytes, 1, 8, size.width, size.height));
+            smask = "/SMask " + PdfSyntax::reference(
+                                    writePixels("/ColorSpace/DeviceGray/BitsPerComponent 8",
+                                                reinterpret_cast<const uint8_t*>(alphaBytes.data()),
+                                                1, 8, size.width, size.height));
         }
-        object = writePixels("/ColorSpace/DeviceRGB/BitsPerComponent 8" + smask, rgb, 3, 8,
-                             size.width, size.height);
+        object = writePixels("/ColorSpace/DeviceRGB/BitsPerComponent 8" + smask,
+                             reinterpret_cast<const uint8_t*>(rgb.data()), 3, 8, size.width,
+                             size.height);
     }
     ++writtenCount;
     if (!key.empty()) {

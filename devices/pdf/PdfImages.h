@@ -65,8 +65,9 @@ private:
                   int colors,
                   int width,
                   int height);
+    // `data` holds the rows of `width` x `height` pixels of `colors` x `bits`.
     int writePixels(const std::string& entries,
-                    const std::string& data,
+                    const uint8_t* data,
                     int colors,
                     int bits,
                     int width,

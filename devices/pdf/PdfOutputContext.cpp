@@ -7,6 +7,7 @@
 #include "devices/pdf/PdfOutputContext.h"
 
 #include "core/Encoder.h"
+#include "core/Log.h"
 #include "core/MD5MessageDigest.h"
 #include "drawing/document/BookmarkNode.h"
 #include "drawing/document/MediaObject.h"
@@ -43,6 +44,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 
 namespace Devices {
 
@@ -202,6 +204,9 @@ struct PdfOutputContext::Shared : public Core::Object {
     };
     std::vector<Link> links;
     bool documentOpen = false;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<PdfOutputContext*> fragments;
+    AbandonedDocument abandoned = AbandonedDocumentKeep;
     int fragmentCount = 0;
     int placementCount = 0;
     int formCount = 0;
@@ -240,24 +245,48 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float widt
       pageWidth(0),
       pageHeight(0),
       formNumber(0),
-      writtenSize(0) {}
+      writtenSize(0) {
+    shared->fragments.insert(this);
+}
 
 PdfOutputContext::~PdfOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](PdfOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
     if (!root || !shared->documentOpen || shared->writer == nullptr || shared->writer->isClosed()) {
         return;
     }
-    // A document abandoned half-way (an exception on the way) still ends as a valid file with
-    // the pages completed; a page left open is dropped.
-    if (shared->pageObjects.empty()) {
+    // A document abandoned half-way (an exception on the way) ends as a valid file with the
+    // pages completed, a page left open dropped, unless asked to go; either way the log says.
+    const std::string pages = std::to_string(shared->pageObjects.size());
+    if (shared->pageObjects.empty() || shared->abandoned == AbandonedDocumentRemove) {
         dropDocument();
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is removed, with the " + pages +
+                                        " pages completed"));
         return;
     }
     try {
         finishDocument(true);
+        Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
+                                        " was not ended; it is kept with the " + pages +
+                                        " pages completed"));
     } catch (const std::exception&) {
         // The output failed; what is in it is all there will be. A destructor lets nothing out.
     }
+}
+
+void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
+    requireRoot("setAbandonedDocument");
+    if (policy != AbandonedDocumentKeep && policy != AbandonedDocumentRemove) {
+        CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    shared->abandoned = policy;
 }
 
 int PdfOutputContext::getOutputType() {
@@ -609,16 +638,17 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     if (cell == nullptr) {
         return std::string();
     }
-    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
-                             box.x0, box.y0, box.x1, box.y1);
     auto* fragment = dynamic_cast<PdfOutputContext*>(cell);
     if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
         DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this document",
                      kSource);
     }
     if (fragment->replaysOf(this).reaches) {
+        Internal::dropPaint(state, pattern);
         DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
     }
+    kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
+                             box.x0, box.y0, box.x1, box.y1);
     const int form = formObject(*fragment);
     const PdfMatrix toPage = PdfMatrix(pattern.getMatrix()).then(toBase());
     if (!usable(toPage)) {

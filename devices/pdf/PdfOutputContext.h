@@ -67,13 +67,24 @@ struct PdfMatrix;
 /// the document is PDF/VT-1; other documents ignore it.
 class PdfOutputContext : public Drawing::IOutputContext {
 public:
-    /// A device writing the file at `path`, created (or truncated) at `startDocument`.
+    /// What the destructor does with a document whose `endDocument` never came.
+    enum AbandonedDocument : int32_t {
+        /// Finish it as a valid file of the pages completed (a page left open is dropped).
+        AbandonedDocumentKeep = 0,
+        /// Write no more, and remove the file (an output stream keeps what it was given).
+        AbandonedDocumentRemove = 1,
+    };
+
+    /// A device writing the file at `path`: under a temporary name in its folder from
+    /// `startDocument`, which takes the name when `endDocument` completes it.
     explicit PdfOutputContext(const std::string& path);
     /// A device writing to `out`, which must outlive it; nothing is written before
     /// `startDocument`.
     explicit PdfOutputContext(std::ostream& out);
-    /// Finishes a document left open (the pages completed so far) when the output still works;
-    /// one without a completed page is dropped as `endDocument` drops it.
+    /// A document left open is kept (finished with the pages completed) or removed, as
+    /// `setAbandonedDocument` says, with a warning naming the output and the pages completed;
+    /// one without a completed page is dropped as `endDocument` drops it, and nothing is
+    /// written once the output failed.
     ~PdfOutputContext() override;
 
     PdfOutputContext(const PdfOutputContext&) = delete;
@@ -158,6 +169,9 @@ public:
     /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
     /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
+    /// What happens to a document this device is destroyed in: `AbandonedDocumentKeep`
+    /// unless set.
+    void setAbandonedDocument(AbandonedDocument policy);
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination; a destination point off its page goes to

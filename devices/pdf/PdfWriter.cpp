@@ -135,17 +135,21 @@ int PdfWriter::addObject(const std::string& body) {
 }
 
 std::string PdfWriter::deflate(const std::string& data) {
-    return deflate(data, kCompressionLevel);
+    return deflate(data.data(), data.size(), kCompressionLevel);
 }
 
 std::string PdfWriter::deflate(const std::string& data, int level) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    return deflate(data.data(), data.size(), level);
+}
+
+std::string PdfWriter::deflate(const char* data, std::size_t dataSize, int level) {
+    uLongf size = compressBound(static_cast<uLong>(dataSize));
     std::string packed(size, '\0');
-    const int status = compress2(reinterpret_cast<Bytef*>(&packed[0]), &size,
-                                 reinterpret_cast<const Bytef*>(data.data()),
-                                 static_cast<uLong>(data.size()), level);
+    const int status =
+        compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data),
+                  static_cast<uLong>(dataSize), level);
     if (status != Z_OK) {
-        DEVICES_FAIL("deflating a stream of " + std::to_string(data.size()) +
+        DEVICES_FAIL("deflating a stream of " + std::to_string(dataSize) +
                          " bytes failed (zlib status " + std::to_string(status) + ")",
                      kSource);
     }

@@ -69,6 +69,8 @@ public:
     static std::string deflate(const std::string& data);
     /// The deflated form of `data` at zlib level `level` (0 to 9).
     static std::string deflate(const std::string& data, int level);
+    /// The deflated form of the `size` bytes at `data`, read where they are.
+    static std::string deflate(const char* data, std::size_t size, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;

@@ -222,6 +222,8 @@ struct SvgOutputContext::Shared : public Core::Object {
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
     bool embedFonts = false;
     Core::SmartPtr<Drawing::ColorManagement> colorManagement;
+    // The fragments alive, whose states the page device clears when it goes.
+    std::set<SvgOutputContext*> fragments;
 #if DRAWING_SVG_SHAPED_TEXT
     // Faces drawn so far by key, and the glyphs each page file embeds of them.
     std::map<std::string, std::size_t> faceIndex;
@@ -252,9 +254,18 @@ SvgOutputContext::SvgOutputContext(const SmartPtr<Shared>& newShared, float widt
       openGroups(0),
       pageOpen(false),
       pageWidth(0),
-      pageHeight(0) {}
+      pageHeight(0) {
+    shared->fragments.insert(this);
+}
 
 SvgOutputContext::~SvgOutputContext() {
+    if (root) {
+        Internal::ReleaseQueue::releaseStates(
+            shared->fragments,
+            [](SvgOutputContext& f) -> Drawing::GraphicsState& { return f.state; });
+    } else {
+        shared->fragments.erase(this);
+    }
     Internal::ReleaseQueue::releaseFragment(placed, state);
 }
 
@@ -469,17 +480,18 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
         if (cell == nullptr) {
             return std::string();
         }
-        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
-                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
-                                        shapeBox[3]);
         auto* fragment = dynamic_cast<SvgOutputContext*>(cell);
         if (fragment == nullptr || fragment->shared.get() != shared.get() || fragment->root) {
             DEVICES_FAIL("a pattern brush whose cell was not drawn on a fragment of this device",
                          kSource);
         }
         if (fragment->dependsOn(this)) {
+            Internal::dropPaint(state, pattern);
             DEVICES_FAIL("a pattern brush whose cell contains the content it paints", kSource);
         }
+        shared->limits.checkPatternCell("painting with a pattern brush", width, height,
+                                        pattern.getMatrix(), shapeBox[0], shapeBox[1], shapeBox[2],
+                                        shapeBox[3]);
         // The cell's symbol goes into the file before the pattern that uses it.
         if (root) {
             writeSymbol(*fragment);

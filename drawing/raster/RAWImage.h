@@ -11,9 +11,10 @@
 namespace Drawing {
 
 /// An image of one frame, 8 bits per channel, whose pixels are a shared bitmap. Its hash key
-/// identifies the bitmap's bytes (`ImageSourceData` over them). Bitmaps of type none,
-/// Monochrome, ICC or spot make `hasAlpha` and the byte forms throw `UnreacheableCodeException`
-/// ("RAWImage").
+/// identifies the bitmap's bytes (`ImageSourceData` over them). A bitmap in an ICC space has
+/// alpha when it holds one byte more than its profile's components, so that images embedding a
+/// profile can be converted and drawn; bitmaps of type none, Monochrome or spot make `hasAlpha`
+/// and the byte forms throw `UnreacheableCodeException` ("RAWImage").
 class DRAWING_API RAWImage : public Image {
 public:
     /// Shares `rawBitmap`; a null bitmap throws `NullPointerException`.

@@ -60,6 +60,10 @@ uint32_t characterBreak(
         }
         best = next;
     }
+    // Spaces after the break stay at the end of this line, as at any other break.
+    while (best < limit && isCollapsibleSpace(data.analysis.text[best])) {
+        ++best;
+    }
     return best;
 }
 
@@ -118,7 +122,9 @@ std::vector<Candidate> withCharacterBreaks(const ParagraphData& data,
     for (const Candidate& candidate : candidates) {
         if (data.measure(previous, candidate.position, 0, false) > available + kTolerance) {
             for (uint32_t p = previous + 1; p < candidate.position; ++p) {
-                if (data.analysis.characterStart[p]) {
+                // Not before or among the word's closing spaces: they end its line.
+                if (data.analysis.characterStart[p] && !isCollapsibleSpace(data.analysis.text[p]) &&
+                    !isCollapsibleSpace(data.analysis.text[p - 1])) {
                     out.push_back(Candidate{p, BreakCharacter});
                 }
             }

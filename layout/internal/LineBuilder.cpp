@@ -4,6 +4,9 @@
 // room, runs are reordered (rule L2), stretched and placed.
 #include "layout/internal/LineBuilder.h"
 
+#include "core/Exception.h"
+
+#include "fonts/BidiOrder.h"
 #include "layout/internal/LineBreaker.h"
 
 #include <algorithm>
@@ -106,34 +109,6 @@ void placeTabs(const ParagraphData& data, std::vector<Item>& items, double lineX
     }
 }
 
-// Rule L2: from the highest level down to the lowest odd one, reverse every stretch of runs
-// at that level or above.
-void reorder(std::vector<Item>& items) {
-    uint8_t highest = 0;
-    uint8_t lowestOdd = 255;
-    for (const Item& item : items) {
-        highest = std::max(highest, item.run.level);
-        if ((item.run.level & 1) != 0) {
-            lowestOdd = std::min(lowestOdd, item.run.level);
-        }
-    }
-    for (int level = highest; level >= lowestOdd && level > 0; --level) {
-        for (std::size_t i = 0; i < items.size();) {
-            if (items[i].run.level < level) {
-                ++i;
-                continue;
-            }
-            std::size_t end = i;
-            while (end < items.size() && items[end].run.level >= level) {
-                ++end;
-            }
-            std::reverse(items.begin() + static_cast<std::ptrdiff_t>(i),
-                         items.begin() + static_cast<std::ptrdiff_t>(end));
-            i = end;
-        }
-    }
-}
-
 // The largest end up to `end` at which the line and the ellipsis fit, at a character boundary.
 uint32_t ellipsisEnd(const ParagraphData& data,
                      uint32_t start,
@@ -155,7 +130,8 @@ Item ellipsisItem(const ParagraphData& data, uint32_t at) {
     LayoutRun& run = item.run;
     run.textStart = at;
     run.textEnd = at;
-    run.span = data.spans.empty() ? 0 : data.spanOf.empty() ? 0 : data.spanOf[at > 0 ? at - 1 : 0];
+    // The style of the last character kept (the paragraph's first span when none is).
+    run.span = data.spanOf.empty() ? 0 : data.spanOf[at > 0 ? at - 1 : 0];
     run.level = data.analysis.paragraphLevel;
     run.text = data.style.ellipsis;
     run.glyphs = data.shape(run.text, run.span);
@@ -163,17 +139,28 @@ Item ellipsisItem(const ParagraphData& data, uint32_t at) {
     return item;
 }
 
-void justify(std::vector<Item>& items, double extra) {
-    std::size_t spaces = 0;
-    for (const Item& item : items) {
-        spaces += item.kind == PieceSpace && !item.trailing ? 1 : 0;
-    }
-    if (spaces == 0 || !(extra > 0)) {
+// Widens the line's spaces; a line without any widens its letter-spaced characters instead,
+// and a line with neither stays as it is.
+void justify(const ParagraphData& data, std::vector<Item>& items, double extra) {
+    if (!(extra > 0)) {
         return;
     }
+    std::size_t spaces = 0;
+    uint32_t spaced = 0;
+    for (const Item& item : items) {
+        spaces += item.kind == PieceSpace && !item.trailing ? 1 : 0;
+        if (item.kind == PieceText && data.spans[item.run.span].style.letterSpacing != 0) {
+            spaced += characters(data, item.run.textStart, item.run.textEnd);
+        }
+    }
     for (Item& item : items) {
-        if (item.kind == PieceSpace && !item.trailing) {
+        if (spaces > 0 && item.kind == PieceSpace && !item.trailing) {
             item.run.width += extra / static_cast<double>(spaces);
+        } else if (spaces == 0 && spaced > 0 && item.kind == PieceText &&
+                   data.spans[item.run.span].style.letterSpacing != 0) {
+            item.run.justification = extra / spaced;
+            item.run.width +=
+                item.run.justification * characters(data, item.run.textStart, item.run.textEnd);
         }
     }
 }
@@ -214,8 +201,8 @@ double alignmentOffset(const ParagraphData& data, bool first, double width, doub
         case TextAlignmentEnd: return rtl ? roomStart : roomStart + room - content;
         case TextAlignmentStart:
         case TextAlignmentJustify:
-        case TextAlignmentJustifyAll:
-        default: return rtl ? roomStart + room - content : roomStart;
+        case TextAlignmentJustifyAll: return rtl ? roomStart + room - content : roomStart;
+        default: CORE_THROW(Core::UnreacheableCodeException(), "LineBuilder");
     }
 }
 
@@ -233,17 +220,20 @@ LayoutLine buildLine(const ParagraphData& data,
     line.textEnd = broken.end;
     line.hyphenated = broken.hyphen && !cut;
     if (cut) {
-        const Item ellipsis = ellipsisItem(data, broken.end);
+        Item ellipsis = ellipsisItem(data, broken.end);
         const uint32_t end =
             ellipsisEnd(data, broken.start, broken.end, available, lineX, ellipsis.run.width);
         addItems(data, broken.start, end, false, items);
-        items.push_back(ellipsisItem(data, end));
+        if (end != broken.end) {
+            ellipsis = ellipsisItem(data, end);
+        }
+        items.push_back(ellipsis);
         line.textEnd = end;
     } else {
         addItems(data, broken.start, broken.end, broken.hyphen, items);
     }
     placeTabs(data, items, lineX, line.textEnd);
-    reorder(items);
+    Fonts::reorderByLevels(items, [](const Item& item) { return item.run.level; });
     double content = 0;
     for (const Item& item : items) {
         content += item.run.width;
@@ -251,7 +241,7 @@ LayoutLine buildLine(const ParagraphData& data,
     const TextAlignment alignment = data.style.alignment;
     if ((alignment == TextAlignmentJustify && !broken.forced && !last && !cut) ||
         alignment == TextAlignmentJustifyAll) {
-        justify(items, available - content);
+        justify(data, items, available - content);
         content = 0;
         for (const Item& item : items) {
             content += item.run.width;
@@ -302,6 +292,9 @@ double advanceWithin(const ParagraphData& data, const LayoutRun& run, uint32_t o
     if (natural > 0 && run.blank) {
         // Stretched or tab-placed blanks spread their room over their characters.
         return d * run.width / natural;
+    }
+    if (run.justification != 0) {
+        return d + run.justification * characters(data, run.textStart, offset);
     }
     return d;
 }

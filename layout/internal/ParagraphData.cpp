@@ -33,6 +33,15 @@ bool shapesWith(const TextStyle& a, const TextStyle& b) {
            a.baselineShift == b.baselineShift;
 }
 
+bool isPlainSpaces(const std::u16string& text, const Piece& piece) {
+    for (uint32_t i = piece.start; i < piece.end; ++i) {
+        if (text[i] != u' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 Core::SmartPtr<Fonts::ShapedRun> ParagraphData::shape(const Core::String& text,
@@ -91,6 +100,7 @@ void ParagraphData::build(const std::u16string& text) {
     }
 
     pieces.clear();
+    pieces.reserve(n / 3 + 1);
     pieceOf.assign(n, 0);
     hasTabs = false;
     for (uint32_t i = 0; i < n; ++i) {
@@ -100,7 +110,8 @@ void ParagraphData::build(const std::u16string& text) {
         const bool split = pieces.empty() || b == BreakAllowed || b == BreakMandatory ||
                            kind == PieceTab || kind == PieceControl || pieces.back().kind != kind ||
                            pieces.back().level != analysis.levels[i] ||
-                           !shapesWith(spans[pieces.back().span].style, spans[spanOf[i]].style);
+                           (spanOf[i] != pieces.back().span &&
+                            !shapesWith(spans[pieces.back().span].style, spans[spanOf[i]].style));
         if (split) {
             Piece piece;
             piece.start = i;
@@ -117,7 +128,13 @@ void ParagraphData::build(const std::u16string& text) {
     std::vector<double> advance(n, 0);
     std::vector<uint8_t> clusterStart(n + 1, 0);
     for (Piece& piece : pieces) {
-        if (piece.kind == PieceText || piece.kind == PieceSpace) {
+        if (piece.kind == PieceSpace && isPlainSpaces(text, piece)) {
+            // Plain spaces need no shaping: each is the span's space, plus its letter spacing.
+            const SpanData& span = spans[piece.span];
+            for (uint32_t k = piece.start; k < piece.end; ++k) {
+                advance[k] = span.spaceWidth + span.style.letterSpacing;
+            }
+        } else if (piece.kind == PieceText || piece.kind == PieceSpace) {
             piece.run =
                 shape(Core::String(text.substr(piece.start, piece.end - piece.start)), piece.span);
             distribute(piece, advance, clusterStart);

@@ -41,6 +41,13 @@ void assignLevels(TextAnalysis& a,
                   const std::vector<uint32_t>& offsets,
                   TextDirection direction) {
     const std::size_t n = codepoints.size();
+    if (direction != TextDirectionRightToLeft &&
+        std::all_of(codepoints.begin(), codepoints.end(), [](char32_t c) { return c < 0x590; })) {
+        // Nothing before U+0590 is right to left or a bidi control: every level is 0.
+        a.levels.assign(a.text.size(), 0);
+        a.paragraphLevel = 0;
+        return;
+    }
     std::vector<FriBidiChar> chars(codepoints.begin(), codepoints.end());
     std::vector<FriBidiCharType> types(n);
     std::vector<FriBidiBracketType> brackets(n);
@@ -226,8 +233,10 @@ void TextAnalysis::analyse(const std::u16string& units,
     characterStart[n] = 1;
     for (std::size_t k = 0; k < codepoints.size(); ++k) {
         const char32_t c = codepoints[k];
-        const bool joined = k > 0 && (isMark(c) || c == 0x200D || codepoints[k - 1] == 0x200D ||
-                                      (c >= 0xFE00 && c <= 0xFE0F));
+        // Marks begin at U+0300; below that only a joiner before can join.
+        const bool joined =
+            k > 0 && (codepoints[k - 1] == 0x200D ||
+                      (c >= 0x300 && (isMark(c) || c == 0x200D || (c >= 0xFE00 && c <= 0xFE0F))));
         characterStart[offsets[k]] = joined ? 0 : 1;
     }
 
@@ -235,17 +244,24 @@ void TextAnalysis::analyse(const std::u16string& units,
     if (n > 0) {
         static std::once_flag once;
         std::call_once(once, [] { init_linebreak(); });
-        std::vector<char> brks(n);
+        // Code points, unpaired surrogates already U+FFFD. libunibreak takes U+FFFF for the
+        // end of the text and asserts when it comes early, so that one reads as U+FFFD too.
+        const std::size_t count = codepoints.size();
+        std::vector<utf32_t> chars(codepoints.begin(), codepoints.end());
+        std::replace(chars.begin(), chars.end(), static_cast<utf32_t>(0xFFFF),
+                     static_cast<utf32_t>(0xFFFD));
+        std::vector<char> brks(count);
         const std::string lang = language.substr(0, language.find_first_of("-_"));
-        set_linebreaks_utf16(reinterpret_cast<const utf16_t*>(text.data()), n,
-                             lang.empty() ? nullptr : lang.c_str(), brks.data());
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            // brks[i] is the break after unit i.
-            const uint8_t kind = brks[i] == LINEBREAK_MUSTBREAK    ? BreakMandatory
-                                 : brks[i] == LINEBREAK_ALLOWBREAK ? BreakAllowed
+        set_linebreaks_utf32(chars.data(), count, lang.empty() ? nullptr : lang.c_str(),
+                             brks.data());
+        for (std::size_t k = 0; k + 1 < count; ++k) {
+            // brks[k] is the break after code point k, so before the next one's first unit.
+            const uint8_t kind = brks[k] == LINEBREAK_MUSTBREAK    ? BreakMandatory
+                                 : brks[k] == LINEBREAK_ALLOWBREAK ? BreakAllowed
                                                                    : BreakNone;
-            breaks[i + 1] =
-                kind == BreakAllowed && text[i] == 0xAD ? static_cast<uint8_t>(BreakHyphen) : kind;
+            breaks[offsets[k + 1]] = kind == BreakAllowed && codepoints[k] == 0xAD
+                                         ? static_cast<uint8_t>(BreakHyphen)
+                                         : kind;
         }
     }
     for (std::size_t k = 0; k < codepoints.size(); ++k) {

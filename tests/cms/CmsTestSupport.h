@@ -28,11 +28,11 @@ inline bool exists(const std::string& path) {
 }
 
 /// Skips the test when a profile or tool of the distribution is missing.
-#define CMS_REQUIRE_FILE(path)                                          \
-    do {                                                                \
-        if (!::CmsTests::exists(path)) {                                \
-            GTEST_SKIP() << "not installed: " << (path);                \
-        }                                                               \
+#define CMS_REQUIRE_FILE(path)                           \
+    do {                                                 \
+        if (!::CmsTests::exists(path)) {                 \
+            GTEST_SKIP() << "not installed: " << (path); \
+        }                                                \
     } while (0)
 
 /// A folder of this test process for its files.
@@ -64,9 +64,7 @@ inline std::string scratch(const std::string& name) {
 /// Standard output of `command`, with `input` on its standard input.
 inline std::string run(const std::string& command, const std::string& input = std::string()) {
     const std::string inputFile = scratch("stdin.txt");
-    {
-        std::ofstream(inputFile) << input;
-    }
+    { std::ofstream(inputFile) << input; }
     FILE* pipe = popen((command + " < " + inputFile + " 2>/dev/null").c_str(), "r");
     std::string output;
     if (pipe == nullptr) {
@@ -89,7 +87,8 @@ inline Core::ByteArray fileBytes(const std::string& path) {
 
 inline void writeFile(const std::string& path, const Core::ByteArray& bytes) {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.ptr()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.ptr()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace CmsTests

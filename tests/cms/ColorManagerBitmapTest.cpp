@@ -1,15 +1,13 @@
-#include "cms/ColorManager.h"
-
 #include "core/Exception.h"
 #include "drawing/color/ColorSpace.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/ImageFilter.h"
 
-#include "codecs/ImageReader.h"
-#include "codecs/ImageWriter.h"
-
 #include "CmsTestSupport.h"
 #include "TestPicture.h"
+#include "cms/ColorManager.h"
+#include "codecs/ImageReader.h"
+#include "codecs/ImageWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +59,8 @@ TEST(ColorManagerBitmaps, EqualTificc) {
                       CmsTests::kPressCMYK + " " + in + " " + out);
         const SmartPtr<Bitmap> tool = Codecs::ImageReader::open(out)->getFrameBitmap();
         ASSERT_EQ(tool->getColorSpaceType(), Drawing::ColorSpaceTypeCMYK);
-        const SmartPtr<Bitmap> ours = ColorManager(press, c.options).convertBitmap(picture, true, false);
+        const SmartPtr<Bitmap> ours =
+            ColorManager(press, c.options).convertBitmap(picture, true, false);
         ASSERT_EQ(ours->getChannelCount(), tool->getChannelCount());
         EXPECT_EQ(differingBytes(ours->getData(), tool->getData()), 0u);
     }
@@ -99,10 +98,14 @@ TEST(ColorManagerBitmaps, ConvertEveryLayoutKeepingAlpha) {
         {"RGBA", new Bitmap(2, 1, 4, rgb, {224, 172, 140, 7, 30, 60, 200, 250}), fromRGB, true},
         {"gray", gray1, fromGray, false},
         {"gray alpha", new Bitmap(2, 1, 2, gray, {40, 9, 200, 99}), fromGray, true},
-        {"CMYK as the press", new Bitmap(2, 1, 4, cmyk, {1, 2, 3, 4, 5, 6, 7, 8}),
-         {1, 2, 3, 4, 5, 6, 7, 8}, false},
-        {"CMYKA as the press", new Bitmap(2, 1, 5, cmyk, {1, 2, 3, 4, 0, 5, 6, 7, 8, 128}),
-         {1, 2, 3, 4, 5, 6, 7, 8}, true},
+        {"CMYK as the press",
+         new Bitmap(2, 1, 4, cmyk, {1, 2, 3, 4, 5, 6, 7, 8}),
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         false},
+        {"CMYKA as the press",
+         new Bitmap(2, 1, 5, cmyk, {1, 2, 3, 4, 0, 5, 6, 7, 8, 128}),
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         true},
         {"ICC Adobe RGB", new Bitmap(2, 1, 3, adobe, {224, 172, 140, 30, 60, 200}), {}, false},
         {"indexed", new Bitmap(2, 1, 1, indexed, {0, 1}), {}, false},
         {"indexed alpha", new Bitmap(2, 1, 2, indexed, {0, 3, 1, 4}), {}, true},
@@ -132,8 +135,8 @@ TEST(ColorManagerBitmaps, ConvertEveryLayoutKeepingAlpha) {
     // Adobe RGB differs from sRGB: the ICC bitmap went through its own profile.
     EXPECT_NE(manager.convertBitmap(kCases[6].source, true, false)->getData(), fromRGB);
     // One bit through gray: with min-is-white a set bit is black, a clear one white.
-    const SmartPtr<Bitmap> bits = new Bitmap(2, 1, 1, Drawing::MonochromeColor().getColorSpace(),
-                                             Core::ByteArray{0x80});
+    const SmartPtr<Bitmap> bits =
+        new Bitmap(2, 1, 1, Drawing::MonochromeColor().getColorSpace(), Core::ByteArray{0x80});
     const SmartPtr<Bitmap> blackWhite = new Bitmap(2, 1, 1, gray, {0, 255});
     EXPECT_EQ(manager.convertBitmap(bits, true, true)->getData(),
               manager.convertBitmap(blackWhite, true, false)->getData());
@@ -150,7 +153,8 @@ TEST(ColorManagerBitmaps, RefusesLayoutsNoTransformServes) {
         const char* why;
     };
     const Case kCases[] = {
-        {"ICC CMYK bitmap of 3 channels", new Bitmap(1, 1, 3, press, {1, 2, 3}), "has 4 components"},
+        {"ICC CMYK bitmap of 3 channels", new Bitmap(1, 1, 3, press, {1, 2, 3}),
+         "has 4 components"},
         {"ICC bitmap of a Lab profile",
          new Bitmap(1, 1, 3, Profile::labD50()->toColorSpace(), {1, 2, 3}), "no bitmap layout"},
     };
@@ -221,7 +225,8 @@ TEST(ColorManagerBitmaps, FilterConvertsImagesWithEmbeddedProfiles) {
     const SmartPtr<Drawing::Image> converted = managed.convertImage(image);
     const SmartPtr<Bitmap> bitmap = converted->getBitmap(0);
     EXPECT_EQ(bitmap->getColorSpaceType(), Drawing::ColorSpaceTypeCMYK);
-    EXPECT_EQ(bitmap->getData(), manager->convertBitmap(image->getBitmap(0), true, false)->getData());
+    EXPECT_EQ(bitmap->getData(),
+              manager->convertBitmap(image->getBitmap(0), true, false)->getData());
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "cms/ColorManager.h"
-
 #include "core/Exception.h"
 #include "drawing/color/SpotColorFunction.h"
 #include "drawing/paint/LinearGradientBrush.h"
@@ -8,11 +6,14 @@
 #include "drawing/render/RenderContext.h"
 
 #include "CmsTestSupport.h"
+#include "cms/ColorManager.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,7 +33,8 @@ SmartPtr<Profile> press() {
 }
 
 // The press CMYK the engine gives for `values` from `source`, in [0, 1].
-std::vector<double> engineCMYK(const SmartPtr<Profile>& source, PixelLayout layout,
+std::vector<double> engineCMYK(const SmartPtr<Profile>& source,
+                               PixelLayout layout,
                                std::vector<double> values) {
     std::vector<double> out(4);
     Cms::Transform::create({source, press()}, kRelativeBPC, layout, Cms::PixelLayoutCMYKDouble)
@@ -83,13 +85,24 @@ TEST(ColorManagerColors, ConvertFromTheirOwnProfiles) {
         expectCMYK(manager.convertColor(c.color), c.expected);
     }
     EXPECT_TRUE(manager.convertColor(SmartPtr<Color>()).isNull());
+    // To Lab, colours come back as ICC colours of the Lab profile: white is L* 100.
+    const ColorManager toLab(Profile::labD50(), kRelativeBPC);
+    EXPECT_EQ(toLab.getTargetType(), Drawing::ColorSpaceTypeICC);
+    const SmartPtr<Color> lab = toLab.convertColor(new RGBColor(255, 255, 255));
+    const auto& white = static_cast<const Drawing::ICCColor&>(*lab);
+    EXPECT_EQ(white.getColorCount(), 3);
+    EXPECT_NEAR(white.getColor(0), 100, 0.01);
+    EXPECT_NEAR(white.getColor(1), 0, 0.01);
+    EXPECT_EQ(white.getColorSpace().get(),
+              toLab.convertColor(new RGBColor(1, 2, 3))->getColorSpace().get());
 }
 
 TEST(ColorManagerColors, SpotColoursKeepTheirInk) {
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
     const ColorManager manager(press(), kRelativeBPC);
     const SmartPtr<Color> spot = new Drawing::SpotColor(
-        "House Blue", 0.6f, Drawing::SpotColorFunction::parseColorFunctionString("rgb(30, 60, 200)"));
+        "House Blue", 0.6f,
+        Drawing::SpotColorFunction::parseColorFunctionString("rgb(30, 60, 200)"));
     const SmartPtr<Color> converted = manager.convertColor(spot);
     const auto* result = dynamic_cast<const Drawing::SpotColor*>(converted.get());
     ASSERT_NE(result, nullptr);
@@ -128,10 +141,49 @@ TEST(ColorManagerColors, RefusesWhatCannotBeConverted) {
         }
     }
     const float nanValue[3] = {0.1f, std::numeric_limits<float>::quiet_NaN(), 0.3f};
-    EXPECT_THROW(manager.convertColor(new Drawing::ICCColor(3, nanValue,
-                                                            Profile::sRGB()->toColorSpace())),
-                 Core::Exception);
+    EXPECT_THROW(
+        manager.convertColor(new Drawing::ICCColor(3, nanValue, Profile::sRGB()->toColorSpace())),
+        Core::Exception);
     EXPECT_THROW(ColorManager(SmartPtr<Profile>(), kRelativeBPC), Core::NullPointerException);
+}
+
+// One manager shared by threads gives each the colours one thread gets, bitmaps included.
+TEST(ColorManagerColors, ThreadsShareOneManager) {
+    CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
+    const ColorManager manager(press(), kRelativeBPC);
+    const int kColors = 300;  // more than a thread remembers, so its table turns over
+    std::vector<SmartPtr<Color>> expected;
+    for (int i = 0; i < kColors; ++i) {
+        expected.push_back(manager.convertColor(new RGBColor(static_cast<uint8_t>(i), 90, 200)));
+    }
+    Core::ByteArray pixels(static_cast<std::size_t>(64 * 64 * 3));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels.ptr()[i] = static_cast<uint8_t>(i * 7);
+    }
+    const SmartPtr<Drawing::Bitmap> photo =
+        new Drawing::Bitmap(64, 64, 3, RGBColor().getColorSpace(), pixels);
+    const Core::ByteArray expectedPixels = manager.convertBitmap(photo, true, false)->getData();
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < kColors; ++i) {
+                    const SmartPtr<Color> got =
+                        manager.convertColor(new RGBColor(static_cast<uint8_t>(i), 90, 200));
+                    wrong[t] += Color::compare(got, expected[i]) ? 0 : 1;
+                }
+                wrong[t] +=
+                    manager.convertBitmap(photo, true, false)->getData() == expectedPixels ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int w : wrong) {
+        EXPECT_EQ(w, 0);
+    }
 }
 
 // Fills, strokes and gradient stops set on a context whose filter manages colour all arrive in
@@ -141,7 +193,7 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     const SmartPtr<ColorManager> manager = new ColorManager(press(), kRelativeBPC);
     Drawing::ImageFilter filter(Drawing::ImageFilter::ConvertToCMYK);
     filter.setColorManagement(manager);
-    Drawing::RenderContext context(SmartPtr<Drawing::IOutputContext>(), filter);
+    Drawing::RenderContext context{SmartPtr<Drawing::IOutputContext>(), filter};
     const std::vector<double> blue = engineCMYK(Profile::sRGB(), Cms::PixelLayoutRGBDouble,
                                                 {30 / 255.0, 60 / 255.0, 200 / 255.0});
 
@@ -161,8 +213,8 @@ TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
     expectCMYK(gradient->getStops()[0].color, blue);
     expectCMYK(gradient->getStops()[1].color, {0, 0, 0, 1});
 
-    Drawing::RenderContext plain(SmartPtr<Drawing::IOutputContext>(),
-                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion));
+    Drawing::RenderContext plain{SmartPtr<Drawing::IOutputContext>(),
+                                 Drawing::ImageFilter(Drawing::ImageFilter::NoConversion)};
     const SmartPtr<Color> rgb = new RGBColor(30, 60, 200);
     plain.setFill(new Drawing::SolidColorBrush(rgb));
     EXPECT_EQ(static_cast<Drawing::SolidColorBrush&>(*plain.getState().fill).getColor().get(),

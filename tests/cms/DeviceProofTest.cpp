@@ -1,11 +1,10 @@
 // Screen devices as proofs of the press: CMYK goes to RGB through the press profile when the
 // device has colour management, by the library's formula otherwise.
-#include "cms/ColorManager.h"
-
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/raster/RAWImage.h"
 #include "drawing/render/RenderContext.h"
 
+#include "cms/ColorManager.h"
 #include "codecs/ImageReader.h"
 #include "devices/svg/SvgOutputContext.h"
 #if CMS_TESTS_HAVE_CAIRO
@@ -25,7 +24,8 @@ using Core::SmartPtr;
 
 SmartPtr<Cms::ColorManager> pressProof() {
     SmartPtr<Cms::ColorManager> proof = new Cms::ColorManager(
-        Cms::Profile::sRGB(), Cms::TransformOptions{Cms::RenderingIntentRelativeColorimetric, true});
+        Cms::Profile::sRGB(),
+        Cms::TransformOptions{Cms::RenderingIntentRelativeColorimetric, true});
     proof->setCMYKSource(Cms::Profile::fromFile(CmsTests::kPressCMYK));
     return proof;
 }

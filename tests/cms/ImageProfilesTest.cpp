@@ -1,18 +1,16 @@
 // Images whose files say what their colours are: embedded profiles, and PNG's colour chunks.
-#include "cms/ColorManager.h"
-
 #include "core/Exception.h"
 #include "drawing/render/ImageFilter.h"
 
 #include "CmsTestSupport.h"
-
+#include "cms/ColorManager.h"
 #include "codecs/ImageReader.h"
 #include "codecs/ImageWriter.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <string>
+#include <zlib.h>
 
 namespace {
 
@@ -25,8 +23,10 @@ void putBig32(Core::ByteArray& bytes, uint32_t value) {
 }
 
 // `png` with a chunk of `type` and 32-bit big-endian `values` put right after IHDR.
-Core::ByteArray withChunk(const Core::ByteArray& png, const char* type,
-                          const std::vector<uint32_t>& values, std::size_t byteCount = 0) {
+Core::ByteArray withChunk(const Core::ByteArray& png,
+                          const char* type,
+                          const std::vector<uint32_t>& values,
+                          std::size_t byteCount = 0) {
     Core::ByteArray chunk;
     chunk.append(reinterpret_cast<const uint8_t*>(type), 4);
     if (byteCount == 1) {
@@ -57,8 +57,8 @@ TEST(PngColorChunks, BecomeTheImageProfile) {
     };
     const Case kCases[] = {
         // Linear light 0.5 is sRGB 0.735.
-        {"gAMA 1.0 and cHRM", withChunk(withChunk(png, "gAMA", {100000}), "cHRM",
-                                        srgbChromaticities), 188},
+        {"gAMA 1.0 and cHRM",
+         withChunk(withChunk(png, "gAMA", {100000}), "cHRM", srgbChromaticities), 188},
         {"gAMA 1.0 alone", withChunk(png, "gAMA", {100000}), 188},
         {"sRGB", withChunk(png, "sRGB", {0}, 1), 128},
     };
@@ -86,14 +86,14 @@ TEST(EmbeddedProfiles, JpegAndTiffKeepTheirProfileAndConvertFromIt) {
     const SmartPtr<Drawing::Bitmap> photo = new Drawing::Bitmap(
         2, 1, 3, adobe->toColorSpace(), Core::ByteArray{224, 172, 140, 30, 60, 200});
     Drawing::ImageFilter managed(Drawing::ImageFilter::ConvertToCMYK);
-    const SmartPtr<Cms::ColorManager> manager = new Cms::ColorManager(
-        Cms::Profile::fromFile(CmsTests::kPressCMYK),
-        Cms::TransformOptions{Cms::RenderingIntentPerceptual, true});
+    const SmartPtr<Cms::ColorManager> manager =
+        new Cms::ColorManager(Cms::Profile::fromFile(CmsTests::kPressCMYK),
+                              Cms::TransformOptions{Cms::RenderingIntentPerceptual, true});
     managed.setColorManagement(manager);
     for (Drawing::ImageFormat format : {Drawing::ImageFormatJPEG, Drawing::ImageFormatTIFF}) {
         SCOPED_TRACE(static_cast<int>(format));
-        const SmartPtr<Codecs::DecodedImage> image = Codecs::ImageReader::read(
-            Codecs::ImageWriter::encode(*photo, format), "photo");
+        const SmartPtr<Codecs::DecodedImage> image =
+            Codecs::ImageReader::read(Codecs::ImageWriter::encode(*photo, format), "photo");
         const SmartPtr<Drawing::Bitmap> bitmap = image->getBitmap(0);
         ASSERT_EQ(bitmap->getColorSpaceType(), Drawing::ColorSpaceTypeICC);
         EXPECT_EQ(Cms::Profile::fromColorSpace(

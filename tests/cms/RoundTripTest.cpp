@@ -1,17 +1,16 @@
 // The colour error of a press job, measured: the test picture to the press's CMYK and read back
 // to sRGB through the same profile (relative colorimetric, BPC), by the module and by the
 // colour engine called directly, and the library's device formula read by the same press.
-#include "cms/ColorManager.h"
-
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 
 #include "CmsTestSupport.h"
 #include "TestPicture.h"
+#include "cms/ColorManager.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <cstdio>
+#include <lcms2.h>
 
 namespace {
 
@@ -31,8 +30,8 @@ struct Error {
 Error deltaE(const Core::ByteArray& a, const Core::ByteArray& b) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL,
-                                             INTENT_RELATIVE_COLORIMETRIC, 0);
+    cmsHTRANSFORM toLab =
+        cmsCreateTransform(srgb, TYPE_RGB_8, lab, TYPE_Lab_DBL, INTENT_RELATIVE_COLORIMETRIC, 0);
     Error error;
     int counts[4] = {0, 0, 0, 0};
     const int pixels = CmsTests::kPictureWidth * CmsTests::kPictureHeight;
@@ -61,12 +60,12 @@ Error deltaE(const Core::ByteArray& a, const Core::ByteArray& b) {
 Core::ByteArray engineRoundTrip(const Core::ByteArray& rgb, const char* pressPath) {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
     cmsHPROFILE cmyk = cmsOpenProfileFromFile(pressPath, "r");
-    cmsHTRANSFORM forth = cmsCreateTransform(srgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8,
-                                             INTENT_RELATIVE_COLORIMETRIC,
-                                             cmsFLAGS_BLACKPOINTCOMPENSATION);
-    cmsHTRANSFORM back = cmsCreateTransform(cmyk, TYPE_CMYK_8, srgb, TYPE_RGB_8,
-                                            INTENT_RELATIVE_COLORIMETRIC,
-                                            cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsHTRANSFORM forth =
+        cmsCreateTransform(srgb, TYPE_RGB_8, cmyk, TYPE_CMYK_8, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsHTRANSFORM back =
+        cmsCreateTransform(cmyk, TYPE_CMYK_8, srgb, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                           cmsFLAGS_BLACKPOINTCOMPENSATION);
     const std::size_t pixels = rgb.size() / 3;
     std::vector<uint8_t> ink(pixels * 4);
     Core::ByteArray result(rgb.size());
@@ -98,8 +97,7 @@ TEST(ColorRoundTrip, PressRoundTripEqualsTheEngineAndKeepsSkinAndGrays) {
     const Core::ByteArray engine = engineRoundTrip(picture->getData(), CmsTests::kPressCMYK);
     const Core::ByteArray formula =
         toScreen
-            .convertBitmap(Drawing::BitmapConversionAlgorithms::convertToCMYK(picture), true,
-                           false)
+            .convertBitmap(Drawing::BitmapConversionAlgorithms::convertToCMYK(picture), true, false)
             ->getData();
 
     const Error ourError = deltaE(picture->getData(), ours);

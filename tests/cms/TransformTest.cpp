@@ -2,11 +2,10 @@
 
 #include "core/Exception.h"
 
+#include "CmsTestSupport.h"
 #include "cms/Profile.h"
 #include "cms/TransformCache.h"
 #include "support/LogCapture.h"
-
-#include "CmsTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +66,11 @@ struct ToolCase {
 
 // Colours a press job meets: primaries, a saturated blue, skin tones, grays, black and white.
 const std::vector<std::vector<double>> kRGB = {
-    {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {30, 60, 200},  {224, 172, 140},
-    {198, 134, 66}, {128, 128, 128}, {17, 17, 17}, {0, 0, 0}, {255, 255, 255}};
+    {255, 0, 0},    {0, 255, 0},     {0, 0, 255},  {30, 60, 200}, {224, 172, 140},
+    {198, 134, 66}, {128, 128, 128}, {17, 17, 17}, {0, 0, 0},     {255, 255, 255}};
 const std::vector<std::vector<double>> kCMYK = {
-    {0, 0, 0, 100}, {100, 100, 100, 100}, {60, 40, 40, 100}, {0, 0, 0, 0},
-    {10, 45, 60, 5}, {100, 0, 0, 0},     {40, 30, 30, 0},    {0, 0, 0, 50}};
+    {0, 0, 0, 100},  {100, 100, 100, 100}, {60, 40, 40, 100}, {0, 0, 0, 0},
+    {10, 45, 60, 5}, {100, 0, 0, 0},       {40, 30, 30, 0},   {0, 0, 0, 50}};
 const std::vector<std::vector<double>> kLab = {{50, 20, -30}, {100, 0, 0}, {0, 0, 0}, {70, 15, 20}};
 const std::vector<std::vector<double>> kGray = {{0}, {64}, {128}, {200}, {255}};
 
@@ -113,9 +112,8 @@ TEST(Transform, ColoursEqualTransicc) {
         {"CMYK to CMYK, K only", kPsCMYK, kPressCMYK,
          Cms::RenderingIntentPreserveKOnlyRelativeColorimetric, true, Cms::PixelLayoutCMYKDouble,
          Cms::PixelLayoutCMYKDouble},
-        {"CMYK to CMYK, K plane", kPsCMYK, kPressCMYK,
-         Cms::RenderingIntentPreserveKPlanePerceptual, false, Cms::PixelLayoutCMYKDouble,
-         Cms::PixelLayoutCMYKDouble},
+        {"CMYK to CMYK, K plane", kPsCMYK, kPressCMYK, Cms::RenderingIntentPreserveKPlanePerceptual,
+         false, Cms::PixelLayoutCMYKDouble, Cms::PixelLayoutCMYKDouble},
         {"Lab to press", "*Lab", kPressCMYK, Cms::RenderingIntentRelativeColorimetric, false,
          Cms::PixelLayoutLabDouble, Cms::PixelLayoutCMYKDouble},
         {"press to Lab", kPressCMYK, "*Lab", Cms::RenderingIntentRelativeColorimetric, false,
@@ -128,8 +126,8 @@ TEST(Transform, ColoursEqualTransicc) {
     for (const ToolCase& c : kCases) {
         SCOPED_TRACE(c.name);
         std::vector<SmartPtr<Profile>> chain{profileOf(c.input)};
-        std::string command = "transicc -n -t" + std::to_string(static_cast<int>(c.intent)) +
-                              (c.bpc ? " -b" : "");
+        std::string command =
+            "transicc -n -t" + std::to_string(static_cast<int>(c.intent)) + (c.bpc ? " -b" : "");
         if (c.output.empty()) {
             command += " -l" + c.input;
         } else {
@@ -170,11 +168,20 @@ TEST(Transform, RefusesLayoutsThatDoNotFitTheProfiles) {
         const char* why;
     };
     const Case kCases[] = {
-        {"CMYK layout for sRGB", {Profile::sRGB(), press}, Cms::PixelLayoutCMYK8,
-         Cms::PixelLayoutCMYK8, "input pixel layout CMYK8 does not fit"},
-        {"RGB layout for the press", {Profile::sRGB(), press}, Cms::PixelLayoutRGB8,
-         Cms::PixelLayoutRGBA8, "output pixel layout RGBA8 does not fit"},
-        {"one device profile", {press}, Cms::PixelLayoutCMYK8, Cms::PixelLayoutCMYK8,
+        {"CMYK layout for sRGB",
+         {Profile::sRGB(), press},
+         Cms::PixelLayoutCMYK8,
+         Cms::PixelLayoutCMYK8,
+         "input pixel layout CMYK8 does not fit"},
+        {"RGB layout for the press",
+         {Profile::sRGB(), press},
+         Cms::PixelLayoutRGB8,
+         Cms::PixelLayoutRGBA8,
+         "output pixel layout RGBA8 does not fit"},
+        {"one device profile",
+         {press},
+         Cms::PixelLayoutCMYK8,
+         Cms::PixelLayoutCMYK8,
          "needs a device link"},
     };
     for (const Case& c : kCases) {
@@ -194,19 +201,42 @@ TEST(Transform, RefusesLayoutsThatDoNotFitTheProfiles) {
 
 TEST(Transform, SaysOnceWhenAnIntentFallsBack) {
     CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
+    CMS_REQUIRE_FILE(CmsTests::kPsCMYK);
     const SmartPtr<Profile> press = Profile::fromFile(CmsTests::kPressCMYK);
-    LogCapture log;
-    // Black-preserving intents only work between CMYK profiles; from RGB they fall back.
-    for (int i = 0; i < 3; ++i) {
-        Transform::create({Profile::sRGB(), press},
-                          TransformOptions{Cms::RenderingIntentPreserveKOnlyPerceptual, false},
-                          Cms::PixelLayoutRGB8, Cms::PixelLayoutCMYK8);
+    struct Case {
+        const char* name;
+        std::vector<SmartPtr<Profile>> chain;
+        Cms::RenderingIntent intent;
+        PixelLayout in;
+        const char* said;
+    };
+    const Case kCases[] = {
+        // Black-preserving intents only work between CMYK profiles; from RGB they fall back.
+        {"K only from RGB",
+         {Profile::sRGB(), press},
+         Cms::RenderingIntentPreserveKOnlyPerceptual,
+         Cms::PixelLayoutRGB8,
+         "keeps black only from CMYK to CMYK"},
+        // This profile holds perceptual tables only.
+        {"saturation of a perceptual-only profile",
+         {Profile::fromFile(CmsTests::kPsCMYK), press},
+         Cms::RenderingIntentSaturation,
+         Cms::PixelLayoutCMYK8,
+         "no tables for the saturation intent"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        for (int i = 0; i < 3; ++i) {
+            Transform::create(c.chain, TransformOptions{c.intent, false}, c.in,
+                              Cms::PixelLayoutCMYK8);
+        }
+        int said = 0;
+        for (const std::string& line : log.warnings()) {
+            said += line.find(c.said) != std::string::npos ? 1 : 0;
+        }
+        EXPECT_EQ(said, 1);
     }
-    int said = 0;
-    for (const std::string& line : log.warnings()) {
-        said += line.find("keeps black only from CMYK to CMYK") != std::string::npos ? 1 : 0;
-    }
-    EXPECT_EQ(said, 1);
 }
 
 TEST(TransformCache, BuildsEachTransformOnceAndStaysBounded) {

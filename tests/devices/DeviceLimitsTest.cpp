@@ -269,6 +269,50 @@ TEST(DeviceLimits, PatternCellsThatReadersCannotTileAreRefused) {
     }
 }
 
+// issue 24: a fragment filled with a pattern brush of itself was refused, but the fragment held
+// the brush and the brush the fragment, and the whole document leaked.
+TEST(DeviceLimits, PatternCyclesDoNotKeepTheirFragmentsAlive) {
+    for (const Device& device : devices()) {
+        SCOPED_TRACE(device.name);
+        for (float width : {5.0f, 1e-4f}) {  // refused as a cycle, whatever else is wrong
+            SCOPED_TRACE(width);
+            const std::string folder = DeviceTests::freshFolder("limits-self-pattern");
+            SmartPtr<IOutputContext> output = device.make(folder);
+            output->startPage(Drawing::SizeF(100, 100));
+            SmartPtr<IOutputContext> fragment = output->createDocumentFragment(10, 10);
+            fragment->setFill(new Drawing::PatternBrush(fragment.get(), width, 5));
+            EXPECT_THROW(fragment->drawRectangle(0, 0, 10, 10, 0, 0), Core::Exception);
+            EXPECT_EQ(fragment->getRefCount(), 1);  // only ours: the brush is gone
+            // Through a placement, and as a stroke's paint.
+            SmartPtr<IOutputContext> other = output->createDocumentFragment(10, 10);
+            fragment->drawDocumentFragment(other);
+            other->setStroke(new Drawing::Stroke(
+                SmartPtr<Drawing::Brush>(new Drawing::PatternBrush(fragment.get(), width, 5)), 1));
+            EXPECT_THROW(other->drawLine(0, 0, 5, 5), Core::Exception);
+            EXPECT_EQ(fragment->getRefCount(), 1);
+            output->endPage();
+            output->endDocument();
+        }
+        // Cycles no call refused (a brush of itself never drawn with, a brush of a fragment
+        // that then places this one) go with the page device.
+        const std::string folder = DeviceTests::freshFolder("limits-pattern-cycles");
+        SmartPtr<IOutputContext> output = device.make(folder);
+        output->startPage(Drawing::SizeF(100, 100));
+        SmartPtr<IOutputContext> self = output->createDocumentFragment(10, 10);
+        self->setFill(new Drawing::PatternBrush(self.get(), 5, 5));
+        SmartPtr<IOutputContext> a = output->createDocumentFragment(10, 10);
+        SmartPtr<IOutputContext> b = output->createDocumentFragment(10, 10);
+        a->setStroke(new Drawing::Stroke(
+            SmartPtr<Drawing::Brush>(new Drawing::PatternBrush(b.get(), 5, 5)), 1));
+        b->drawDocumentFragment(a);
+        output->endPage();
+        output->endDocument();
+        output = nullptr;
+        EXPECT_EQ(self->getRefCount(), 1);
+        EXPECT_EQ(b->getRefCount(), 1);
+    }
+}
+
 // Runs `work` on a thread with a stack of 256 KiB, where recursion per link of a chain of
 // 20,000 objects overflows.
 void onSmallStack(const std::function<void()>& work) {

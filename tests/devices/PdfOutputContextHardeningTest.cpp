@@ -11,6 +11,7 @@
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/pdf/PdfSyntax.h"
+#include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,55 @@ TEST(PdfOutputContextHardening, NumbersAreWrittenAsToCharsWritesThem) {
             std::string out;
             Devices::PdfSyntax::appendNumber(out, value, decimals);
             ASSERT_EQ(out, plain(value, decimals)) << value << " with " << decimals;
+        }
+    }
+}
+
+// issue 24: a device destroyed before endDocument finished a valid file of the completed pages,
+// and nothing told that the document was incomplete.
+TEST(PdfOutputContextHardening, AbandonedDocumentsAreKeptOrRemovedAndSaySo) {
+    using namespace Drawing;
+    struct Case {
+        const char* name;
+        PdfOutputContext::AbandonedDocument policy;
+        const char* logged;
+    };
+    const Case kCases[] = {
+        {"kept", PdfOutputContext::AbandonedDocumentKeep,
+         " was not ended; it is kept with the 3 pages completed"},
+        {"removed", PdfOutputContext::AbandonedDocumentRemove,
+         " was not ended; it is removed, with the 3 pages completed"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = DeviceTests::freshFolder(std::string("pdf-left-") + c.name);
+        const std::string path = folder + "/left.pdf";
+        LogCapture log;
+        {
+            SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+            device->setAbandonedDocument(c.policy);
+            SmartPtr<RenderContext> context(
+                new RenderContext(SmartPtr<IOutputContext>(device.get()), ImageFilter()));
+            context->startDocument();
+            for (int page = 0; page < 4; ++page) {
+                context->startPage(SizeF(200, 100));
+                DeviceTests::drawKnownContent(context);
+                if (page < 3) {
+                    context->endPage();
+                }
+            }
+        }
+        ASSERT_EQ(log.warnings().size(), 1u);
+        EXPECT_EQ(log.warnings()[0],
+                  "PdfOutputContext: the document for " + path + std::string(c.logged));
+        if (c.policy == PdfOutputContext::AbandonedDocumentKeep) {
+            bool ok = false;
+            const std::string report = DeviceTests::qpdfCheck(path, ok);
+            EXPECT_TRUE(ok) << report;
+            int status = 0;
+            EXPECT_EQ(DeviceTests::runCommand("qpdf --show-npages '" + path + "'", status), "3\n");
+        } else {
+            EXPECT_EQ(DeviceTests::filesIn(folder), std::vector<std::string>());
         }
     }
 }

@@ -46,6 +46,13 @@ private:
     std::map<std::string, DeviceTests::Raster> plates;
 };
 
+// Ghostscript's plates of `path` at 72 dpi, as `prefix`(Ink).tif; what it printed.
+std::string separate(const std::string& path, const std::string& prefix, int& status) {
+    return DeviceTests::runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" +
+                                       prefix + ".tif' '" + path + "' 2>&1",
+                                   status);
+}
+
 TEST(PdfSeparations, PlatesHoldExactlyTheirInks) {
     using namespace Drawing;
     if (!DeviceTests::haveTool("gs") || !DeviceTests::haveTool("convert")) {
@@ -80,10 +87,7 @@ TEST(PdfSeparations, PlatesHoldExactlyTheirInks) {
         }
         int status = 0;
         const std::string prefix = folder + "/sep";
-        const std::string log =
-            DeviceTests::runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" +
-                                        prefix + ".tif' '" + path + "' 2>&1",
-                                    status);
+        const std::string log = separate(path, prefix, status);
         ASSERT_EQ(status, 0) << log;
         EXPECT_EQ(log, "");
         Plates plates(prefix);
@@ -137,10 +141,7 @@ TEST(PdfSeparations, ASpotInkRuleKeepsItsPlateUnderTheCMYKFilter) {
     }
     int status = 0;
     const std::string prefix = folder + "/sep";
-    const std::string log =
-        DeviceTests::runCommand("gs -q -dNOPAUSE -dBATCH -sDEVICE=tiffsep -r72 -sOutputFile='" +
-                                    prefix + ".tif' '" + path + "' 2>&1",
-                                status);
+    const std::string log = separate(path, prefix, status);
     ASSERT_EQ(status, 0) << log;
     Plates plates(prefix);
     EXPECT_TRUE(plates.inked("House Red", 100, 50));

@@ -110,6 +110,24 @@ TEST(FontResolver, FallbackCacheKeepsItsLimitAndTheSameAnswers) {
     }
 }
 
+// issue 24: the resolver kept every family name it was asked for, and logged each: 100,000
+// names took 37 MB and 100,000 warnings.
+TEST(FontResolver, FamilyAnswersAndWarningsStayBounded) {
+    SmartPtr<FontResolver> resolver(new FontResolver());
+    resolver->setFamilyCacheLimit(16);
+    const SmartPtr<FontFace> known = resolver->resolve(Font("DejaVu Sans", 10));
+    FontTest::Warnings warnings;
+    for (int i = 0; i < 150; ++i) {
+        resolver->resolve(Font("Nonexistent " + std::to_string(i), 10));
+        EXPECT_LE(resolver->getFamilyCacheSize(), 16u);
+    }
+    EXPECT_EQ(warnings.get().size(), FontResolver::kMaxSubstitutionWarnings + 1);
+    EXPECT_NE(warnings.get().back().find("further substitutions are not logged"),
+              std::string::npos);
+    // Answers dropped from the cache come back as they were.
+    EXPECT_EQ(resolver->resolve(Font("DejaVu Sans", 10)).get(), known.get());
+}
+
 TEST(FontResolver, IsInstalledKnowsFamiliesAndGenericNames) {
     SmartPtr<FontResolver> resolver(new FontResolver());
     EXPECT_TRUE(resolver->isInstalled("DejaVu Sans"));

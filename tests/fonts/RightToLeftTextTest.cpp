@@ -1,6 +1,7 @@
 // Right-to-left and mixed text: the shaper orders it by the bidi algorithm, and every device
 // draws it where the shaper says, joined, with its text extractable in logical order.
 #include "DeviceTextSupport.h"
+#include "RasterPages.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
@@ -175,23 +176,10 @@ TEST(RightToLeftText, PdfDevicesDrawItWhereTheShaperSaysAndExtractItInLogicalOrd
 // rsvg-convert, at 600 dpi: within a pixel of the shaper's ink bounds. An SVG viewer that drew
 // Arabic letters apart drew the word 54 px too wide.
 TEST(RightToLeftText, PngAndSvgInkLandsWhereTheShaperSays) {
-    const bool haveRsvg = DeviceTests::haveTool("rsvg-convert");
     const double scale = 600.0 / 72;
     const std::string folder = FontTest::processFolder("rtl-raster");
-    SmartPtr<Devices::CairoOutputContext> png(new Devices::CairoOutputContext(
-        Devices::CairoOutputContext::OutputFormatPNG, folder + "/png", 600));
-    drawRtlPages(SmartPtr<Drawing::IOutputContext>(png.get()));
-    std::vector<std::string> pages = {png->getWrittenFiles().at(0)};
-    if (haveRsvg) {
-        SmartPtr<Devices::SvgOutputContext> svg(new Devices::SvgOutputContext(folder + "/svg"));
-        drawRtlPages(SmartPtr<Drawing::IOutputContext>(svg.get()));
-        int status = 0;
-        DeviceTests::runCommand("rsvg-convert -d 600 -p 600 -b white -o '" + folder +
-                                    "/svg.png' '" + svg->getWrittenFiles().at(0) + "'",
-                                status);
-        ASSERT_EQ(status, 0);
-        pages.push_back(folder + "/svg.png");
-    }
+    const std::vector<std::string> pages = FontTest::rasterPages600(folder, drawRtlPages);
+    ASSERT_FALSE(pages.empty());
     for (const std::string& page : pages) {
         SCOPED_TRACE(page);
         DeviceTests::DecodedPng decoded;

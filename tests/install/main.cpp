@@ -1,12 +1,15 @@
-// Links against the installed library and its devices and uses them as the README shows: a page
-// drawn through a render context that converts to CMYK, traced by the library's own debugging
-// device, then the same page written by each installed device (SVG, Cairo PDF, our PDF) into
-// the folder given (or ".").
+// Links against the installed library, its devices, the barcodes and the colour module and uses
+// them as the README shows: a page drawn through a render context that converts to CMYK, traced
+// by the library's own debugging device, then the same page written by each installed device
+// (SVG, Cairo PDF, our PDF) into the folder given (or "."), and one colour through the colour
+// module.
+#include "drawing/DrawingM.h"
+
 #include "barcodes/Encoder.h"
+#include "cms/ColorManager.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
-#include "drawing/DrawingM.h"
 
 #include <iostream>
 #include <sstream>
@@ -43,5 +46,8 @@ int main(int argc, char** argv) {
     drawPage(new Devices::CairoOutputContext(Devices::CairoOutputContext::OutputFormatPDF,
                                              folder + "/consumer.pdf"));
     drawPage(new Devices::PdfOutputContext(folder + "/consumer-pdf.pdf"));
-    return 0;
+    // The colour module: device gray through the built-in gray profile to sRGB keeps white.
+    Cms::ColorManager toScreen(Cms::Profile::sRGB(), Cms::TransformOptions());
+    Core::SmartPtr<Color> white = toScreen.convertColor(new GrayScaleColor(255));
+    return static_cast<RGBColor&>(*white).getR() == 255 ? 0 : 1;
 }

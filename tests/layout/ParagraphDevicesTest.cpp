@@ -3,11 +3,10 @@
 // and of the SVG rendered by rsvg-convert within a pixel at 600 dpi, left to right and right
 // to left alike.
 #include "LayoutTestSupport.h"
-#include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
-#include "devices/svg/SvgOutputContext.h"
 #include "tests/devices/DeviceTestSupport.h"
 #include "tests/devices/PngDecode.h"
+#include "tests/fonts/RasterPages.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +21,7 @@ using namespace Layout;
 namespace {
 
 struct Placed {
+    Core::String text;
     SmartPtr<ParagraphLayout> layout;
     double x;
     double y;
@@ -45,8 +45,9 @@ std::vector<Placed> paragraphs() {
         u"\u05D9\u05EA INV-42 \u05E2\u05DC \u05E1\u05DA 1,234.56 EUR \u05E0\u05E9\u05DC\u05D7"
         u"\u05D4 \u05D0\u05DC Dana Cohen \u05D1\u05D7\u05D9\u05E4\u05D4.");
     return {
-        {LayoutTest::paragraph(englishText, english)->layout(200), 30.25, 20},
-        {LayoutTest::paragraph(hebrewText, hebrew, LayoutTest::style("DejaVu Sans", 11))
+        {englishText, LayoutTest::paragraph(englishText, english)->layout(200), 30.25, 20},
+        {hebrewText,
+         LayoutTest::paragraph(hebrewText, hebrew, LayoutTest::style("DejaVu Sans", 11))
              ->layout(180),
          40.5, 150},
     };
@@ -111,8 +112,37 @@ TEST(ParagraphDevices, PdfWordsLandWhereTheLayoutSays) {
     drawPage(SmartPtr<Drawing::IOutputContext>(new Devices::PdfOutputContext(path)));
     int status = 0;
     const std::string html = DeviceTests::runCommand("pdftotext -bbox '" + path + "' -", status);
+    ASSERT_EQ(status, 0);
+    // In the order of the content, the words come in the order of the text.
+    const std::string raw = DeviceTests::runCommand("pdftotext -raw '" + path + "' -", status);
     std::filesystem::remove_all(folder);
     ASSERT_EQ(status, 0);
+    const auto words = [](std::string text) {
+        // A hyphen that ends a line joins the halves of the word.
+        for (std::size_t at = text.find("-\n"); at != std::string::npos; at = text.find("-\n")) {
+            text.erase(at, 2);
+        }
+        std::string cleaned;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text.compare(i, 2, "\xE2\x80") == 0 && i + 2 < text.size() &&
+                (static_cast<unsigned char>(text[i + 2]) & 0xF8) == 0xA8) {
+                i += 2;  // the embedding marks pdftotext adds, U+202A to U+202E
+            } else if (text[i] != ',' && text[i] != '.' && text[i] != ';') {
+                cleaned += text[i] == '\n' || text[i] == '\f' ? ' ' : text[i];
+            }
+        }
+        std::vector<std::string> out;
+        std::istringstream in(cleaned);
+        for (std::string word; in >> word;) {
+            out.push_back(word);
+        }
+        return out;
+    };
+    std::string logical;
+    for (const Placed& p : paragraphs()) {
+        logical += p.text.toUTF8() + " ";
+    }
+    EXPECT_EQ(words(raw), words(logical));
     // pdftotext's words grouped into lines by their bottoms, top to bottom.
     std::vector<std::pair<double, Box>> found;
     for (std::size_t at = html.find("<word "); at != std::string::npos;
@@ -153,20 +183,8 @@ TEST(ParagraphDevices, PdfWordsLandWhereTheLayoutSays) {
 TEST(ParagraphDevices, PngAndSvgInkLandsWhereTheLayoutSays) {
     const double scale = 600.0 / 72;
     const std::string folder = DeviceTests::freshFolder("paragraph-raster");
-    SmartPtr<Devices::CairoOutputContext> png(new Devices::CairoOutputContext(
-        Devices::CairoOutputContext::OutputFormatPNG, folder + "/png", 600));
-    drawPage(SmartPtr<Drawing::IOutputContext>(png.get()));
-    std::vector<std::string> pages = {png->getWrittenFiles().at(0)};
-    if (DeviceTests::haveTool("rsvg-convert")) {
-        SmartPtr<Devices::SvgOutputContext> svg(new Devices::SvgOutputContext(folder + "/svg"));
-        drawPage(SmartPtr<Drawing::IOutputContext>(svg.get()));
-        int status = 0;
-        DeviceTests::runCommand("rsvg-convert -d 600 -p 600 -b white -o '" + folder +
-                                    "/svg.png' '" + svg->getWrittenFiles().at(0) + "'",
-                                status);
-        ASSERT_EQ(status, 0);
-        pages.push_back(folder + "/svg.png");
-    }
+    const std::vector<std::string> pages = FontTest::rasterPages600(folder, drawPage);
+    ASSERT_FALSE(pages.empty());
     std::vector<std::pair<double, double>> bands;
     for (const Placed& p : paragraphs()) {
         for (const LayoutLine& line : p.layout->getLines()) {

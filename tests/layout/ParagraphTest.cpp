@@ -3,6 +3,10 @@
 #include "layout/Paragraph.h"
 
 #include "core/Exception.h"
+#include "drawing/render/ImageFilter.h"
+#include "drawing/render/RenderContext.h"
+#include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/TraceOutputContext.h"
 
 #include "LayoutTestSupport.h"
 #include "fonts/TextShaper.h"
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 
@@ -132,11 +137,12 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
         double width;
         std::size_t lines;  // 0: not checked
     };
+    // Every character on a line of its own at widths below one: the space stays with the "c".
     const Case kCases[] = {
         {"empty", u"", 100, 1},
-        {"width 0", u"abc de", 0, 6},
-        {"width NaN", u"abc de", std::numeric_limits<double>::quiet_NaN(), 6},
-        {"negative width", u"abc de", -10, 6},
+        {"width 0", u"abc de", 0, 5},
+        {"width NaN", u"abc de", std::numeric_limits<double>::quiet_NaN(), 5},
+        {"negative width", u"abc de", -10, 5},
         {"narrower than a character", u"WWW", 1, 3},
         {"infinite width", u"one two three", std::numeric_limits<double>::infinity(), 1},
         {"nested embeddings", nested, 1000, 1},
@@ -145,24 +151,27 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
         {"tabs past the width", u"a\t\t\t\t\t\t\t\t\t\tb", 30, 0},
     };
     for (const Case& c : kCases) {
-        SCOPED_TRACE(c.name);
-        const auto begin = std::chrono::steady_clock::now();
-        SmartPtr<ParagraphLayout> laid =
-            LayoutTest::paragraph(Core::String(c.text))->layout(c.width);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        EXPECT_LT(seconds, 5);
-        if (c.lines != 0) {
-            EXPECT_EQ(laid->getLines().size(), c.lines);
+        for (LineBreaking mode : {LineBreakingGreedy, LineBreakingTotalFit}) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (mode == LineBreakingGreedy ? ", greedy" : ", total fit"));
+            const auto begin = std::chrono::steady_clock::now();
+            SmartPtr<ParagraphLayout> laid =
+                LayoutTest::paragraph(Core::String(c.text), breaking(mode))->layout(c.width);
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+            EXPECT_LT(seconds, 5);
+            if (c.lines != 0) {
+                EXPECT_EQ(laid->getLines().size(), c.lines);
+            }
+            EXPECT_GT(laid->getHeight(), 0);
+            EXPECT_LE(laid->getLines().size(), std::max<std::size_t>(c.text.size(), 1));
+            uint32_t expected = 0;
+            for (const LayoutLine& line : laid->getLines()) {
+                EXPECT_EQ(line.textStart, expected);
+                expected = line.textEnd;
+            }
+            EXPECT_EQ(expected, c.text.size());
         }
-        EXPECT_GT(laid->getHeight(), 0);
-        EXPECT_LE(laid->getLines().size(), std::max<std::size_t>(c.text.size(), 1));
-        uint32_t expected = 0;
-        for (const LayoutLine& line : laid->getLines()) {
-            EXPECT_EQ(line.textStart, expected);
-            expected = line.textEnd;
-        }
-        EXPECT_EQ(expected, c.text.size());
     }
     // A character wider than the line is on a line of its own, and the layout says so.
     EXPECT_TRUE(LayoutTest::paragraph("WWW")->layout(1)->hasOverflow());
@@ -173,6 +182,30 @@ TEST(Paragraph, BadInputGivesDocumentedResults) {
     EXPECT_THROW(p->append("x", huge), Core::Exception);
     huge.font.setFontSize(std::numeric_limits<float>::quiet_NaN());
     EXPECT_THROW(p->append("x", huge), Core::Exception);
+    // Styles a layout cannot honour are refused, not guessed at.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct StyleCase {
+        const char* name;
+        std::function<void(ParagraphStyle&)> spoil;
+    };
+    const StyleCase kStyles[] = {
+        {"indent NaN", [&](ParagraphStyle& s) { s.firstLineIndent = nan; }},
+        {"negative line height", [](ParagraphStyle& s) { s.lineHeightFactor = -1; }},
+        {"infinite tab stop",
+         [](ParagraphStyle& s) {
+             s.tabStops.push_back(TabStop{std::numeric_limits<double>::infinity()});
+         }},
+        {"unknown alignment",
+         [](ParagraphStyle& s) { s.alignment = static_cast<TextAlignment>(7); }},
+        {"unknown direction",
+         [](ParagraphStyle& s) { s.direction = static_cast<TextDirection>(-1); }},
+    };
+    for (const StyleCase& c : kStyles) {
+        SCOPED_TRACE(c.name);
+        ParagraphStyle s;
+        c.spoil(s);
+        EXPECT_THROW(LayoutTest::paragraph("text", s)->layout(100), Core::Exception);
+    }
 }
 
 TEST(Paragraph, HyphenatesAtDictionaryPointsAndSoftHyphens) {
@@ -293,6 +326,33 @@ TEST(Paragraph, JustifyStretchesSpacesNeverLetters) {
                 }
             }
         }
+    }
+}
+
+// Letter-spaced text may be spread over a line that has no spaces; other text never is.
+TEST(Paragraph, JustifySpreadsLettersOnlyWhereLetterSpacingIsAsked) {
+    const Core::String text(
+        u"\u5408\u8A08\u91D1\u984D\u3092\u304A\u652F\u6255\u3044"
+        u"\u304F\u3060\u3055\u3044\u307E\u305B");
+    for (double spacing : {0.0, 0.5}) {
+        SCOPED_TRACE(spacing);
+        ParagraphStyle s;
+        s.alignment = TextAlignmentJustify;
+        TextStyle style = LayoutTest::style("WenQuanYi Micro Hei", 11);
+        style.letterSpacing = spacing;
+        SmartPtr<ParagraphLayout> laid = LayoutTest::paragraph(text, s, style)->layout(105);
+        const LayoutLine& first = laid->getLines().at(0);
+        ASSERT_GT(laid->getLines().size(), 1u);
+        if (spacing == 0) {
+            EXPECT_LT(first.width, 105 - 1);
+            continue;
+        }
+        EXPECT_NEAR(first.left + first.width, 105, 1e-6);
+        // The carets move by the glyph's advance, the spacing and the justification.
+        const LayoutRun& run = first.runs.front();
+        EXPECT_GT(run.justification, 0);
+        EXPECT_NEAR(laid->getCaret(run.textStart + 1).x - laid->getCaret(run.textStart).x,
+                    run.glyphs->getWidth() + spacing + run.justification, 1e-6);
     }
 }
 
@@ -472,4 +532,43 @@ TEST(Paragraph, FitFindsTheLargestSizeThatFits) {
     EXPECT_THROW(
         TextFitter::fitFontSize(text, LayoutTest::style(), ParagraphStyle(), 150, 60, 5, 4),
         Core::Exception);
+}
+
+// Drawing hands the context one drawText per run at the run's place, decorations as filled
+// rectangles, and copies of the span fills: the context scales a brush it is given in place,
+// so drawing twice under an opacity scale must not pale the span's own brush.
+TEST(Paragraph, DrawsEachRunWithItsSpanStyle) {
+    TextStyle underlined = LayoutTest::style();
+    underlined.underline = true;
+    SmartPtr<Paragraph> p(new Paragraph());
+    p->append("plain words ", LayoutTest::style());
+    p->append("underlined", underlined);
+    SmartPtr<ParagraphLayout> laid = p->layout(1000);
+    std::ostringstream trace;
+    SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+        SmartPtr<Drawing::IOutputContext>(new Drawing::TraceOutputContext(trace)),
+        Drawing::ImageFilter()));
+    context->startPage(Drawing::SizeF(600, 200));
+    {
+        Drawing::ScaleOpacityRenderContextScope pale(context, 0.5f, true);
+        laid->draw(context, 10, 20);
+        laid->draw(context, 10, 60);
+    }
+    context->endPage();
+    const std::string calls = trace.str();
+    std::size_t texts = 0;
+    for (std::size_t at = calls.find("drawText("); at != std::string::npos;
+         at = calls.find("drawText(", at + 1)) {
+        ++texts;
+    }
+    EXPECT_EQ(texts, 2u * 3u);  // "plain", "words", "underlined", twice
+    EXPECT_NE(calls.find("drawRectangle("), std::string::npos);
+    EXPECT_EQ(underlined.fill->getOpacity(), 1.0f);
+    // At the run's place on the line's baseline.
+    const LayoutLine& line = laid->getLines()[0];
+    const std::string expected =
+        "drawText(\"underlined\", 10, " +
+        Drawing::TraceOutputContext::formatNumber(static_cast<float>(10 + line.runs.back().x)) +
+        ", " + Drawing::TraceOutputContext::formatNumber(static_cast<float>(60 + line.baseline));
+    EXPECT_NE(calls.find(expected), std::string::npos) << expected << "\n" << calls;
 }

@@ -11,13 +11,6 @@
 #include "codecs/ImageWriter.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "fonts/TextShaper.h"
-#ifdef DRAWING_README_HAVE_LAYOUT
-#include "layout/Paragraph.h"
-#endif
-#ifdef DRAWING_README_HAVE_BARCODES
-#include "barcodes/Encoder.h"
-#include "barcodes/EncodingCache.h"
-#endif
 
 #include <cstdio>
 
@@ -204,49 +197,6 @@ void logSink() {
     Core::Log::setMinimumLevel(Core::Log::LevelInfo);  // informational lines too
     // README end
 }
-
-#ifdef DRAWING_README_HAVE_LAYOUT
-double paragraph(const SmartPtr<RenderContext>& page,
-                 const Drawing::Font& body,
-                 const Drawing::Font& bold,
-                 const SmartPtr<Brush>& black) {
-    // README begin
-    Layout::ParagraphStyle style;
-    style.alignment = Layout::TextAlignmentJustify;
-    style.language = "de-DE";
-    style.hyphenate = true;
-    Core::SmartPtr<Layout::Paragraph> paragraph = new Layout::Paragraph(style);
-    paragraph->append("Die Rechnung ist innerhalb von ", Layout::TextStyle(body, black));
-    paragraph->append("dreißig Tagen", Layout::TextStyle(bold, black));
-    paragraph->append(" zu begleichen; bei Fragen hilft die Buchhaltung gern weiter.",
-                      Layout::TextStyle(body, black));
-    Core::SmartPtr<Layout::ParagraphLayout> lines = paragraph->layout(300);
-    lines->draw(page, 50, 100);
-    const double next = 100 + lines->getHeight();  // where the next paragraph starts
-    // README end
-    return next;
-}
-#endif
-
-#ifdef DRAWING_README_HAVE_BARCODES
-void barcodes(const SmartPtr<RenderContext>& context,
-              const SmartPtr<SpotColorFunction>& inkFunction) {
-    using namespace Barcodes;
-    // README begin
-    EncodeOptions options;
-    options.moduleWidth = EncodeOptions::dotsToPoints(3, 600);  // three printer dots
-    Symbol matrix = EncodingCache::shared().encode(SymbologyDataMatrix, "000042", options);
-    matrix.draw(context, 480, 700);  // top left corner, in user space
-
-    DrawOptions spot;
-    spot.brush = new SolidColorBrush(new SpotColor("Postal Blue", 1, inkFunction));
-    spot.pixelGrid = 300;          // a 300 dpi PNG device: edges on whole pixels, no grey seams
-    spot.barWidthReduction = 0.1;  // print gain: every bar 0.1 pt narrower
-    Encoder::encode(SymbologyIntelligentMail, "01234567094987654321-01234567891")
-        .draw(context, 50, 220, spot);
-    // README end
-}
-#endif
 
 }  // namespace ReadmeExamples
 // clang-format on

@@ -12,7 +12,6 @@
 #include "drawing/text/Font.h"
 
 #include "devices/pdf/PdfOutputContext.h"
-#include "fonts/TextShaper.h"
 
 #include <string>
 #include <vector>
@@ -60,18 +59,20 @@ void pdfA2b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
 void pdfA3b(const Core::SmartPtr<Devices::PdfOutputContext>& pdf);
 /// "Configuration and resources": installs a sink and asks for informational lines.
 void logSink();
-#ifdef DRAWING_README_HAVE_LAYOUT
-/// "Paragraphs": a justified German paragraph on `page`; returns where the next one starts.
-double paragraph(const Core::SmartPtr<Drawing::RenderContext>& page,
-                 const Drawing::Font& body,
-                 const Drawing::Font& bold,
-                 const Core::SmartPtr<Drawing::Brush>& black);
-#endif
-#ifdef DRAWING_README_HAVE_BARCODES
-/// "Barcodes": a Data Matrix and a four-state code in a spot ink on `context`.
+
+// The examples of the modules, built when the module is (DRAWING_README_HAVE_<MODULE>).
+
+/// "Paragraphs": a justified German paragraph on `page`.
+void justifiedParagraph(const Core::SmartPtr<Drawing::RenderContext>& page,
+                        const Drawing::Font& body,
+                        const Drawing::Font& bold,
+                        const Core::SmartPtr<Drawing::Brush>& black);
+/// "Colour management": reads photo.jpg and writes a page of letters.pdf through the press
+/// profile, in the current folder.
+void colorManagedJob();
+/// "Barcodes": a Data Matrix and an Intelligent Mail barcode on `context`.
 void barcodes(const Core::SmartPtr<Drawing::RenderContext>& context,
               const Core::SmartPtr<Drawing::SpotColorFunction>& inkFunction);
-#endif
 
 }  // namespace ReadmeExamples
 

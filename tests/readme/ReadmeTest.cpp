@@ -4,7 +4,6 @@
 #include "core/ByteArray.h"
 #include "core/Log.h"
 #include "drawing/color/Color.h"
-#include "drawing/color/ColorSpace.h"
 #include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/BookmarkNode.h"
 #include "drawing/paint/SolidColorBrush.h"
@@ -15,11 +14,11 @@
 #include "codecs/ImageReader.h"
 #include "codecs/JpegEncoder.h"
 #include "devices/pdf/PdfOutputContext.h"
-#include "fonts/TextShaper.h"
 #include "tests/support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -39,11 +38,6 @@ std::string readFile(const char* path) {
     std::ostringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-std::string trimmed(const std::string& line) {
-    const std::size_t first = line.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : line.substr(first);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -142,6 +136,17 @@ private:
     std::filesystem::path path;
 };
 
+// A 60 x 40 JPEG file at 150 dpi, the photo the image examples read.
+void writePhoto(const char* path) {
+    SmartPtr<Drawing::Bitmap> pixels(new Drawing::Bitmap(60, 40, 3, new Drawing::RGBColorSpace()));
+    Codecs::EncodeOptions options;
+    options.resolution = 150;
+    const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*pixels, options);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(jpeg.ptr()),
+               static_cast<std::streamsize>(jpeg.size()));
+}
+
 // A page of the PDF device for the examples that draw on a page made before them.
 struct PdfPage {
     explicit PdfPage(const std::string& file)
@@ -154,27 +159,42 @@ struct PdfPage {
 }  // namespace
 
 TEST(Readme, EveryCppExampleIsHeldExactlyAsShown) {
-    // The examples file holds most of them; a module's tests may hold the one they run.
-    std::vector<std::string> held;
-    std::vector<std::string> sourceLines;
-    std::istringstream files(DRAWING_README_EXAMPLES);
-    for (std::string file; std::getline(files, file, '|');) {
-        const std::vector<std::string> lines = linesOf(readFile(file.c_str()));
-        ASSERT_FALSE(lines.empty()) << file;
-        const std::vector<std::string> examples = heldExamples(lines);
-        held.insert(held.end(), examples.begin(), examples.end());
-        for (const std::string& line : lines) {
-            sourceLines.push_back(trimmed(line));
+    const std::vector<Block> blocks = readmeBlocks();
+    // Every file of examples (Readme*Example*.cpp), whichever modules this build has.
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(DRAWING_README_EXAMPLES_DIR)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("Readme", 0) == 0 && name.find("Example") != std::string::npos &&
+            entry.path().extension() == ".cpp") {
+            files.push_back(entry.path().string());
         }
     }
-    const std::vector<Block> blocks = readmeBlocks();
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> held;
+    std::vector<std::vector<std::string>> sources;
+    for (const std::string& file : files) {
+        sources.push_back(linesOf(readFile(file.c_str())));
+        for (const std::string& example : heldExamples(sources.back())) {
+            held.push_back(example);
+        }
+    }
     EXPECT_EQ(blocks.size(), held.size()) << "README blocks and held examples differ in number";
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         SCOPED_TRACE("README block " + std::to_string(i + 1) + ":\n" + blocks[i].code);
-        EXPECT_NE(std::find(held.begin(), held.end(), blocks[i].code), held.end())
-            << "not held by any examples file";
+        const auto found = std::find(held.begin(), held.end(), blocks[i].code);
+        ASSERT_NE(found, held.end()) << "not held as shown";
+        // Its include and using lines are those of the file that holds it.
+        const std::size_t index = static_cast<std::size_t>(found - held.begin());
+        std::size_t file = 0;
+        for (std::size_t before = 0; file < sources.size(); ++file) {
+            before += heldExamples(sources[file]).size();
+            if (index < before) {
+                break;
+            }
+        }
         for (const std::string& line : blocks[i].preamble) {
-            EXPECT_NE(std::find(sourceLines.begin(), sourceLines.end(), line), sourceLines.end())
+            EXPECT_NE(std::find(sources[file].begin(), sources[file].end(), line),
+                      sources[file].end())
                 << line;
         }
     }
@@ -199,22 +219,71 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
         pdf.page->startDocument();
         pdf.page->startPage(Drawing::SizeF(595, 842));
         ReadmeExamples::rightAlign(pdf.page);
-#ifdef DRAWING_README_HAVE_LAYOUT
-        Drawing::Font body("DejaVu Serif", 10);
-        Drawing::Font bold("DejaVu Serif", true, false, 10);
-        EXPECT_GT(ReadmeExamples::paragraph(
-                      pdf.page, body, bold,
-                      new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0))),
-                  100);
-#endif
         pdf.page->endPage();
         pdf.page->endDocument();
         const std::string text = pdfText("text.pdf");
         EXPECT_NE(text.find("1,234.56"), std::string::npos) << text;
-#ifdef DRAWING_README_HAVE_LAYOUT
-        EXPECT_NE(text.find("Buchhaltung"), std::string::npos) << text;
-#endif
     }
+#ifdef DRAWING_README_HAVE_LAYOUT
+    {
+        SCOPED_TRACE("Paragraphs");
+        ExampleFolder folder("paragraph");
+        PdfPage pdf("paragraph.pdf");
+        pdf.page->startDocument();
+        pdf.page->startPage(Drawing::SizeF(595, 842));
+        ReadmeExamples::justifiedParagraph(
+            pdf.page, Drawing::Font("DejaVu Sans", 10),
+            Drawing::Font("DejaVu Sans", true, false, 10),
+            new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
+        pdf.page->endPage();
+        pdf.page->endDocument();
+        const std::string text = pdfText("paragraph.pdf");
+        EXPECT_NE(text.find("Buchhaltung"), std::string::npos) << text;
+    }
+#endif
+#ifdef DRAWING_README_HAVE_CMS
+    {
+        SCOPED_TRACE("Colour management");
+        ExampleFolder folder("color-management");
+        writePhoto("photo.jpg");
+        ReadmeExamples::colorManagedJob();
+        EXPECT_NE(pdfText("letters.pdf").find("Printed for the press"), std::string::npos);
+        // The photo is in the press's CMYK, and the press is the document's output intent.
+        EXPECT_EQ(std::system("pdfimages -list letters.pdf | grep -q cmyk"), 0);
+        EXPECT_EQ(std::system("/usr/bin/python3 -c \"import pikepdf, sys; sys.exit("
+                              "pikepdf.open('letters.pdf').Root.OutputIntents[0].S != "
+                              "'/GTS_PDFX')\""),
+                  0);
+    }
+#endif
+#ifdef DRAWING_README_HAVE_BARCODES
+    if (std::system("command -v dmtxread >/dev/null 2>&1") == 0) {
+        // No text: the Data Matrix must read back from the rendered page.
+        SCOPED_TRACE("Barcodes");
+        ExampleFolder folder("barcodes");
+        PdfPage pdf("codes.pdf");
+        pdf.page->startDocument();
+        pdf.page->startPage(Drawing::SizeF(595, 842));
+        ReadmeExamples::barcodes(
+            pdf.page, Drawing::SpotColorFunction::parseColorFunctionString("cmyk(100, 40, 0, 0)"));
+        pdf.page->endPage();
+        pdf.page->endDocument();
+        std::string read;
+        FILE* pipe = popen(
+            // The symbol's corner is at (480, 700) pt; three printer dots a module at 600 dpi
+            // are 2.5 pixels at 1,200.
+            "pdftoppm -r 1200 -gray -x 7900 -y 11580 -W 900 -H 900 -singlefile codes.pdf codes && "
+            "dmtxread codes.pgm 2>&1",
+            "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[256];
+        for (std::size_t count = 0; (count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            read.append(buffer, count);
+        }
+        pclose(pipe);
+        EXPECT_EQ(read, "000042");
+    }
+#endif
     {
         SCOPED_TRACE("Variable-data mode");
         ExampleFolder folder("variable-data");
@@ -245,14 +314,7 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
         // No drawing: it writes two TIFF files, which must read back.
         SCOPED_TRACE("Image files");
         ExampleFolder folder("image-files");
-        SmartPtr<Drawing::Bitmap> pixels(
-            new Drawing::Bitmap(60, 40, 3, new Drawing::RGBColorSpace()));
-        Codecs::EncodeOptions options;
-        options.resolution = 150;
-        const Core::ByteArray jpeg = Codecs::JpegEncoder::encode(*pixels, options);
-        std::ofstream("photo.jpg", std::ios::binary)
-            .write(reinterpret_cast<const char*>(jpeg.ptr()),
-                   static_cast<std::streamsize>(jpeg.size()));
+        writePhoto("photo.jpg");
         ReadmeExamples::imageFiles();
         EXPECT_EQ(Codecs::ImageReader::open("photo-cmyk.tif")->getSize().width, 120);
         EXPECT_EQ(Codecs::ImageReader::open("photo-1bit.tif")->getSize().height, 80);
@@ -285,29 +347,6 @@ TEST(Readme, StandardExamplesPassThePreflight) {
         EXPECT_EQ(status, 0);
     }
 }
-
-#ifdef DRAWING_README_HAVE_BARCODES
-TEST(Readme, TheBarcodesExampleDrawsBothSymbols) {
-    ExampleFolder folder("barcodes");
-    PdfPage pdf("codes.pdf");
-    pdf.page->startDocument();
-    pdf.page->startPage(Drawing::SizeF(595, 842));
-    ReadmeExamples::barcodes(pdf.page, new Drawing::ExponentialSpotColorFunction(
-                                           new Drawing::CMYKColorSpace(),
-                                           new Drawing::CMYKColor(0, 0, 0, 0),
-                                           new Drawing::CMYKColor(1, 0.2f, 0, 0), 1));
-    pdf.page->endPage();
-    pdf.page->endDocument();
-    if (std::system("command -v qpdf >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "qpdf is needed";
-    }
-    // The four-state bars are painted in the ink; each symbol is one even-odd path.
-    ASSERT_EQ(std::system("qpdf --qdf --object-streams=disable codes.pdf plain.pdf"), 0);
-    const std::string plain = readFile("plain.pdf");
-    EXPECT_NE(plain.find("/Postal#20Blue"), std::string::npos);
-    EXPECT_NE(plain.find("f*"), std::string::npos);
-}
-#endif
 
 TEST(Readme, TheLogSinkExampleReceivesInformationalLines) {
     const Core::Log::Level level = Core::Log::getMinimumLevel();

@@ -261,7 +261,7 @@ TEST(ImageConversionCache, AVariableDataJobConvertsItsStaticPhotoOnce) {
                  Core::NullPointerException);
 }
 
-TEST(ImageConversionCache, ThreadsSharingOneCacheGetEqualPixels) {
+TEST(ImageConversionCacheConcurrency, ThreadsSharingOneCacheGetEqualPixels) {
     std::mt19937 random(5);
     std::vector<SmartPtr<Image>> images;
     for (int i = 0; i < 6; ++i) {
