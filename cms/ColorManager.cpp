@@ -167,7 +167,12 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
                                             std::to_string(static_cast<int>(options.intent))),
             kSource);
     }
-    if (output->getClass() == ProfileClassLink || output->getClass() == ProfileClassAbstract) {
+    // The Lab identity is an abstract profile; other abstract profiles and links describe no
+    // device to convert to.
+    const bool labIdentity = output->getClass() == ProfileClassAbstract &&
+                             output->getDataColorSpace() == Drawing::ColorSpaceSignatureLab;
+    if (output->getClass() == ProfileClassLink ||
+        (output->getClass() == ProfileClassAbstract && !labIdentity)) {
         refuse("ICC profile \"" + output->getName().toUTF8() +
                "\" is a device link or abstract profile; an output profile describes a device");
     }
@@ -179,6 +184,10 @@ ColorManager::ColorManager(const SmartPtr<Profile>& outputProfile,
     }
     if (output->getModel() == Drawing::ColorSpaceTypeCMYK) {
         cmykSource = output;
+    }
+    if (output->getModel() == Drawing::ColorSpaceTypeNone) {
+        // Results are colours in the profile itself, all over one space.
+        outputSpace = output->toColorSpace();
     }
 }
 
@@ -260,10 +269,7 @@ SmartPtr<Color> ColorManager::fromOutputValues(const double* values) const {
                                           percentToUnit(values[2]), percentToUnit(values[3]));
         case Drawing::ColorSpaceTypeGrayScale:
             return new Drawing::GrayScaleColor(unitToByte(values[0]));
-        default: {
-            SmartPtr<ColorSpace> space = output->toColorSpace();
-            return new Drawing::ICCColor(output->getComponentCount(), values, space);
-        }
+        default: return new Drawing::ICCColor(output->getComponentCount(), values, outputSpace);
     }
 }
 

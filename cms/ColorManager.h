@@ -108,6 +108,8 @@ private:
     Core::SmartPtr<Profile> rgbSource;
     Core::SmartPtr<Profile> graySource;
     Core::SmartPtr<Profile> cmykSource;
+    // The space of the results when the output has no device model (Lab); null otherwise.
+    Core::SmartPtr<Drawing::ColorSpace> outputSpace;
     unsigned threadCount;
 
     struct OpenedSpace {

@@ -271,3 +271,67 @@ TEST(BarcodeDecode, PdfContentKeepsModuleWidthsAndQuietZones) {
         EXPECT_NEAR(right, 10 + symbol.getWidth() - c.quietModules * c.module, 0.001);
     }
 }
+
+// Human-readable text is drawn through the fonts module, centred under the bars: pdftotext
+// finds the words where the symbol's text lines put them, and the bars still read.
+TEST(BarcodeDecode, HumanReadableTextIsDrawnWhereTheSymbolSays) {
+    if (!haveTool("pdftotext") || !haveTool("zbarimg") || !haveTool("pdftoppm")) {
+        GTEST_SKIP() << "pdftotext, pdftoppm or zbarimg missing (Debian: poppler-utils "
+                        "zbar-tools)";
+    }
+    struct Case {
+        Symbology symbology;
+        const char* data;
+        std::vector<std::string> words;
+        const char* decoded;
+    };
+    const Case kCases[] = {
+        {SymbologyCode128, "DM-000042", {"DM-000042"}, "DM-000042"},
+        {SymbologyEAN13, "590123412345", {"5", "901234", "123457"}, "5901234123457"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.data);
+        EncodeOptions options;
+        options.showText = true;
+        options.moduleWidth = 1;
+        const Symbol symbol = Encoder::encode(c.symbology, c.data, options);
+        ASSERT_EQ(symbol.getTexts().size(), c.words.size());
+        const std::string folder = freshFolder("barcodes-text");
+        const std::string pdf = folder + "/t.pdf";
+        {
+            SmartPtr<Drawing::RenderContext> context(new Drawing::RenderContext(
+                new Devices::PdfOutputContext(pdf), Drawing::ImageFilter()));
+            context->startDocument();
+            context->startPage(Drawing::SizeF(std::ceil(symbol.getWidth() + 40),
+                                              std::ceil(symbol.getHeight() + 40)));
+            symbol.draw(context, 20, 20);
+            context->endPage();
+            context->endDocument();
+        }
+        int status = 0;
+        const std::string boxes = runCommand("pdftotext -bbox '" + pdf + "' - 2>/dev/null", status);
+        for (std::size_t i = 0; i < c.words.size(); ++i) {
+            const SymbolText& text = symbol.getTexts()[i];
+            const std::string tag = ">" + c.words[i] + "</word>";
+            const std::size_t at = boxes.find(tag);
+            ASSERT_NE(at, std::string::npos) << boxes;
+            const std::size_t open = boxes.rfind("<word", at);
+            double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+            ASSERT_EQ(std::sscanf(boxes.c_str() + open,
+                                  "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\"",
+                                  &xMin, &yMin, &xMax, &yMax),
+                      4);
+            const double anchor = 20 + text.x;
+            const double expected = text.align == TextAlignCentre  ? (xMin + xMax) / 2
+                                    : text.align == TextAlignRight ? xMax
+                                                                   : xMin;
+            EXPECT_NEAR(expected, anchor, 1.0) << c.words[i];
+            EXPECT_LT(yMin, 20 + text.y);  // the baseline lies in the word's box
+            EXPECT_GT(yMax, 20 + text.y - 1);
+        }
+        runCommand("pdftoppm -r 300 -gray -png '" + pdf + "' '" + folder + "/t'", status);
+        EXPECT_EQ(
+            decode(Payload{"text", c.symbology, c.data, options, c.decoded}, folder + "/t-1.png"),
+            c.decoded);
+    }
+}

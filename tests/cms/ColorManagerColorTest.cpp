@@ -12,6 +12,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -83,6 +85,16 @@ TEST(ColorManagerColors, ConvertFromTheirOwnProfiles) {
         expectCMYK(manager.convertColor(c.color), c.expected);
     }
     EXPECT_TRUE(manager.convertColor(SmartPtr<Color>()).isNull());
+    // To Lab, colours come back as ICC colours of the Lab profile: white is L* 100.
+    const ColorManager toLab(Profile::labD50(), kRelativeBPC);
+    EXPECT_EQ(toLab.getTargetType(), Drawing::ColorSpaceTypeICC);
+    const SmartPtr<Color> lab = toLab.convertColor(new RGBColor(255, 255, 255));
+    const auto& white = static_cast<const Drawing::ICCColor&>(*lab);
+    EXPECT_EQ(white.getColorCount(), 3);
+    EXPECT_NEAR(white.getColor(0), 100, 0.01);
+    EXPECT_NEAR(white.getColor(1), 0, 0.01);
+    EXPECT_EQ(white.getColorSpace().get(),
+              toLab.convertColor(new RGBColor(1, 2, 3))->getColorSpace().get());
 }
 
 TEST(ColorManagerColors, SpotColoursKeepTheirInk) {
@@ -133,6 +145,45 @@ TEST(ColorManagerColors, RefusesWhatCannotBeConverted) {
         manager.convertColor(new Drawing::ICCColor(3, nanValue, Profile::sRGB()->toColorSpace())),
         Core::Exception);
     EXPECT_THROW(ColorManager(SmartPtr<Profile>(), kRelativeBPC), Core::NullPointerException);
+}
+
+// One manager shared by threads gives each the colours one thread gets, bitmaps included.
+TEST(ColorManagerColors, ThreadsShareOneManager) {
+    CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
+    const ColorManager manager(press(), kRelativeBPC);
+    const int kColors = 300;  // more than a thread remembers, so its table turns over
+    std::vector<SmartPtr<Color>> expected;
+    for (int i = 0; i < kColors; ++i) {
+        expected.push_back(manager.convertColor(new RGBColor(static_cast<uint8_t>(i), 90, 200)));
+    }
+    Core::ByteArray pixels(static_cast<std::size_t>(64 * 64 * 3));
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels.ptr()[i] = static_cast<uint8_t>(i * 7);
+    }
+    const SmartPtr<Drawing::Bitmap> photo =
+        new Drawing::Bitmap(64, 64, 3, RGBColor().getColorSpace(), pixels);
+    const Core::ByteArray expectedPixels = manager.convertBitmap(photo, true, false)->getData();
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3; ++round) {
+                for (int i = 0; i < kColors; ++i) {
+                    const SmartPtr<Color> got =
+                        manager.convertColor(new RGBColor(static_cast<uint8_t>(i), 90, 200));
+                    wrong[t] += Color::compare(got, expected[i]) ? 0 : 1;
+                }
+                wrong[t] +=
+                    manager.convertBitmap(photo, true, false)->getData() == expectedPixels ? 0 : 1;
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int w : wrong) {
+        EXPECT_EQ(w, 0);
+    }
 }
 
 // Fills, strokes and gradient stops set on a context whose filter manages colour all arrive in

@@ -248,6 +248,12 @@ TEST(Readme, ExamplesDrawTheirTextOnThePdfDevice) {
         writePhoto("photo.jpg");
         ReadmeExamples::colorManagedJob();
         EXPECT_NE(pdfText("letters.pdf").find("Printed for the press"), std::string::npos);
+        // The photo is in the press's CMYK, and the press is the document's output intent.
+        EXPECT_EQ(std::system("pdfimages -list letters.pdf | grep -q cmyk"), 0);
+        EXPECT_EQ(std::system("/usr/bin/python3 -c \"import pikepdf, sys; sys.exit("
+                              "pikepdf.open('letters.pdf').Root.OutputIntents[0].S != "
+                              "'/GTS_PDFX')\""),
+                  0);
     }
 #endif
 #ifdef DRAWING_README_HAVE_BARCODES
