@@ -41,7 +41,7 @@ struct Work {
 /// The forms whose time every other form is compared with, and the counter each ratio gets:
 /// "x_ref" is the speed-up over the reference; "of_memcpy", "of_openssl" and "of_direct" are
 /// the fraction of the baseline's throughput (1 / of_direct is the cost relative to drawing
-/// directly).
+/// directly; of_simple compares with a simpler formula's conversion, the bound of a kernel).
 struct Baseline {
     const char* form;
     const char* counter;
@@ -51,7 +51,8 @@ inline const std::vector<Baseline>& baselines() {
                                                {"plain", "x_plain"},
                                                {"memcpy", "of_memcpy"},
                                                {"openssl", "of_openssl"},
-                                               {"direct", "of_direct"}};
+                                               {"direct", "of_direct"},
+                                               {"simple", "of_simple"}};
     return list;
 }
 

@@ -19,6 +19,7 @@
 #include "drawing/text/Font.h"
 
 #include "LetterForm.h"
+#include "bench/MailingForm.h"
 #include "codecs/EncodeOptions.h"
 #include "codecs/ImageReader.h"
 #include "codecs/JpegEncoder.h"
@@ -44,112 +45,6 @@ enum Filter { FilterNone = 0, FilterCMYK = 1 };
 
 const char* const kJobNames[] = {"demo", "mailing"};
 const int kJobPages[] = {1000, 500};
-
-SmartPtr<Brush> solid(uint8_t r, uint8_t g, uint8_t b) {
-    return SmartPtr<Brush>(new SolidColorBrush(SmartPtr<Color>(new RGBColor(r, g, b))));
-}
-
-void text(RenderContext& context, const std::string& line, float x, float y) {
-    const Core::String run(line.c_str());
-    context.drawText(run, run.length(), x, y, 0, false);
-}
-
-// The mailing's letter: what a mail merge of customer letters draws.
-class MailingForm {
-public:
-    MailingForm()
-        : photo(jpegPhoto()),
-          logo(new Path()),
-          headFont(new Font("DejaVu Sans", true, false, 16)),
-          bodyFont(new Font("DejaVu Sans", 10)),
-          addressFont(new Font("DejaVu Sans", 11)) {
-        logo->add(PathCommand::moveTo(0, 20));
-        logo->add(PathCommand::lineTo(12, 0));
-        logo->add(PathCommand::lineTo(24, 20));
-        logo->add(PathCommand::closePath());
-    }
-
-    std::size_t photoBytes() const { return photoFileBytes; }
-
-    void drawStatic(const SmartPtr<RenderContext>& renderContext) {
-        RenderContext& context = *renderContext;
-        context.setStroke(SmartPtr<Stroke>());
-        context.setFill(solid(20, 60, 140));
-        context.drawEllipse(50, 40, 90, 80);
-        context.setFill(solid(255, 255, 255));
-        {
-            RenderContextScope scope(renderContext);
-            context.addTranslateTransform(58, 48);
-            context.drawPath(logo);
-        }
-        context.setFill(solid(20, 60, 140));
-        context.setFont(headFont);
-        text(context, "Harbour Savings", 100, 66);
-        context.drawImage(photo, 330, 110, 215, 143, 0);
-        context.setFill(solid(30, 30, 30));
-        context.setFont(bodyFont);
-        float y = 300;
-        for (int line = 0; line < 14; ++line) {
-            text(context,
-                 "Your statement for the quarter is enclosed; the rates below apply from the "
-                 "first of next month.",
-                 50, y);
-            y += 14;
-        }
-        context.setFill(SmartPtr<Brush>());
-        context.setStroke(
-            SmartPtr<Stroke>(new Stroke(SmartPtr<Color>(new RGBColor(20, 60, 140)), 0.8f)));
-        context.drawLine(50, 780, 545, 780);
-    }
-
-    void drawDynamic(const SmartPtr<RenderContext>& renderContext, int index) {
-        RenderContext& context = *renderContext;
-        context.setStroke(SmartPtr<Stroke>());
-        context.setFill(solid(0, 0, 0));
-        context.setFont(addressFont);
-        text(context, "Customer " + std::to_string(100000 + index), 56, 150);
-        text(context, std::to_string(1 + index % 97) + " Orchard Street", 56, 166);
-        text(context, std::to_string(4000 + index % 5000) + " Eastbrook", 56, 182);
-        // A 25 x 25 block of 3-point squares, about half of them set: a code of the letter.
-        uint32_t bits = 2166136261u ^ static_cast<uint32_t>(index);
-        for (int row = 0; row < 25; ++row) {
-            for (int column = 0; column < 25; ++column) {
-                bits = bits * 16777619u + 12345u;
-                if ((bits >> 16) & 1u) {
-                    context.drawRectangle(420 + column * 4.0f, 680 + row * 4.0f, 3, 3, 0, 0);
-                }
-            }
-        }
-    }
-
-    void drawLayers(const SmartPtr<RenderContext>& context, int index) {
-        {
-            VDPContextScope scope(context, VDPSwitchStatic);
-            drawStatic(context);
-        }
-        VDPContextScope scope(context, VDPSwitchDynamic);
-        drawDynamic(context, index);
-    }
-
-private:
-    // The demo's landscape at 900 x 600 pixels, stored as a JPEG file of about 160 KB.
-    SmartPtr<Image> jpegPhoto() {
-        const SmartPtr<Image> pixels = Demo::LetterForm::makePhoto(900, 600);
-        Codecs::EncodeOptions options;
-        options.quality = 92;
-        options.resolution = 300;
-        const Core::ByteArray file = Codecs::JpegEncoder::encode(*pixels->getBitmap(0), options);
-        photoFileBytes = file.size();
-        return Codecs::ImageReader::read(file, "mailing-photo.jpg");
-    }
-
-    std::size_t photoFileBytes = 0;
-    SmartPtr<Image> photo;
-    SmartPtr<Path> logo;
-    SmartPtr<Font> headFont;
-    SmartPtr<Font> bodyFont;
-    SmartPtr<Font> addressFont;
-};
 
 struct JobResult {
     double seconds = 0;
@@ -183,7 +78,7 @@ ImageConversionCounters runJob(Job job, Filter filter, const std::string& path) 
             context->endPage();
         }
     } else {
-        static MailingForm form;
+        static Bench::MailingForm form;
         for (int page = 0; page < kJobPages[job]; ++page) {
             context->startPage(SizeF(595, 842));
             form.drawLayers(context, page);

@@ -115,6 +115,42 @@ std::vector<uint8_t> plainRGBToGray(const uint8_t* source, std::size_t pixels) {
     return out;
 }
 
+// Pillow's conversions, the bound the CMYK kernels are measured against: a simpler formula
+// than the library's (no black generation from RGB; CMYK to RGB by the black's complement
+// alone, in integers), written out as straightforwardly, so that `of_simple` says how close
+// the library's formulas come to what the simplest conversion costs.
+std::vector<uint8_t> simpleRGBToCMYK(const uint8_t* source, std::size_t pixels) {
+    std::vector<uint8_t> out(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = source + i * 3;
+        uint8_t* q = out.data() + i * 4;
+        q[0] = static_cast<uint8_t>(255 - p[0]);
+        q[1] = static_cast<uint8_t>(255 - p[1]);
+        q[2] = static_cast<uint8_t>(255 - p[2]);
+        q[3] = 0;
+    }
+    return out;
+}
+
+// Each channel 255 - k less v (255 - k) / 255, rounded as Pillow rounds that product.
+template <int OutChannels>
+std::vector<uint8_t> simpleCMYKToRGB(const uint8_t* source, std::size_t pixels) {
+    std::vector<uint8_t> out(pixels * OutChannels);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = source + i * 4;
+        uint8_t* q = out.data() + i * OutChannels;
+        const int rest = 255 - p[3];
+        for (int c = 0; c < 3; ++c) {
+            const int product = p[c] * rest + 128;
+            q[c] = static_cast<uint8_t>(rest - ((product + (product >> 8)) >> 8));
+        }
+        if (OutChannels == 4) {
+            q[3] = 255;
+        }
+    }
+    return out;
+}
+
 // Serpentine Floyd-Steinberg in float over a copy of the gray bytes, every neighbour update
 // truncated and clamped to a byte.
 std::vector<uint8_t> plainFloydSteinberg(const uint8_t* source, int width, int height) {
@@ -225,6 +261,28 @@ void registerConversion(const std::string& name,
         plainForm != nullptr);
 }
 
+// The simple form of a 3000 x 2000 conversion, measured in the same run as its other forms.
+void registerSimpleForm(const std::string& name,
+                        const std::string& model,
+                        int channels,
+                        double outChannels,
+                        PlainForm simpleForm) {
+    const int width = 3000;
+    const int height = 2000;
+    const double pixels = static_cast<double>(width) * height;
+    const Bench::Work work{pixels / 1e6,
+                           static_cast<int64_t>(pixels * std::max<double>(channels, outChannels))};
+    const std::string group = "convert/" + name + "/" + sizeName(width, height);
+    benchmark::RegisterBenchmark((group + "/simple").c_str(), [=](benchmark::State& state) {
+        const SmartPtr<Bitmap> source = bitmap(width, height, channels, model);
+        Bench::measure(state, group, "simple", work, [&] {
+            const std::vector<uint8_t> out =
+                simpleForm(source->getBuffer().getPtr(0), static_cast<std::size_t>(pixels));
+            benchmark::DoNotOptimize(out.data());
+        });
+    })->Unit(benchmark::kMillisecond);
+}
+
 void registerConversions() {
     using A = BitmapConversionAlgorithms;
     namespace r = reference;
@@ -232,7 +290,9 @@ void registerConversions() {
         "cmyk-to-rgb", "cmyk", 4, 3,
         [](const SmartPtr<Bitmap>& s) { return r::convertToRGB(s, false); },
         [](const SmartPtr<Bitmap>& s) { return A::convertToRGB(s, false); }, plainCMYKToRGB);
+    registerSimpleForm("cmyk-to-rgb", "cmyk", 4, 3, simpleCMYKToRGB<3>);
     registerConversion("cmyk-to-rgba", "cmyk", 4, 4, r::convertToRGBA, A::convertToRGBA);
+    registerSimpleForm("cmyk-to-rgba", "cmyk", 4, 4, simpleCMYKToRGB<4>);
     registerConversion(
         "cmyk-to-gray8", "cmyk", 4, 1,
         [](const SmartPtr<Bitmap>& s) { return r::convertToGrayscale(s, Drawing::BPPDepth8); },
@@ -240,6 +300,7 @@ void registerConversions() {
     registerConversion("cmyk-to-cmyka", "cmyk", 4, 5, r::convertToCMYKA, A::convertToCMYKA);
     registerConversion("rgb-to-cmyk", "rgb", 3, 4, r::convertToCMYK, A::convertToCMYK,
                        plainRGBToCMYK);
+    registerSimpleForm("rgb-to-cmyk", "rgb", 3, 4, simpleRGBToCMYK);
     registerConversion("rgb-to-cmyka", "rgb", 3, 5, r::convertToCMYKA, A::convertToCMYKA);
     registerConversion("rgb-to-rgba", "rgb", 3, 4, r::convertToRGBA, A::convertToRGBA);
     registerConversion(

@@ -23,6 +23,12 @@
 #include "bench/BenchSupport.h"
 #include "bench/NullOutputContext.h"
 
+#if defined(DRAWING_BENCH_MODULES)
+#include "cms/ColorManager.h"
+#include "cms/Profile.h"
+#include "layout/Paragraph.h"
+#endif
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -30,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <new>
 #include <thread>
 #include <utility>
@@ -77,6 +84,7 @@ using namespace Drawing;
 struct FormPage {
     static constexpr const char* kName = "page/200-static-calls";
     static constexpr int kCalls = 200;
+    static ImageFilter filter() { return ImageFilter(); }
 
     SmartPtr<Brush> ink = new SolidColorBrush(new CMYKColor(0, 0, 0, 1));
     SmartPtr<Brush> tint = new SolidColorBrush(new RGBColor(230, 235, 245));
@@ -126,6 +134,7 @@ struct FormPage {
 struct TablePage {
     static constexpr const char* kName = "page/text-table";
     static constexpr int kCalls = 200;
+    static ImageFilter filter() { return ImageFilter(); }
 
     SmartPtr<Brush> ink = new SolidColorBrush(new CMYKColor(0, 0, 0, 1));
     SmartPtr<Brush> band = new SolidColorBrush(new CMYKColor(0.1f, 0.05f, 0, 0));
@@ -186,6 +195,42 @@ struct TablePage {
     }
 };
 
+#if defined(DRAWING_BENCH_MODULES)
+// The form letter with the modules that join a real page: everything converted to CMYK through
+// a press profile by the colour-management module, whose transforms are shared by every
+// thread, and a paragraph laid out afresh on each page by the layout module, whose shaped runs
+// come from the process's cache. Ten box colours are new colour objects on every page, as the
+// layout engine builds them.
+struct ModulePage {
+    static ImageFilter filter() {
+        static const SmartPtr<Cms::Profile> press =
+            Cms::Profile::fromFile("/usr/share/color/icc/ghostscript/default_cmyk.icc");
+        ImageFilter converting(ImageFilter::ConvertToCMYK);
+        converting.setColorManagement(new Cms::ColorManager(
+            press, Cms::TransformOptions{Cms::RenderingIntentRelativeColorimetric, true}));
+        return converting;
+    }
+
+    FormPage form;
+    Core::String words =
+        "Dear customer, thank you for the order of the twelfth; the items below leave our "
+        "warehouse today and should reach you within three working days. Please keep this "
+        "letter with your invoice.";
+
+    void draw(RenderContext& context) const {
+        form.draw(context);
+        Layout::Paragraph paragraph;
+        paragraph.append(words, Layout::TextStyle(Font("DejaVu Sans", 10), form.ink));
+        paragraph.layout(480)->draw(SmartPtr<RenderContext>(&context), 40, 620);
+        for (int i = 0; i < 10; ++i) {
+            context.setFill(new SolidColorBrush(
+                new RGBColor(static_cast<uint8_t>(i * 20), static_cast<uint8_t>(200 - i * 9), 90)));
+            context.drawRectangle(40 + i * 50.0f, 760, 40, 20, 0, 0);
+        }
+    }
+};
+#endif
+
 // One page as the layout engine draws it: directly, or in variable-data mode with all of it
 // static content.
 template <class Content>
@@ -204,7 +249,7 @@ void drawPage(RenderContext& context, const Content& content, bool variableData)
 template <class Content>
 struct PageRig {
     explicit PageRig(bool variableData)
-        : context(new RenderContext(new Bench::NullOutputContext(), ImageFilter())),
+        : context(new RenderContext(new Bench::NullOutputContext(), Content::filter())),
           variableData(variableData) {
         if (variableData) {
             context->enableVDP(VDPFlagNone);
@@ -221,8 +266,8 @@ struct PageRig {
 };
 
 // Pages per second of each mode and thread count, from the thread-scaling runs.
-std::map<std::pair<bool, int>, double>& pagesPerSecond() {
-    static std::map<std::pair<bool, int>, double> table;
+std::map<std::pair<std::string, int>, double>& pagesPerSecond() {
+    static std::map<std::pair<std::string, int>, double> table;
     return table;
 }
 
@@ -266,18 +311,17 @@ void registerPage() {
     Bench::setGoal(group, "direct", 1.0 / 1.5);
 }
 
-void registerPages() {
-    registerPage<FormPage>();
-    registerPage<TablePage>();
-
-    // Pages in parallel: every thread has its render context, device and page objects; the
-    // colour spaces, settings and log are the process's.
+// Pages in parallel: every thread has its render context, device and page objects; the
+// colour spaces, settings and log are the process's, and with the modules their caches too.
+template <class Content>
+void registerParallel(const std::string& label) {
     for (const bool variableData : {false, true}) {
-        const std::string name =
-            std::string("pages-in-parallel/") + (variableData ? "variable-data" : "direct");
+        const std::string row = label + (variableData ? "variable-data" : "direct");
+        std::string name = "pages-in-parallel/" + row;
+        std::replace(name.begin(), name.end(), ' ', '-');
         benchmark::RegisterBenchmark(name.c_str(),
                                      [=](benchmark::State& state) {
-                                         PageRig<FormPage> rig(variableData);
+                                         PageRig<Content> rig(variableData);
                                          const auto start = std::chrono::steady_clock::now();
                                          for (auto _ : state) {
                                              rig.page();
@@ -285,7 +329,7 @@ void registerPages() {
                                          const std::chrono::duration<double> elapsed =
                                              std::chrono::steady_clock::now() - start;
                                          if (state.thread_index() == 0) {
-                                             pagesPerSecond()[{variableData, state.threads()}] =
+                                             pagesPerSecond()[{row, state.threads()}] =
                                                  static_cast<double>(state.iterations()) *
                                                  state.threads() / elapsed.count();
                                          }
@@ -305,23 +349,48 @@ void registerPages() {
     }
 }
 
-// Pages per second by thread count, and the efficiency against N times one thread (goal 0.75).
+void registerPages() {
+    registerPage<FormPage>();
+    registerPage<TablePage>();
+
+    registerParallel<FormPage>("");
+#if defined(DRAWING_BENCH_MODULES)
+    registerParallel<ModulePage>("modules ");
+#endif
+}
+
+// Pages per second by thread count, and the efficiency against N times one thread, with the
+// system's load average, which says how much of the machine the runs had.
 void printScaling() {
-    std::printf("\n%-8s %14s %10s %14s %10s\n", "threads", "direct p/s", "eff.",
-                "var.-data p/s", "eff.");
-    const std::map<std::pair<bool, int>, double>& table = pagesPerSecond();
+    const std::map<std::pair<std::string, int>, double>& table = pagesPerSecond();
+    std::vector<std::string> rows;
+    for (const auto& entry : table) {
+        if (std::find(rows.begin(), rows.end(), entry.first.first) == rows.end()) {
+            rows.push_back(entry.first.first);
+        }
+    }
+    std::printf("\n%-8s", "threads");
+    for (const std::string& row : rows) {
+        std::printf(" %24s %6s", (row + " p/s").c_str(), "eff.");
+    }
+    std::printf("\n");
     for (int n : threadCounts()) {
         std::printf("%-8d", n);
-        for (const bool variableData : {false, true}) {
-            const auto one = table.find({variableData, 1});
-            const auto many = table.find({variableData, n});
+        for (const std::string& row : rows) {
+            const auto one = table.find({row, 1});
+            const auto many = table.find({row, n});
             if (one == table.end() || many == table.end()) {
-                std::printf(" %14s %10s", "-", "-");
+                std::printf(" %24s %6s", "-", "-");
                 continue;
             }
-            std::printf(" %14.0f %10.2f", many->second, many->second / (one->second * n));
+            std::printf(" %24.0f %6.2f", many->second, many->second / (one->second * n));
         }
         std::printf("\n");
+    }
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3) {
+        std::printf("load average at the end: %.1f %.1f %.1f on %u cores\n", load[0], load[1],
+                    load[2], std::thread::hardware_concurrency());
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace Devices {
 
@@ -35,6 +37,87 @@ bool isRegular(unsigned char c) {
     }
 }
 
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 1000000};
+
+// What the general path below writes for a value within the coordinate limit, from integers:
+// the value is mantissa x 2^exponent exactly, so value x 10^decimals rounded half to even, as
+// std::to_chars rounds, is a shift of mantissa x 10^decimals and a look at the bits shifted
+// out. Content streams are mostly such numbers, and the general path costs several times more.
+// False when `decimals` is beyond the table.
+bool appendFixed(std::string& out, double value, int decimals) {
+    if (decimals < 0 || decimals > 6) {
+        return false;
+    }
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    std::uint64_t mantissa = bits & ((std::uint64_t(1) << 52) - 1);
+    int exponent = -1074;
+    if (biased != 0) {
+        mantissa |= std::uint64_t(1) << 52;
+        exponent = biased - 1075;
+    }
+    // Within the limit of 1e7 every value has bits below the point; whole ones go the
+    // general way.
+    if (exponent >= 0) {
+        return false;
+    }
+    const std::uint64_t power = kPowersOfTen[decimals];
+    std::uint64_t scaled = 0;
+    if (exponent > -100) {
+        // mantissa x 10^6 < 2^73: from a shift of 75 on, all of it is below one half.
+        const int shift = -exponent;
+        const Wide product = static_cast<Wide>(mantissa) * power;
+        const Wide whole = product >> shift;
+        const Wide rest = product - (whole << shift);
+        const Wide half = static_cast<Wide>(1) << (shift - 1);
+        scaled = static_cast<std::uint64_t>(whole);
+        if (rest > half || (rest == half && (scaled & 1) != 0)) {
+            ++scaled;
+        }
+    }
+    // Zero, and whatever rounds to it, is "0" without a sign.
+    if (scaled == 0) {
+        out += '0';
+        return true;
+    }
+    char buffer[32];
+    char* end = buffer + sizeof buffer;
+    char* begin = end;
+    std::uint64_t fraction = scaled % power;
+    std::uint64_t integer = scaled / power;
+    if (fraction != 0) {
+        int digits = decimals;
+        while (fraction % 10 == 0) {
+            fraction /= 10;
+            --digits;
+        }
+        for (; digits > 0; --digits) {
+            *--begin = static_cast<char>('0' + fraction % 10);
+            fraction /= 10;
+        }
+        *--begin = '.';
+    }
+    do {
+        *--begin = static_cast<char>('0' + integer % 10);
+        integer /= 10;
+    } while (integer != 0);
+    if (negative) {
+        *--begin = '-';
+    }
+    out.append(begin, end);
+    return true;
+}
+#else
+bool appendFixed(std::string&, double, int) {
+    return false;
+}
+#endif
+
 }  // namespace
 
 void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
@@ -44,6 +127,9 @@ void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
         DEVICES_FAIL(
             std::string("writing a number: ") + text + " is not finite or beyond the limit of ±1e7",
             kSource);
+    }
+    if (appendFixed(out, value, decimals)) {
+        return;
     }
     char buffer[64];
     // The range check above keeps every value within 64 characters.

@@ -76,6 +76,12 @@ public:
 #endif
     }
     void putBytes(const uint8_t* bytes, std::size_t count) {
+        // A long run goes to the sink as it is, after what is gathered before it.
+        if (count >= kDirectRun) {
+            flush();
+            sink.write(bytes, count);
+            return;
+        }
         while (count != 0) {
             if (used == kCapacity) {
                 flush();
@@ -95,6 +101,7 @@ public:
 
 private:
     static constexpr std::size_t kCapacity = 256;
+    static constexpr std::size_t kDirectRun = 64;
 
     void putUInt32(uint32_t value) {
         if (kCapacity - used < 4) {

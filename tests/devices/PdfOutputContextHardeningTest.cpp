@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -165,6 +167,48 @@ TEST(PdfOutputContextHardening, NumbersBeyondTheLimitAreRefusedWhereTheyAreWritt
         }
     }
     EXPECT_EQ(Devices::PdfSyntax::number(-1e7), "-10000000");
+}
+
+// Numbers are written from integers; the text is always the one std::to_chars gives, with its
+// rounding of halves to even, trailing zeros dropped and no "-0".
+TEST(PdfOutputContextHardening, NumbersAreWrittenAsToCharsWritesThem) {
+    const auto plain = [](double value, int decimals) {
+        char buffer[64];
+        char* end = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                  std::chars_format::fixed, decimals)
+                        .ptr;
+        if (decimals > 0) {
+            while (end[-1] == '0') {
+                --end;
+            }
+            if (end[-1] == '.') {
+                --end;
+            }
+        }
+        const std::string text(buffer, end);
+        return text == "-0" ? std::string("0") : text;
+    };
+    std::mt19937_64 random(20261231);
+    std::vector<double> values = {0.0,     -0.0,      0.5,    1.5,       2.5,   -2.5,
+                                  0.0625,  -0.0625,   0.125,  1e-300,    -1e-300, 4.9e-324,
+                                  1e7,     -1e7,      9999999.9999995, 0.0005, 0.00049999999,
+                                  123.4565, 8388607.5, 0.1 + 0.2};
+    for (double scale : {1e-7, 1e-3, 1.0, 1e3, 1e7}) {
+        for (int i = 0; i < 2000; ++i) {
+            values.push_back((std::uniform_real_distribution<double>(-1, 1)(random)) * scale);
+        }
+    }
+    // Exact halves of the last digit, where the rounding rule shows.
+    for (int i = 0; i < 2000; ++i) {
+        values.push_back(static_cast<double>(random() % 20000001) / 2048.0 - 5000.0);
+    }
+    for (double value : values) {
+        for (int decimals = 0; decimals <= 7; ++decimals) {
+            std::string out;
+            Devices::PdfSyntax::appendNumber(out, value, decimals);
+            ASSERT_EQ(out, plain(value, decimals)) << value << " with " << decimals;
+        }
+    }
 }
 
 // issue 24: a device destroyed before endDocument finished a valid file of the completed pages,

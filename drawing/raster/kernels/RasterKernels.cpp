@@ -640,6 +640,125 @@ DRAWING_TARGET_AVX2 inline void cornerGroup(__m256d cm,
     addCorner<4 * Group + 3>(_mm256_mul_pd(cmy1, full[3]), sums);
 }
 
+// The float estimate: the same corner sums in single precision, eight pixels a step. Against
+// the double sums of the plain form each weight, a product of four factors of absolute error
+// at most 1.5e-7, is off by at most 1.5e-7 times the other factors' products; over the 16
+// corners those products add up to 8, and the roundings of the products, the corner colours
+// and the sums add less than 1.3e-6 more, so the estimate of a channel times 255 lies within
+// 255 x 2.5e-6 < 7e-4 of the plain form's. Where it lies at least kEstimateMargin from every
+// whole number, and so from the clamps at 0 and 255, both truncate to the same byte; the
+// other pixels are computed again in double.
+constexpr float kEstimateMargin = 2e-3f;
+
+template <int Corner>
+DRAWING_TARGET_AVX2 inline void addCornerEstimate(__m256 w, __m256 sums[3]) {
+    if constexpr (kCorners[Corner].r != 0) {
+        sums[0] = _mm256_add_ps(
+            sums[0], _mm256_mul_ps(w, _mm256_set1_ps(static_cast<float>(kCorners[Corner].r))));
+    }
+    if constexpr (kCorners[Corner].g != 0) {
+        sums[1] = _mm256_add_ps(
+            sums[1], _mm256_mul_ps(w, _mm256_set1_ps(static_cast<float>(kCorners[Corner].g))));
+    }
+    if constexpr (kCorners[Corner].b != 0) {
+        sums[2] = _mm256_add_ps(
+            sums[2], _mm256_mul_ps(w, _mm256_set1_ps(static_cast<float>(kCorners[Corner].b))));
+    }
+}
+
+template <int Group>
+DRAWING_TARGET_AVX2 inline void cornerGroupEstimate(__m256 cm,
+                                                    const __m256 none[4],
+                                                    const __m256 full[4],
+                                                    __m256 sums[3]) {
+    const __m256 cmy0 = _mm256_mul_ps(cm, none[2]);
+    const __m256 cmy1 = _mm256_mul_ps(cm, full[2]);
+    addCornerEstimate<4 * Group>(_mm256_mul_ps(cmy0, none[3]), sums);
+    addCornerEstimate<4 * Group + 1>(_mm256_mul_ps(cmy0, full[3]), sums);
+    addCornerEstimate<4 * Group + 2>(_mm256_mul_ps(cmy1, none[3]), sums);
+    addCornerEstimate<4 * Group + 3>(_mm256_mul_ps(cmy1, full[3]), sums);
+}
+
+// Eight 4-byte CMYK pixels a step into 3-byte RGB or opaque 4-byte pixels, through the float
+// estimate; pixels it cannot decide take `cmykPixel`. Returns the pixels done.
+DRAWING_TARGET_AVX2
+std::size_t cmykToRGBEstimateAVX2(const uint8_t* source,
+                                  uint8_t flip,
+                                  uint8_t* target,
+                                  unsigned int targetStep,
+                                  bool bgr,
+                                  std::size_t count) {
+    const double* share = shares().share;
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 toUnit = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 scale = _mm256_set1_ps(255.0f);
+    const __m256 low = _mm256_set1_ps(kEstimateMargin);
+    const __m256 high = _mm256_set1_ps(255.0f - kEstimateMargin);
+    const __m256 fractionHigh = _mm256_set1_ps(1.0f - kEstimateMargin);
+    const __m256i byteMask = _mm256_set1_epi32(0xFF);
+    const unsigned int redAt = bgr ? 2 : 0;
+    const unsigned int blueAt = bgr ? 0 : 2;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m256i bytes =
+            _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + i * 4)),
+                             _mm256_set1_epi8(static_cast<char>(flip)));
+        __m256 full[4];
+        __m256 none[4];
+        for (int axis = 0; axis < 4; ++axis) {
+            const __m256i lane = _mm256_and_si256(_mm256_srli_epi32(bytes, 8 * axis), byteMask);
+            full[axis] = _mm256_mul_ps(_mm256_cvtepi32_ps(lane), toUnit);
+            none[axis] = _mm256_sub_ps(one, full[axis]);
+        }
+        const __m256 cm[4] = {_mm256_mul_ps(none[0], none[1]), _mm256_mul_ps(none[0], full[1]),
+                              _mm256_mul_ps(full[0], none[1]), _mm256_mul_ps(full[0], full[1])};
+        __m256 sums[3] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+        cornerGroupEstimate<0>(cm[0], none, full, sums);
+        cornerGroupEstimate<1>(cm[1], none, full, sums);
+        cornerGroupEstimate<2>(cm[2], none, full, sums);
+        cornerGroupEstimate<3>(cm[3], none, full, sums);
+        __m256i channel[3];
+        __m256 decided = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (int c = 0; c < 3; ++c) {
+            const __m256 t = _mm256_mul_ps(sums[c], scale);
+            const __m256 fraction = _mm256_sub_ps(t, _mm256_floor_ps(t));
+            decided = _mm256_and_ps(decided, _mm256_cmp_ps(t, low, _CMP_GT_OQ));
+            decided = _mm256_and_ps(decided, _mm256_cmp_ps(t, high, _CMP_LT_OQ));
+            decided = _mm256_and_ps(decided, _mm256_cmp_ps(fraction, low, _CMP_GT_OQ));
+            decided = _mm256_and_ps(decided, _mm256_cmp_ps(fraction, fractionHigh, _CMP_LT_OQ));
+            channel[c] = _mm256_cvttps_epi32(t);
+        }
+        const __m256i words = _mm256_or_si256(
+            _mm256_or_si256(channel[redAt == 0 ? 0 : 2], _mm256_slli_epi32(channel[1], 8)),
+            _mm256_slli_epi32(channel[redAt == 0 ? 2 : 0], 16));
+        uint8_t* out = target + i * targetStep;
+        if (targetStep == 4) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                                _mm256_or_si256(words, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+        } else {
+            const __m256i packed = _mm256_shuffle_epi8(
+                words, _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1, 0,
+                                        1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1));
+            alignas(32) uint8_t staged[32];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(staged), packed);
+            std::memcpy(out, staged, 12);
+            std::memcpy(out + 12, staged + 16, 12);
+        }
+        const int undecided = ~_mm256_movemask_ps(decided) & 0xFF;
+        if (undecided != 0) {
+            for (int j = 0; j < 8; ++j) {
+                if ((undecided >> j) & 1) {
+                    const uint8_t* p = source + (i + j) * 4;
+                    uint8_t* pixel = out + j * targetStep;
+                    cmykPixel(share, p[0] ^ flip, p[1] ^ flip, p[2] ^ flip, p[3] ^ flip,
+                              pixel[redAt], pixel[1], pixel[blueAt]);
+                }
+            }
+        }
+    }
+    return i;
+}
+
 // Four pixels a step, one per double lane, the same products and sums as `cmykPixel`.
 DRAWING_TARGET_AVX2
 void cmykToRGBAVX2(const uint8_t* source,
@@ -658,6 +777,9 @@ void cmykToRGBAVX2(const uint8_t* source,
     const unsigned int redAt = bgr ? 2 : 0;
     const unsigned int blueAt = bgr ? 0 : 2;
     std::size_t i = 0;
+    if (sourceStep == 4 && (targetStep == 3 || (targetStep == 4 && opaque))) {
+        i = cmykToRGBEstimateAVX2(source, flip, target, targetStep, bgr, count);
+    }
     for (; i + 4 <= count; i += 4) {
         const uint8_t* p = source + i * sourceStep;
         __m256d full[4];

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <random>
 #include <string>
@@ -461,21 +462,34 @@ TEST(FastPath, CMYKKernelMatchesTheFormula) {
                                  static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)});
     }
     const std::size_t count = cmyk.size() / 4;
-    std::vector<uint8_t> rgb(count * 3);
+    // RGB and opaque BGRA, the two layouts the estimate writes.
+    struct Layout {
+        unsigned int step;
+        bool bgr;
+    };
     forEachKernelSet([&] {
-        for (bool inverted : {false, true}) {
-            kernels::cmykToRGB(cmyk.data(), 4, inverted, rgb.data(), 3, false, false, count);
-            int failures = 0;
-            for (std::size_t i = 0; i < count && failures < 5; ++i) {
-                const uint8_t flip = inverted ? 255 : 0;
-                uint8_t r = 0, g = 0, b = 0;
-                Drawing::Color::CMYKtoRGB(cmyk[4 * i] ^ flip, cmyk[4 * i + 1] ^ flip,
-                                          cmyk[4 * i + 2] ^ flip, cmyk[4 * i + 3] ^ flip, r, g, b);
-                if (rgb[3 * i] != r || rgb[3 * i + 1] != g || rgb[3 * i + 2] != b) {
-                    ++failures;
-                    ADD_FAILURE() << "CMYK " << int(cmyk[4 * i]) << ", " << int(cmyk[4 * i + 1])
-                                  << ", " << int(cmyk[4 * i + 2]) << ", " << int(cmyk[4 * i + 3])
-                                  << (inverted ? " inverted" : "");
+        for (const Layout layout : {Layout{3, false}, Layout{4, true}}) {
+            std::vector<uint8_t> rgb(count * layout.step);
+            for (bool inverted : {false, true}) {
+                kernels::cmykToRGB(cmyk.data(), 4, inverted, rgb.data(), layout.step, layout.bgr,
+                                   layout.step == 4, count);
+                int failures = 0;
+                for (std::size_t i = 0; i < count && failures < 5; ++i) {
+                    const uint8_t flip = inverted ? 255 : 0;
+                    uint8_t r = 0, g = 0, b = 0;
+                    Drawing::Color::CMYKtoRGB(cmyk[4 * i] ^ flip, cmyk[4 * i + 1] ^ flip,
+                                              cmyk[4 * i + 2] ^ flip, cmyk[4 * i + 3] ^ flip, r,
+                                              g, b);
+                    const uint8_t* out = rgb.data() + i * layout.step;
+                    const uint8_t expected[4] = {layout.bgr ? b : r, g, layout.bgr ? r : b, 255};
+                    if (std::memcmp(out, expected, layout.step) != 0) {
+                        ++failures;
+                        ADD_FAILURE() << "CMYK " << int(cmyk[4 * i]) << ", "
+                                      << int(cmyk[4 * i + 1]) << ", " << int(cmyk[4 * i + 2])
+                                      << ", " << int(cmyk[4 * i + 3])
+                                      << (inverted ? " inverted" : "") << " step "
+                                      << layout.step;
+                    }
                 }
             }
         }
