@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -110,6 +111,15 @@ struct type_caster<Core::Vector<T>> {
 namespace DrawingPython {
 
 namespace py = pybind11;
+
+/// What one of the library's caches holds and has done, as Python sees every cache.
+struct CacheCounters {
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t budget = 0;
+};
 
 void bindErrors(py::module_& m);
 void bindGeometry(py::module_& m);
