@@ -3,7 +3,6 @@
 // without the interpreter lock, so threads draw their own pages at once; the many small calls
 // keep it, since handing it over for each would cost more than the call. A lock of the
 // context's own keeps two threads that share one context from interleaving inside it.
-#include "drawing/document/Metadata.h"
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/geometry/SizeF.h"
@@ -13,8 +12,8 @@
 #include "drawing/raster/Image.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/FilterRenderContextScope.h"
-#include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
@@ -33,7 +32,6 @@
 
 #include <cmath>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -162,15 +160,6 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
             },
             py::arg("name"), py::arg("value"),
             "A document property for the device: Title, Author, Subject, Keywords, ...")
-        .def(
-            "add_metadata",
-            [](LockedRenderContext& x, const SmartPtr<Metadata>& metadata) {
-                required(metadata, "add_metadata");
-                locked(x, [&](RenderContext& r) { r.addMetadata(metadata); });
-            },
-            py::arg("metadata"),
-            "Hands a description to the device: a Link, a UsageRights text, an ActiveObject "
-            "or a RecordMark.")
         .def_property_readonly("page_count", &RenderContext::getPageCount)
         .def_property_readonly("output", &RenderContext::getOutput);
 }
@@ -465,72 +454,6 @@ void bindImageConversions(py::module_& m, py::class_<LockedRenderContext, Contex
         "Where draw_image keeps converted images; each context has its own until given one.");
 }
 
-void bindMetadata(py::module_& m) {
-    py::class_<Metadata, SmartPtr<Metadata>>(
-        m, "Metadata", "A description handed to the device beside what is painted.");
-    py::class_<MetaDTNavigationObject, Metadata, SmartPtr<MetaDTNavigationObject>>(
-        m, "Link",
-        "An area of the page that leads to `uri`: the PDF device writes a link annotation on "
-        "the current page (or the next, between pages).")
-        .def(py::init([](const Core::String& uri, float x, float y, float width, float height,
-                         int value) {
-                 requireFinite({x, y, width, height}, "Link");
-                 return SmartPtr<MetaDTNavigationObject>(new MetaDTNavigationObject(
-                     DTRenderingParams(RectF(x, y, width, height), uri, value)));
-             }),
-             py::arg("uri"), py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
-             py::arg("value") = 0)
-        .def_property_readonly("uri", [](const MetaDTNavigationObject& o) { return o.params.name; })
-        .def_property(
-            "transform", [](const MetaDTNavigationObject& o) { return o.params.transform; },
-            [](MetaDTNavigationObject& o, const Matrix& t) { o.params.transform = t; },
-            "Applied to the bounds; the identity unless set.");
-    py::class_<MetaDTActiveObject, Metadata, SmartPtr<MetaDTActiveObject>>(
-        m, "ActiveObject",
-        "An interactive object for devices that place one; the name, value and flags are the "
-        "device's to read.")
-        .def(py::init([](const Core::String& name, float x, float y, float width, float height,
-                         int value, int resize_flags) {
-                 requireFinite({x, y, width, height}, "ActiveObject");
-                 return SmartPtr<MetaDTActiveObject>(new MetaDTActiveObject(
-                     DTRenderingParams(RectF(x, y, width, height), name, value),
-                     static_cast<MetaDTActiveObject::ResizeFlags>(resize_flags)));
-             }),
-             py::arg("name"), py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
-             py::arg("value") = 0, py::arg("resize_flags") = 0)
-        .def_property_readonly("name", [](const MetaDTActiveObject& o) { return o.params.name; });
-    py::class_<MetaUsageRightsWatermark, Metadata, SmartPtr<MetaUsageRightsWatermark>>(
-        m, "UsageRights",
-        "The usage terms of the document (the PDF device writes them into its XMP).")
-        .def(py::init([](const Core::String& text) {
-                 return SmartPtr<MetaUsageRightsWatermark>(new MetaUsageRightsWatermark(text));
-             }),
-             py::arg("text"))
-        .def_readonly("text", &MetaUsageRightsWatermark::text);
-    py::class_<MetaDocumentPart, Metadata, SmartPtr<MetaDocumentPart>>(
-        m, "RecordMark",
-        "Between pages: RecordMark(recipient, {name: value}) starts a recipient's record, "
-        "RecordMark() ends it (PDF/VT-1 groups the pages between them).")
-        .def(py::init([](const std::optional<Core::String>& recipient,
-                         const std::map<std::string, Core::String>& values) {
-                 if (!recipient) {
-                     if (!values.empty()) {
-                         throw py::value_error("the end of a record takes no values");
-                     }
-                     return SmartPtr<MetaDocumentPart>(new MetaDocumentPart());
-                 }
-                 SmartPtr<MetaDocumentPart> mark(new MetaDocumentPart(*recipient));
-                 for (const auto& entry : values) {
-                     mark->addValue(Core::String(entry.first), entry.second);
-                 }
-                 return mark;
-             }),
-             py::arg("recipient") = py::none(),
-             py::arg("values") = std::map<std::string, Core::String>())
-        .def_readonly("start", &MetaDocumentPart::start)
-        .def_readonly("recipient", &MetaDocumentPart::recipient);
-}
-
 }  // namespace
 
 void bindRender(py::module_& m) {
@@ -556,7 +479,7 @@ void bindRender(py::module_& m) {
     bindDrawingCalls(c);
     bindVariableData(m, c);
     bindImageConversions(m, c);
-    bindMetadata(m);
+    bindDocumentObjects(m, c);
 }
 
 }  // namespace DrawingPython
