@@ -78,8 +78,8 @@ void bindManager(py::module_& m) {
              }),
              py::arg("output"), py::arg("intent") = Cms::RenderingIntentPerceptual,
              py::arg("black_point_compensation") = false, py::arg("rgb_source") = nullptr,
-             py::arg("cmyk_source") = nullptr, py::arg("gray_source") = nullptr,
-             py::kw_only(), py::arg("threads") = 0u,
+             py::arg("cmyk_source") = nullptr, py::arg("gray_source") = nullptr, py::kw_only(),
+             py::arg("threads") = 0u,
              "Bitmaps of 262,144 pixels or more convert on `threads` threads (0: every core); "
              "the bytes are the same whatever the count.")
         .def("set_thread_count", &Cms::ColorManager::setThreadCount, py::arg("threads"),

@@ -141,8 +141,7 @@ void bindPdf(py::module_& m) {
         .def("set_image_options", &setImageOptions, py::kw_only(), py::arg("jpeg_quality") = 92,
              py::arg("lossless") = false, py::arg("flate_level") = 4,
              "As the constructor's; before the document starts (later: from the next one).")
-        .def("set_abandoned_document", &PdfOutputContext::setAbandonedDocument,
-             py::arg("policy"),
+        .def("set_abandoned_document", &PdfOutputContext::setAbandonedDocument, py::arg("policy"),
              "What happens to a document the device is freed in, as the constructor's "
              "`abandoned`.")
         .def_property_readonly(

@@ -123,8 +123,9 @@ void bindTabStop(py::module_& m) {
              py::arg("decimal") = ".")
         .def_readonly("position", &Layout::TabStop::position)
         .def_readonly("align", &Layout::TabStop::alignment)
-        .def_property_readonly("decimal",
-                               [](const Layout::TabStop& s) { return Core::String(std::u16string(1, s.decimal)); })
+        .def_property_readonly(
+            "decimal",
+            [](const Layout::TabStop& s) { return Core::String(std::u16string(1, s.decimal)); })
         .def("__repr__", [](const Layout::TabStop& s) {
             return "TabStop(" + std::to_string(s.position) + ", " +
                    std::to_string(static_cast<int>(s.alignment)) + ")";
@@ -204,8 +205,8 @@ void bindTextFitter(py::module_& m) {
             textStyle.letterSpacing = checkedLength(letter_spacing, "letter_spacing");
             // Many layouts of the same text: worth handing the interpreter lock over.
             py::gil_scoped_release released;
-            return Layout::TextFitter::fitFontSize(text, textStyle, style, width, height,
-                                                   min_size, max_size);
+            return Layout::TextFitter::fitFontSize(text, textStyle, style, width, height, min_size,
+                                                   max_size);
         },
         py::arg("text"), py::arg("font"), py::arg("width"), py::arg("height"),
         py::arg("min_size") = 6.0, py::arg("max_size") = 72.0,
