@@ -127,3 +127,22 @@ def test_a_python_path_service_answers_hit_tests():
             dm.intersect_path(None, 0, 0)
     finally:
         dm.set_path_service(None)
+
+
+def test_the_image_cache_scales_once_per_size():
+    cache = dm.ImageCache()
+    pixels = np.zeros((4, 4, 4), np.uint8)
+    pixels[..., 1] = 200
+    pixels[..., 3] = 255
+    scaled = cache.store("logo", pixels, 8, 2)
+    assert scaled.shape == (2, 8, 4) and (scaled[..., 1] == 200).all()  # flat stays flat
+    assert np.array_equal(cache.get("logo", 8, 2), scaled)
+    assert cache.get("logo", 4, 4) is None
+    cache.store("logo", pixels, 2, 2)
+    assert cache.get("logo", 8, 2) is None  # one size per key
+    for bad, kind in [(lambda: cache.store("x", np.zeros((4, 4, 3), np.uint8), 2, 2), ValueError),
+                      (lambda: cache.store("x", pixels, 0, 2), ValueError),
+                      (lambda: cache.store("x", pixels.astype(np.float32), 2, 2), TypeError),
+                      (lambda: cache.store(None, pixels, 2, 2), TypeError)]:
+        with pytest.raises(kind):
+            bad()
