@@ -398,19 +398,19 @@ void bindImageCache(py::module_& m) {
         .def(
             "store",
             [](ImageCache& cache, const Core::String& key,
-               const py::array_t<std::uint8_t, py::array::c_style>& pixels, int width,
-               int height) {
+               const py::array_t<std::uint8_t, py::array::c_style>& pixels, int width, int height) {
                 if (pixels.ndim() != 3 || pixels.shape(2) != 4) {
                     throw py::value_error("store takes a uint8 array of shape (height, width, 4)");
                 }
                 if (width <= 0 || height <= 0) {
                     throw py::value_error("a scaled size is at least 1 x 1");
                 }
-                const int sourceHeight = checkedRange(static_cast<int>(pixels.shape(0)), 1,
-                                                      1 << 16, "the image height");
-                const int sourceWidth = checkedRange(static_cast<int>(pixels.shape(1)), 1,
-                                                     1 << 16, "the image width");
-                const Core::ByteArray source(pixels.data(), static_cast<std::size_t>(pixels.size()));
+                const int sourceHeight =
+                    checkedRange(static_cast<int>(pixels.shape(0)), 1, 1 << 16, "the image height");
+                const int sourceWidth =
+                    checkedRange(static_cast<int>(pixels.shape(1)), 1, 1 << 16, "the image width");
+                const Core::ByteArray source(pixels.data(),
+                                             static_cast<std::size_t>(pixels.size()));
                 return pixelArray(
                     cache.storeBGRA(key, sourceWidth, sourceHeight, width, height, source), width,
                     height);
