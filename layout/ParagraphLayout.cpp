@@ -134,6 +134,16 @@ void drawSpaced(Drawing::RenderContext& context,
                          0, false);
         c = next;
     }
+    // A run that ends its line with a hyphen draws the source's characters and then "-": its
+    // text is one unit longer, or as long when the soft hyphen it broke at was dropped.
+    const std::u16string& drawn = run.text.units16();
+    if (static_cast<uint32_t>(drawn.size()) > run.textEnd - run.textStart ||
+        (!drawn.empty() && drawn.back() == u'-' && data.analysis.text[run.textEnd - 1] == 0xAD)) {
+        const Core::String hyphen(u"-");
+        const double at =
+            run.isRightToLeft() ? run.x : run.x + Internal::advanceWithin(data, run, run.textEnd);
+        context.drawText(hyphen, 1, static_cast<float>(x + at), static_cast<float>(y), 0, false);
+    }
 }
 
 void drawDecorations(Drawing::RenderContext& context,

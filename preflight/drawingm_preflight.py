@@ -80,6 +80,9 @@ NOT_CHECKED = (
     "PDF/VT encapsulation of XObjects and their scope hints",
 )
 
+# What reading an object can raise: a syntax error, or stream data its filters cannot decode.
+READ_ERRORS = (pikepdf.PdfError, getattr(pikepdf, "DataDecodingError", pikepdf.PdfError))
+
 FORBIDDEN_A_ACTIONS = {
     "/JavaScript", "/Launch", "/Sound", "/Movie", "/ResetForm", "/ImportData", "/Hide",
     "/SetOCGState", "/Rendition", "/Trans", "/GoTo3DView",
@@ -170,7 +173,7 @@ class Check:
             self.add("xmp", "catalog", "the metadata stream is filtered")
         try:
             root = etree.fromstring(stream.read_bytes())
-        except (etree.XMLSyntaxError, pikepdf.PdfError) as error:
+        except (etree.XMLSyntaxError, *READ_ERRORS) as error:
             self.add("xmp", "catalog", f"the XMP is not well-formed XML: {error}")
             return
         self.xmp = root
@@ -260,7 +263,11 @@ class Check:
         if not isinstance(profile, pikepdf.Stream):
             self.add("output-intent", "output intent", "no embedded DestOutputProfile")
             return
-        data = profile.read_bytes()
+        try:
+            data = profile.read_bytes()
+        except READ_ERRORS as error:
+            self.add("output-intent", "output intent", f"the profile cannot be read: {error}")
+            return
         if len(data) < 128 or data[36:40] != b"acsp":
             self.add("output-intent", "output intent", "the profile is not an ICC profile")
             return
@@ -328,19 +335,30 @@ class Check:
             self.add("page-boxes", where, "no MediaBox")
             return
         media = box(media)
+        if media is None:
+            self.add("page-boxes", where, "the MediaBox is not a rectangle of four numbers")
+            return
         bleed = box(obj.BleedBox) if "/BleedBox" in obj else media
-        if "/BleedBox" in obj and not inside(bleed, media):
+        if bleed is None:
+            self.add("page-boxes", where, "the BleedBox is not a rectangle of four numbers")
+            bleed = media
+        elif "/BleedBox" in obj and not inside(bleed, media):
             self.add("page-boxes", where, f"the BleedBox {bleed} is not inside the MediaBox {media}")
         for key in ("/TrimBox", "/ArtBox"):
-            if key in obj and not inside(box(obj[key]), bleed):
-                self.add("page-boxes", where, f"the {key[1:]} {box(obj[key])} is not inside the "
+            inner = box(obj[key]) if key in obj else bleed
+            if inner is None:
+                self.add("page-boxes", where, f"the {key[1:]} is not a rectangle of four numbers")
+            elif not inside(inner, bleed):
+                self.add("page-boxes", where, f"the {key[1:]} {inner} is not inside the "
                          f"BleedBox {bleed}")
         if self.is_x and "/TrimBox" not in obj and "/ArtBox" not in obj:
             self.add("page-boxes", where, "no TrimBox or ArtBox")
         if "/AA" in obj:
             self.add("actions", where, "additional actions (/AA)")
-        for annotation in obj.get("/Annots", pikepdf.Array()):
-            self.check_annotation(annotation, where, bleed)
+        annotations = obj.get("/Annots", pikepdf.Array())
+        for annotation in annotations if isinstance(annotations, pikepdf.Array) else []:
+            if is_dict(annotation):
+                self.check_annotation(annotation, where, bleed)
         self.check_resources(inherited(obj, "/Resources"), where)
         self.check_content(page, where)
         group = obj.get("/Group")
@@ -354,20 +372,21 @@ class Check:
         if "/AA" in annotation:
             self.add("actions", where, f"additional actions on a {subtype} annotation")
         if self.is_a:
-            flags = int(annotation.get("/F", 0))
+            flags = annotation.get("/F", 0)
+            flags = flags if isinstance(flags, int) else 0
             if not flags & 4 or flags & (1 | 2 | 32):
                 self.add("annotations", where,
                          f"a {subtype} annotation with flags {flags}: it must print and not hide")
         if self.is_x and subtype not in (pikepdf.Name("/PrinterMark"), pikepdf.Name("/TrapNet")):
             rect = box(annotation.get("/Rect", pikepdf.Array([0, 0, 0, 0])))
-            if overlaps(rect, bleed):
+            if rect is not None and overlaps(rect, bleed):
                 self.add("annotations", where,
                          f"a {subtype} annotation at {rect} inside the BleedBox")
 
     def check_content(self, holder, where):
         try:
             instructions = pikepdf.parse_content_stream(holder)
-        except pikepdf.PdfError as error:
+        except READ_ERRORS as error:
             self.add("content", where, f"unreadable content: {error}")
             return
         for instruction in instructions:
@@ -608,7 +627,13 @@ def inherited(page, key):
 
 
 def box(array):
-    values = [float(v) for v in array]
+    """The rectangle (x0, y0, x1, y1) of a PDF array of four numbers; None for anything else."""
+    try:
+        values = [float(v) for v in array]
+    except (TypeError, ValueError):
+        return None
+    if len(values) != 4:
+        return None
     return (min(values[0], values[2]), min(values[1], values[3]),
             max(values[0], values[2]), max(values[1], values[3]))
 
@@ -680,7 +705,7 @@ def main(argv=None):
     for path in options.files:
         try:
             findings = preflight(path, options.standard)
-        except (OSError, pikepdf.PdfError) as error:
+        except (OSError, *READ_ERRORS) as error:
             print(f"{path}: cannot be read: {error}", file=sys.stderr)
             status = 2
             continue

@@ -174,6 +174,27 @@ struct CairoGlyphs {
 const double kCairoPdfNudge = 0.0015;
 const int kCairoPdfPiece = 32;
 
+// A cluster's text as Cairo takes it. Cairo refuses noncharacters (U+FDD0 to U+FDEF and the
+// last two code points of every plane) as invalid UTF-8 and leaves the context in error, so
+// they go as U+FFFD: the glyphs are drawn all the same.
+std::string clusterUtf8(std::u16string units) {
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char16_t u = units[i];
+        if (u >= 0xD800 && u < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
+            units[i + 1] < 0xE000) {
+            const char32_t c = 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            if ((c & 0xFFFE) == 0xFFFE) {
+                units.replace(i, 2, 1, u'\uFFFD');
+            } else {
+                ++i;
+            }
+        } else if ((u >= 0xFDD0 && u <= 0xFDEF) || (u & 0xFFFE) == 0xFFFE) {
+            units[i] = u'\uFFFD';
+        }
+    }
+    return Core::String(units).toUTF8();
+}
+
 CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
                         const Fonts::ShapedSegment& segment,
                         double x,
@@ -219,8 +240,7 @@ CairoGlyphs cairoGlyphs(const Fonts::ShapedRun& run,
         const uint32_t from = it == bytes.begin() ? segment.textStart : it->first;
         const auto next = std::next(it);
         const uint32_t to = next == bytes.end() ? end : next->first;
-        const std::string piece =
-            Core::String(text.substr(from, to > from ? to - from : 0)).toUTF8();
+        const std::string piece = clusterUtf8(text.substr(from, to > from ? to - from : 0));
         it->second = static_cast<int>(piece.size());
         out.utf8 += piece;
     }

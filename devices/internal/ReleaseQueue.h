@@ -30,10 +30,7 @@ public:
             queue.pending.push_back(Core::SmartPtr<Core::Object>(fragment));
         }
         placed.clear();
-        queue.pending.push_back(Core::SmartPtr<Core::Object>(state.fill));
-        state.fill = nullptr;
-        queue.pending.push_back(Core::SmartPtr<Core::Object>(state.stroke));
-        state.stroke = nullptr;
+        takeBrushes(queue, state);
         drain(queue);
     }
 
@@ -45,11 +42,7 @@ public:
     static void releaseStates(const std::set<T*>& fragments, StateOf stateOf) {
         Queue& queue = instance();
         for (T* fragment : fragments) {
-            Drawing::GraphicsState& state = stateOf(*fragment);
-            queue.pending.push_back(Core::SmartPtr<Core::Object>(state.fill));
-            state.fill = nullptr;
-            queue.pending.push_back(Core::SmartPtr<Core::Object>(state.stroke));
-            state.stroke = nullptr;
+            takeBrushes(queue, stateOf(*fragment));
         }
         drain(queue);
     }
@@ -63,6 +56,14 @@ private:
     static Queue& instance() {
         thread_local Queue queue;
         return queue;
+    }
+
+    // The queue takes a reference before the state lets go, so nothing dies in here.
+    static void takeBrushes(Queue& queue, Drawing::GraphicsState& state) {
+        queue.pending.push_back(Core::SmartPtr<Core::Object>(state.fill));
+        state.fill = nullptr;
+        queue.pending.push_back(Core::SmartPtr<Core::Object>(state.stroke));
+        state.stroke = nullptr;
     }
 
     static void drain(Queue& queue) {

@@ -1204,11 +1204,16 @@ void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,
     shared->conformance.setOutputIntent(profile, condition);
 }
 
-void PdfOutputContext::requireBetweenPages(const char* operation) const {
+void PdfOutputContext::requireUnfinished(const char* operation) const {
     requireRoot(operation);
+    // What is given once the file is written would be lost without a word.
     if (shared->writer != nullptr && !shared->documentOpen) {
         DEVICES_FAIL(std::string(operation) + ": the document is already finished", kSource);
     }
+}
+
+void PdfOutputContext::requireBetweenPages(const char* operation) const {
+    requireUnfinished(operation);
     if (pageOpen) {
         DEVICES_FAIL(std::string(operation) + ": page " +
                          std::to_string(shared->pageObjects.size() + 1) +
@@ -1245,7 +1250,7 @@ void PdfOutputContext::setBleed(float points) {
 }
 
 void PdfOutputContext::setTrapped(bool trapped) {
-    requireRoot("setTrapped");
+    requireUnfinished("setTrapped");
     shared->conformance.setTrapped(trapped);
 }
 
@@ -1298,7 +1303,7 @@ void PdfOutputContext::attachFile(const std::string& path,
                                   const std::string& mimeType,
                                   const Core::String& description,
                                   PdfRelationship relationship) {
-    requireRoot("attachFile");
+    requireUnfinished("attachFile");
     shared->conformance.checkAttachment("attachFile");
     shared->attachments.addFile(path, mimeType, description, relationship);
 }
@@ -1308,12 +1313,13 @@ void PdfOutputContext::attachData(const Core::String& name,
                                   const std::string& mimeType,
                                   const Core::String& description,
                                   PdfRelationship relationship) {
-    requireRoot("attachData");
+    requireUnfinished("attachData");
     shared->conformance.checkAttachment("attachData");
     shared->attachments.addData(name, bytes, mimeType, description, relationship);
 }
 
 void PdfOutputContext::setMaxAttachmentSize(uint64_t bytes) {
+    requireRoot("setMaxAttachmentSize");
     shared->attachments.setMaxBytes(bytes);
 }
 

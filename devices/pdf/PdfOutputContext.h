@@ -182,11 +182,13 @@ public:
     // =========
 
     /// The standard the document claims; before `startDocument`. A standard writes what it
-    /// requires (output intent, XMP identifiers, document id, trapping state, page boxes) and
-    /// refuses, with an exception naming the standard and the rule, what it forbids: colours
-    /// of a device space the output intent does not describe, links in press files, pages
-    /// outside a record in PDF/VT-1, attachments outside PDF/A-3b. `startDocument` throws
-    /// when a standard is set and no output intent of a class it accepts was given.
+    /// requires (output intent, XMP identifiers, document id, trapping state, page boxes, a
+    /// title: the file's name unless one is set) and refuses, with an exception naming the
+    /// standard and the rule, what it forbids: colours of a device space the output intent does
+    /// not describe, links and outline actions in press files, pages outside a record in
+    /// PDF/VT-1, attachments outside PDF/A-3b, fonts whose licence forbids embedding, missing
+    /// glyphs in archives. `startDocument` throws when a standard is set and no output intent
+    /// of a class it accepts was given.
     void setConformance(PdfStandard standard);
     PdfStandard getConformance() const;
     /// `setOutputIntent` with the profile read from `path`. Throws for a file that is missing,
@@ -286,6 +288,7 @@ private:
     void closePageNode();
     void finishDocument(bool abandoned);
     void dropDocument();
+    void requireUnfinished(const char* operation) const;
     void requireBetweenPages(const char* operation) const;
     void documentPart(const Drawing::MetaDocumentPart& mark);
 

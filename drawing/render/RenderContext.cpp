@@ -235,8 +235,13 @@ void RenderContext::drawText(
     if (state.font.isNull() || length == 0 || isSmall(state.font->getFontSize())) {
         return;
     }
-    if (state.fill.isNull() && state.stroke.isNull()) {
-        warnInvisible("drawText", "the text '" + text + "'");
+    // Devices fill text, and outline it with the stroke only when `flag` asks.
+    if (state.fill.isNull() && (state.stroke.isNull() || !flag)) {
+        warnInvisible("drawText", "the text '" + text + "'",
+                      state.stroke.isNull()
+                          ? nullptr
+                          : "is drawn without a fill, and a stroke outlines text only when "
+                            "drawText's flag is true,");
     }
     if (drawsOnDevice()) {
         drawTextOnDevice(text, length, x, y, extent, flag);
@@ -316,15 +321,16 @@ void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
     takeVDPBranch(recorded);
 }
 
-void RenderContext::warnInvisible(const char* operation, const String& what) {
+void RenderContext::warnInvisible(const char* operation, const String& what, const char* why) {
     if (invisibleWarned) {
         return;
     }
     invisibleWarned = true;
     // The initial state has no fill, so a first page drawn without setFill comes out blank.
-    Core::Log::warning(String("RenderContext::") + operation + ": " + what +
-                       " is drawn with neither fill nor stroke and does not show; set one with "
-                       "setFill or setStroke first (warned once per render context)");
+    Core::Log::warning(String("RenderContext::") + operation + ": " + what + " " +
+                       (why != nullptr ? why : "is drawn with neither fill nor stroke") +
+                       " and does not show; set one with setFill or setStroke first (warned "
+                       "once per render context)");
 }
 
 void RenderContext::drawPolygon(const Core::Vector<PointF>& points, bool closed) {

@@ -62,8 +62,9 @@ public:
     virtual void startPage(const SizeF& size);
     /// In variable-data mode places the page's layers first; then forwards to the device.
     virtual void endPage();
-    /// Drawing without a stroke (a line) or with neither fill nor stroke (the shapes and text)
-    /// shows nothing; the first such call of a render context logs a warning naming it.
+    /// Drawing without a stroke (a line), with neither fill nor stroke (the shapes) or without
+    /// a fill and an outline asked for by `flag` (text) shows nothing; the first such call of a
+    /// render context logs a warning naming it.
     virtual void drawLine(float x1, float y1, float x2, float y2);
     /// Both radii exactly 0 reach the device as `drawRectangle`; otherwise the radii are limited
     /// to half the size and the device receives `drawPath` of the rounded rectangle.
@@ -282,8 +283,9 @@ protected:
     /// Counts a page that built a new static layer; logs the warning of
     /// `kRebuildWarningPages` the first time that many come in a row.
     void warnIfRebuiltEveryPage();
-    /// Logs, the first time only, that `what` drawn by `operation` has neither fill nor stroke.
-    void warnInvisible(const char* operation, const Core::String& what);
+    /// Logs, the first time only, that `what` drawn by `operation` does not show: it has
+    /// neither fill nor stroke, or `why` when given.
+    void warnInvisible(const char* operation, const Core::String& what, const char* why = nullptr);
 
     Core::SmartPtr<IOutputContext> output;
     GraphicsState state;

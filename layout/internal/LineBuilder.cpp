@@ -80,6 +80,7 @@ void addItems(const ParagraphData& data,
                 }
                 if (a == piece.start && e == piece.end && !hyphenated) {
                     run.glyphs = piece.run;
+                    run.text = piece.run->getText();
                 } else if (cut || hyphenated) {
                     reshape(data, run, hyphenated ? 1 : 0);
                 } else {

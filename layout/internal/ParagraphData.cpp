@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fribidi.h>
 
 namespace Layout {
 namespace Internal {
@@ -31,6 +32,18 @@ uint8_t kindOf(char16_t c) {
 bool shapesWith(const TextStyle& a, const TextStyle& b) {
     return a.font == b.font && a.letterSpacing == b.letterSpacing &&
            a.baselineShift == b.baselineShift;
+}
+
+// The text a piece is shaped and drawn from. A lone bracket or other mirrored character
+// between right-to-left words has no strong character to make a device shape it right to
+// left, so it is drawn as its mirror image: "(" as ")".
+Core::String drawnText(const std::u16string& text, const Piece& piece) {
+    FriBidiChar mirror = 0;
+    if ((piece.level & 1) != 0 && piece.end - piece.start == 1 &&
+        fribidi_get_mirror_char(text[piece.start], &mirror) && mirror < 0x10000) {
+        return Core::String(std::u16string(1, static_cast<char16_t>(mirror)));
+    }
+    return Core::String(text.substr(piece.start, piece.end - piece.start));
 }
 
 bool isPlainSpaces(const std::u16string& text, const Piece& piece) {
@@ -135,8 +148,7 @@ void ParagraphData::build(const std::u16string& text) {
                 advance[k] = span.spaceWidth + span.style.letterSpacing;
             }
         } else if (piece.kind == PieceText || piece.kind == PieceSpace) {
-            piece.run =
-                shape(Core::String(text.substr(piece.start, piece.end - piece.start)), piece.span);
+            piece.run = shape(drawnText(text, piece), piece.span);
             distribute(piece, advance, clusterStart);
         }
         double width = 0;

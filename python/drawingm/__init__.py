@@ -21,4 +21,24 @@ interpreter lock: threads can render pages at once, each with its own context an
 from ._drawingm import *  # noqa: F401,F403
 from ._drawingm import __version__, version_info  # noqa: F401
 
+import contextlib as _contextlib
+
+if "pdf" in DEVICES:  # noqa: F405
+
+    @_contextlib.contextmanager
+    def _record(self, recipient, metadata=None):
+        """with pdf.record("Customer 00042", {"Name": "..."}): ... the pages of one
+        recipient's record (PDF/VT-1), begun and ended around the block."""
+        self.begin_record(recipient, metadata or {})
+        try:
+            yield self
+        except BaseException:
+            # The block's own error says what went wrong first.
+            with _contextlib.suppress(Error):  # noqa: F405
+                self.end_record()
+            raise
+        self.end_record()
+
+    PdfDevice.record = _record  # noqa: F405
+
 __all__ = [name for name in dir() if not name.startswith("_")]

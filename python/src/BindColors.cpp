@@ -169,7 +169,7 @@ void bindColorValues(py::module_& m) {
         m, "ICCColor",
         "Components in an ICC profile's space, with an RGB fallback for devices without it.")
         .def(py::init([](const std::vector<float>& values, const SmartPtr<ColorSpace>& space,
-                         py::object fallback) {
+                         const SmartPtr<RGBColor>& fallback) {
                  if (space.isNull()) {
                      throw py::type_error("an ICC colour needs its colour space");
                  }
@@ -178,13 +178,12 @@ void bindColorValues(py::module_& m) {
                  }
                  SmartPtr<ICCColor> color(
                      new ICCColor(static_cast<int>(values.size()), values.data(), space));
-                 if (!fallback.is_none()) {
-                     const SmartPtr<RGBColor> rgb = fallback.cast<SmartPtr<RGBColor>>();
-                     color->setFallBack(rgb->getR(), rgb->getG(), rgb->getB());
+                 if (!fallback.isNull()) {
+                     color->setFallBack(fallback->getR(), fallback->getG(), fallback->getB());
                  }
                  return color;
              }),
-             py::arg("values"), py::arg("space"), py::arg("fallback") = py::none())
+             py::arg("values"), py::arg("space"), py::arg("fallback") = nullptr)
         .def_property_readonly("values", [](const ICCColor& c) {
             std::vector<float> values;
             for (uint8_t i = 0; i < c.getColorCount(); ++i) {

@@ -7,6 +7,8 @@
 #include "Bindings.h"
 
 #ifdef DRAWINGM_PYTHON_HAVE_PDF
+#include "devices/pdf/PdfAttachments.h"
+#include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 #ifdef DRAWINGM_PYTHON_HAVE_SVG
@@ -16,6 +18,7 @@
 #include "devices/cairo/CairoOutputContext.h"
 #endif
 
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -45,23 +48,69 @@ public:
     std::string bytes() const { return stream.str(); }
 };
 
+void bindPdfStandards(
+    py::module_& m,
+    py::class_<Devices::PdfOutputContext, IOutputContext, SmartPtr<Devices::PdfOutputContext>>&
+        pdf) {
+    using Devices::PdfOutputContext;
+    py::enum_<Devices::PdfStandard>(m, "PdfStandard")
+        .value("NONE", Devices::PdfStandardNone)
+        .value("X4", Devices::PdfStandardX4)
+        .value("VT1", Devices::PdfStandardVT1)
+        .value("A2B", Devices::PdfStandardA2b)
+        .value("A3B", Devices::PdfStandardA3b);
+    py::enum_<Devices::PdfRelationship>(m, "PdfRelationship")
+        .value("SOURCE", Devices::PdfRelationshipSource)
+        .value("DATA", Devices::PdfRelationshipData)
+        .value("ALTERNATIVE", Devices::PdfRelationshipAlternative)
+        .value("SUPPLEMENT", Devices::PdfRelationshipSupplement)
+        .value("UNSPECIFIED", Devices::PdfRelationshipUnspecified);
+    pdf.def_property("conformance", &PdfOutputContext::getConformance,
+                     &PdfOutputContext::setConformance,
+                     "The standard the document claims (PDF/X-4, PDF/VT-1, PDF/A-2b, PDF/A-3b); "
+                     "set before the document starts, with an output intent.")
+        .def("set_output_intent_file", &PdfOutputContext::setOutputIntentFile, py::arg("path"),
+             py::arg("condition"), "The output intent read from an ICC profile file.")
+        .def("set_bleed", &PdfOutputContext::setBleed, py::arg("points"),
+             "Bleed around every page, 0 to 144 points; before the document starts.")
+        .def("set_trapped", &PdfOutputContext::setTrapped, py::arg("trapped"))
+        .def(
+            "begin_record",
+            [](PdfOutputContext& device, const Core::String& recipient,
+               const std::map<std::string, Core::String>& metadata) {
+                Devices::PdfRecordMetadata entries(metadata.begin(), metadata.end());
+                device.beginRecord(recipient, entries);
+            },
+            py::arg("recipient"), py::arg("metadata") = std::map<std::string, Core::String>(),
+            "Opens the record of a recipient (PDF/VT-1), between pages; see also record().")
+        .def("end_record", &PdfOutputContext::endRecord)
+        .def_property_readonly("record_count", &PdfOutputContext::getRecordCount)
+        .def("attach_file", &PdfOutputContext::attachFile, py::arg("path"), py::arg("mime_type"),
+             py::arg("description") = Core::String(),
+             py::arg("relationship") = Devices::PdfRelationshipUnspecified,
+             "Embeds a file (PDF/A-3b, or no standard), listed as an associated file.")
+        .def("attach_data", &PdfOutputContext::attachData, py::arg("name"), py::arg("data"),
+             py::arg("mime_type"), py::arg("description") = Core::String(),
+             py::arg("relationship") = Devices::PdfRelationshipUnspecified);
+}
+
 void bindPdf(py::module_& m) {
     using Devices::PdfOutputContext;
-    py::class_<PdfOutputContext, IOutputContext, SmartPtr<PdfOutputContext>>(
+    py::class_<PdfOutputContext, IOutputContext, SmartPtr<PdfOutputContext>> pdf(
         m, "PdfDevice",
         "Print-grade PDF: colours keep their model (CMYK, spot inks as Separation spaces, ICC), "
         "fonts are embedded as subsets, each static layer is written once. Pages stream out "
-        "as they end.")
-        .def(py::init([](py::object path) {
-                 if (path.is_none()) {
-                     return SmartPtr<PdfOutputContext>(new MemoryPdf());
-                 }
-                 const std::string file = py::str(path).cast<std::string>();
-                 return SmartPtr<PdfOutputContext>(new PdfOutputContext(file));
-             }),
-             py::arg("path") = py::none(),
-             "Writes to the file at `path` (str or os.PathLike), or to memory without one "
-             "(see `data`).")
+        "as they end.");
+    pdf.def(py::init([](py::object path) {
+                if (path.is_none()) {
+                    return SmartPtr<PdfOutputContext>(new MemoryPdf());
+                }
+                const std::string file = fsPath(path);
+                return SmartPtr<PdfOutputContext>(new PdfOutputContext(file));
+            }),
+            py::arg("path") = py::none(),
+            "Writes to the file at `path` (str or os.PathLike), or to memory without one "
+            "(see `data`).")
         .def_property_readonly(
             "data",
             [](const PdfOutputContext& device) {
@@ -91,6 +140,7 @@ void bindPdf(py::module_& m) {
         .def_property_readonly("fragment_count", &PdfOutputContext::getFragmentCount)
         .def_property_readonly("placement_count", &PdfOutputContext::getPlacementCount)
         .def_property_readonly("image_count", &PdfOutputContext::getImageCount);
+    bindPdfStandards(m, pdf);
 }
 #endif
 
@@ -100,8 +150,7 @@ void bindSvg(py::module_& m) {
     py::class_<SvgOutputContext, IOutputContext, SmartPtr<SvgOutputContext>>(
         m, "SvgDevice", "One SVG file per page, or the pages' texts in memory.")
         .def(py::init([](py::object folder, const std::string& prefix, bool embed_fonts) {
-                 const std::string path =
-                     folder.is_none() ? std::string() : py::str(folder).cast<std::string>();
+                 const std::string path = folder.is_none() ? std::string() : fsPath(folder);
                  SmartPtr<SvgOutputContext> device(new SvgOutputContext(path, prefix));
                  device->setFontEmbedding(embed_fonts);
                  return device;
@@ -136,7 +185,7 @@ void bindCairo(py::module_& m) {
                 if (!(resolution > 0 && resolution <= 2400)) {
                     throw py::value_error("a resolution is above 0 and at most 2,400 dpi");
                 }
-                const std::string path = py::str(target).cast<std::string>();
+                const std::string path = fsPath(target);
                 return SmartPtr<CairoOutputContext>(new CairoOutputContext(kind, path, resolution));
             }),
             py::arg("target"), py::arg("format") = "pdf", py::arg("resolution") = 72.0f,

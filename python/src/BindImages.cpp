@@ -35,6 +35,10 @@ SmartPtr<ColorSpace> spaceFor(py::object space, int channels) {
         if (py::isinstance<ColorSpace>(space)) {
             return space.cast<SmartPtr<ColorSpace>>();
         }
+        if (!py::isinstance<ColorSpaceType>(space)) {
+            throw py::type_error("space is a ColorSpace or a ColorSpaceType, not " +
+                                 py::str(py::type::of(space).attr("__name__")).cast<std::string>());
+        }
         return ColorSpace::getShared(space.cast<ColorSpaceType>());
     }
     // Without a space the channel count decides, as image files do: gray, gray with alpha, RGB,
@@ -154,7 +158,26 @@ void bindBitmap(py::module_& m) {
     py::class_<Bitmap, SmartPtr<Bitmap>>(
         m, "Bitmap",
         "Pixels in a colour space: interleaved 8-bit channels, or packed bits for monochrome. "
-        "numpy.asarray(bitmap) is a read-only view of them, without a copy.")
+        "numpy.asarray(bitmap) and memoryview(bitmap) are read-only views of them, without a "
+        "copy.",
+        py::buffer_protocol())
+        .def_buffer([](const Bitmap& bitmap) {
+            // The same shape as to_array(): (height, width, channels), or the packed rows.
+            const Size size = bitmap.getSize();
+            const std::size_t bytes = bitmap.getBuffer().getByteCount();
+            const py::ssize_t rows = size.height;
+            const py::ssize_t rowBytes = rows > 0 ? static_cast<py::ssize_t>(bytes) / rows : 0;
+            const py::ssize_t channels = bitmap.getChannelCount();
+            void* data = bytes > 0 ? const_cast<uint8_t*>(bitmap.getBuffer().getPtr(0)) : nullptr;
+            const std::string format = py::format_descriptor<uint8_t>::format();
+            if (size.width > 0 && rowBytes == size.width * channels) {
+                return py::buffer_info(data, 1, format, 3,
+                                       {rows, py::ssize_t(size.width), channels},
+                                       {rowBytes, channels, py::ssize_t(1)}, true);
+            }
+            return py::buffer_info(data, 1, format, 2, {rows, rowBytes}, {rowBytes, py::ssize_t(1)},
+                                   true);
+        })
         .def(py::init(&bitmapFromArray), py::arg("pixels"), py::arg("space") = py::none(),
              "From a uint8 array (height, width[, channels]); the space defaults by channels: "
              "1 gray, 2 gray+alpha, 3 RGB, 4 RGB+alpha. The pixels are copied once.")
@@ -262,11 +285,12 @@ void bindImage(py::module_& m) {
 void bindCodecs(py::module_& m) {
     m.def(
         "open_image",
-        [](const Core::String& path, bool use_embedded_profile) {
+        [](const py::object& path, bool use_embedded_profile) {
             Codecs::ReadOptions options;
             options.useEmbeddedProfile = use_embedded_profile;
+            const Core::String file(fsPath(path));
             py::gil_scoped_release unlocked;
-            return SmartPtr<Image>(Codecs::ImageReader::open(path, options));
+            return SmartPtr<Image>(Codecs::ImageReader::open(file, options));
         },
         py::arg("path"), py::arg("use_embedded_profile") = true,
         "A PNG, JPEG, TIFF or GIF file; only its headers are read until it is drawn.");
@@ -279,14 +303,15 @@ void bindCodecs(py::module_& m) {
         py::arg("data"), py::arg("name") = Core::String(), "An image file held in bytes.");
     m.def(
         "save_bitmap",
-        [](const SmartPtr<Bitmap>& bitmap, const Core::String& path, float dpi) {
+        [](const SmartPtr<Bitmap>& bitmap, const py::object& path, float dpi) {
             if (bitmap.isNull()) {
                 throw py::type_error("save_bitmap needs a Bitmap, not None");
             }
             Codecs::EncodeOptions options;
             options.resolution = dpi;
+            const Core::String file(fsPath(path));
             py::gil_scoped_release unlocked;
-            Codecs::ImageWriter::save(*bitmap, path, options);
+            Codecs::ImageWriter::save(*bitmap, file, options);
         },
         py::arg("bitmap"), py::arg("path"), py::arg("dpi") = 0.0f,
         "Writes PNG, JPEG or TIFF, by the file's extension.");

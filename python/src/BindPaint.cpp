@@ -31,14 +31,6 @@ float checkedOpacity(float opacity) {
     return opacity;
 }
 
-template <class T>
-const SmartPtr<T>& required(const SmartPtr<T>& object, const char* what) {
-    if (object.isNull()) {
-        throw py::type_error(std::string(what) + " is required, not None");
-    }
-    return object;
-}
-
 void bindEnums(py::module_& m) {
     py::enum_<FillMode>(m, "FillMode")
         .value("EVEN_ODD", FillModeEvenOdd)
@@ -87,14 +79,14 @@ void bindBrushes(py::module_& m) {
     py::class_<SolidColorBrush, Brush, SmartPtr<SolidColorBrush>>(m, "SolidColorBrush",
                                                                   "One colour.")
         .def(py::init([](const SmartPtr<Color>& color, float opacity) {
-                 return SmartPtr<SolidColorBrush>(
-                     new SolidColorBrush(required(color, "a colour"), checkedOpacity(opacity)));
+                 return SmartPtr<SolidColorBrush>(new SolidColorBrush(
+                     required(color, "SolidColorBrush"), checkedOpacity(opacity)));
              }),
              py::arg("color"), py::arg("opacity") = 1.0f)
         .def_property(
             "color", [](const SolidColorBrush& b) { return b.getColor(); },
             [](SolidColorBrush& b, const SmartPtr<Color>& c) {
-                b.setColor(required(c, "a colour"));
+                b.setColor(required(c, "SolidColorBrush.color"));
             });
 
     py::class_<GradientBrush, Brush, SmartPtr<GradientBrush>>(m, "GradientBrush")
@@ -105,7 +97,7 @@ void bindBrushes(py::module_& m) {
                 if (!(offset >= 0 && offset <= 1)) {
                     throw py::value_error("a stop offset is within 0 to 1");
                 }
-                g.addStop(offset, required(color, "a stop colour"), checkedOpacity(opacity));
+                g.addStop(offset, required(color, "add_stop"), checkedOpacity(opacity));
                 return g;
             },
             py::arg("offset"), py::arg("color"), py::arg("opacity") = 1.0f,
@@ -150,7 +142,7 @@ void bindBrushes(py::module_& m) {
         m, "ImageBrush", "An image tiled over the filled area, in a view port.")
         .def(py::init([](const SmartPtr<Image>& image, const RectF& view_port, Tilemode tile) {
                  SmartPtr<ImageBrush> brush(new ImageBrush());
-                 brush->setImage(required(image, "an image"));
+                 brush->setImage(required(image, "ImageBrush"));
                  const Size size = image->getSize();
                  brush->setViewBox(
                      RectF(0, 0, static_cast<float>(size.width), static_cast<float>(size.height)));
@@ -171,7 +163,7 @@ void bindBrushes(py::module_& m) {
                      throw py::value_error("a pattern cell has a positive, finite size");
                  }
                  return SmartPtr<PatternBrush>(
-                     new PatternBrush(required(fragment, "a fragment").get(), width, height));
+                     new PatternBrush(required(fragment, "PatternBrush").get(), width, height));
              }),
              py::arg("fragment"), py::arg("width"), py::arg("height"))
         .def_property("matrix", &PatternBrush::getMatrix, &PatternBrush::setMatrix);

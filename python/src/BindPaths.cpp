@@ -16,16 +16,6 @@ using Core::SmartPtr;
 
 namespace {
 
-// Devices refuse non-finite coordinates when they draw; refusing them here says which call
-// made them, where the page would only say that a path was bad.
-void requireFinite(std::initializer_list<float> values) {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            throw py::value_error("path coordinates are finite numbers");
-        }
-    }
-}
-
 Path& append(Path& path, const PathCommand& command) {
     path.add(command);
     return path;
@@ -52,21 +42,21 @@ void bindPaths(py::module_& m) {
         .def(
             "move_to",
             [](Path& p, float x, float y) -> Path& {
-                requireFinite({x, y});
+                requireFinite({x, y}, "path coordinates");
                 return append(p, PathCommand::moveTo(x, y));
             },
             py::arg("x"), py::arg("y"), py::return_value_policy::reference_internal)
         .def(
             "line_to",
             [](Path& p, float x, float y) -> Path& {
-                requireFinite({x, y});
+                requireFinite({x, y}, "path coordinates");
                 return append(p, PathCommand::lineTo(x, y));
             },
             py::arg("x"), py::arg("y"), py::return_value_policy::reference_internal)
         .def(
             "curve_to",
             [](Path& p, float x1, float y1, float x2, float y2, float x, float y) -> Path& {
-                requireFinite({x1, y1, x2, y2, x, y});
+                requireFinite({x1, y1, x2, y2, x, y}, "path coordinates");
                 return append(p, PathCommand::curveTo(x1, y1, x2, y2, x, y));
             },
             py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"), py::arg("x"), py::arg("y"),
@@ -90,7 +80,7 @@ void bindPaths(py::module_& m) {
         .def_static(
             "rectangle",
             [](float x, float y, float width, float height, float rx, float ry) {
-                requireFinite({x, y, width, height, rx, ry});
+                requireFinite({x, y, width, height, rx, ry}, "path coordinates");
                 return PathCommand::rectangle(x, y, width, height, rx, ry);
             },
             py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"), py::arg("rx") = 0.0f,
@@ -98,14 +88,14 @@ void bindPaths(py::module_& m) {
         .def_static(
             "ellipse",
             [](float cx, float cy, float rx, float ry) {
-                requireFinite({cx, cy, rx, ry});
+                requireFinite({cx, cy, rx, ry}, "path coordinates");
                 return PathCommand::ellipse(cx, cy, rx, ry);
             },
             py::arg("cx"), py::arg("cy"), py::arg("rx"), py::arg("ry"))
         .def_static(
             "circle",
             [](float cx, float cy, float r) {
-                requireFinite({cx, cy, r});
+                requireFinite({cx, cy, r}, "path coordinates");
                 return PathCommand::circle(cx, cy, r);
             },
             py::arg("cx"), py::arg("cy"), py::arg("r"))

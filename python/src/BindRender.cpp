@@ -91,22 +91,6 @@ Block scopeBlock(const Context& context, Make make) {
         [context, scope]() { locked(*context, [&](LockedRenderContext&) { scope->reset(); }); });
 }
 
-void requireFinite(std::initializer_list<float> values, const char* call) {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            throw py::value_error(std::string(call) + " takes finite numbers");
-        }
-    }
-}
-
-template <class T>
-const SmartPtr<T>& required(const SmartPtr<T>& object, const char* call) {
-    if (object.isNull()) {
-        throw py::type_error(std::string(call) + " needs an object, not None");
-    }
-    return object;
-}
-
 // How far text moves left of its anchor: none, its width or half of it. The width is the
 // shaped one (cached, so the device's own shaping of the run finds it again).
 float alignmentShift(LockedRenderContext& x,
@@ -202,13 +186,12 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
             py::arg("sx"), py::arg("sy"))
         .def(
             "rotate",
-            [](LockedRenderContext& x, float degrees, py::object centre) {
-                if (centre.is_none()) {
+            [](LockedRenderContext& x, float degrees, const std::optional<PointF>& centre) {
+                if (!centre) {
                     locked(x, [&](RenderContext& r) { r.addRotateTransform(degrees); });
                     return;
                 }
-                const PointF at = centre.cast<PointF>();
-                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, at); });
+                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, *centre); });
             },
             py::arg("degrees"), py::arg("centre") = py::none(),
             "Rotates by degrees, about a point when `centre` is given.")

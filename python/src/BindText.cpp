@@ -48,12 +48,12 @@ py::dtype glyphType() {
     field("y_advance", "<f4", offsetof(Fonts::ShapedGlyph, yAdvance));
     field("x_offset", "<f4", offsetof(Fonts::ShapedGlyph, xOffset));
     field("y_offset", "<f4", offsetof(Fonts::ShapedGlyph, yOffset));
-    py::dict spec;
-    spec["names"] = names;
-    spec["formats"] = formats;
-    spec["offsets"] = offsets;
-    spec["itemsize"] = sizeof(Fonts::ShapedGlyph);
-    return py::dtype::from_args(spec);
+    py::dict fields;
+    fields["names"] = names;
+    fields["formats"] = formats;
+    fields["offsets"] = offsets;
+    fields["itemsize"] = sizeof(Fonts::ShapedGlyph);
+    return py::dtype::from_args(fields);
 }
 
 void bindShaping(py::module_& m) {

@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+#include <initializer_list>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -125,6 +126,22 @@ void bindLayout(py::module_& m);
 
 /// Throws ValueError naming `what` when `value` is outside [low, high].
 int checkedRange(int value, int low, int high, const char* what);
+
+/// Throws ValueError saying that `what` takes finite numbers when one of `values` is not.
+void requireFinite(std::initializer_list<float> values, const char* what);
+
+/// The file system path of `path` (str or os.PathLike), as os.fspath gives it: TypeError for
+/// anything else, rather than a file named after a number.
+std::string fsPath(const py::object& path);
+
+/// `object`, or TypeError saying that `what` needs it when it is None.
+template <class T>
+const Core::SmartPtr<T>& required(const Core::SmartPtr<T>& object, const char* what) {
+    if (object.isNull()) {
+        throw py::type_error(std::string(what) + " needs an object, not None");
+    }
+    return object;
+}
 
 }  // namespace DrawingPython
 

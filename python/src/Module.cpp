@@ -7,6 +7,7 @@
 
 #include "Bindings.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace DrawingPython {
@@ -31,6 +32,22 @@ int checkedRange(int value, int low, int high, const char* what) {
                               " to " + std::to_string(high) + ", not " + std::to_string(value));
     }
     return value;
+}
+
+void requireFinite(std::initializer_list<float> values, const char* what) {
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            throw py::value_error(std::string(what) + " takes finite numbers");
+        }
+    }
+}
+
+std::string fsPath(const py::object& path) {
+    const py::object text = py::module_::import("os").attr("fspath")(path);
+    if (!py::isinstance<py::str>(text)) {
+        throw py::type_error("a path is text, not bytes");
+    }
+    return text.cast<std::string>();
 }
 
 void bindErrors(py::module_& m) {

@@ -32,6 +32,12 @@ CASES = [
     ("clip of None", lambda: context().add_clip(None), TypeError),
     ("polygon of words", lambda: context().draw_polygon(["ab", "cd"]), TypeError),
     ("shape without font", lambda: dm.shape("x", None), TypeError),
+    ("space of a word", lambda: dm.Bitmap(np.zeros((2, 2, 3), np.uint8), space="rgb"), TypeError),
+    ("centre of three", lambda: context().rotate(10, centre=(1, 2, 3)), TypeError),
+    ("CMYK fallback", lambda: dm.ICCColor([0.5], dm.ColorSpace.shared(dm.ColorSpaceType.RGB),
+                                          fallback=dm.CMYKColor()), TypeError),
+    ("PDF path of a number", lambda: dm.PdfDevice(123), TypeError),
+    ("text of None", lambda: context().draw_text(None, 0, 0), TypeError),
     # Values out of range.
     ("colour channel 256", lambda: dm.RGBColor(256, 0, 0), ValueError),
     ("opacity 2", lambda: dm.SolidColorBrush(dm.RGBColor(), opacity=2), ValueError),

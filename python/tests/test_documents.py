@@ -122,7 +122,7 @@ def test_text_is_shaped_and_measured():
 def test_images_from_files_and_arrays_convert(tmp_path):
     pixels = logo_array()
     Image.fromarray(pixels).save(tmp_path / "logo.png")
-    image = dm.open_image(str(tmp_path / "logo.png"))
+    image = dm.open_image(tmp_path / "logo.png")
     assert (image.width, image.height, image.format) == (24, 16, dm.ImageFormat.PNG)
     assert np.array_equal(np.asarray(image.bitmap()), pixels)
 
@@ -139,7 +139,7 @@ def test_images_from_files_and_arrays_convert(tmp_path):
     gray = dm.Bitmap(pixels).to_gray()
     dots = gray.to_monochrome(dithering=dm.Dithering.THRESHOLD)
     assert np.asarray(dots).shape == (16, 3)  # 24 pixels packed in 3 bytes a row
-    dm.save_bitmap(gray, str(tmp_path / "gray.png"))
+    dm.save_bitmap(gray, tmp_path / "gray.png")
     assert Image.open(tmp_path / "gray.png").mode == "L"
 
 
@@ -152,6 +152,9 @@ def test_arrays_in_and_out_share_or_copy_as_their_layout_allows():
     assert view.base is not None
     del bitmap
     assert np.array_equal(view, pixels)
+    # The buffer protocol gives the rows as they are stored, read-only.
+    rows = memoryview(dm.Bitmap(pixels))
+    assert rows.readonly and rows.shape == (5, 7, 3) and rows.tobytes() == pixels.tobytes()
     # Rows cut from a wider array (padded rows) are taken too.
     wide = np.zeros((5, 9, 3), np.uint8)
     wide[:, :7] = pixels
@@ -285,3 +288,27 @@ def test_colour_management_converts_to_the_press_profile(tmp_path):
     qpdf_check(path)
     with pytest.raises(dm.Error):
         dm.Profile.from_bytes(b"not a profile")
+
+
+def test_pdf_vt_records_and_standards_refusals(tmp_path):
+    path = tmp_path / "mailing.pdf"
+    device = dm.PdfDevice(path)
+    device.conformance = dm.PdfStandard.VT1
+    device.set_output_intent_file("/usr/share/color/icc/ghostscript/default_cmyk.icc",
+                                  "Coated press")
+    page = dm.RenderContext(device, filter=dm.ImageFilter.parse("convert-to-cmyk()"))
+    page.set_property("Title", "Mailing")
+    with page.document():
+        for number in range(3):
+            with device.record(f"Customer {number:05d}", {"Name": f"Name {number}"}):
+                with page.page(595, 842):
+                    page.fill = dm.SolidColorBrush(dm.RGBColor(0, 0, 0))
+                    page.font = dm.Font(FONT, 12)
+                    page.draw_text(f"Dear customer {number}", 50, 100)
+        with pytest.raises(dm.Error, match="PDF/VT"):
+            with page.page(595, 842):  # a page outside any record
+                page.draw_line(0, 0, 10, 10)
+    assert device.record_count == 3
+    qpdf_check(path)
+    with pikepdf.open(path) as pdf:
+        assert "/DPartRoot" in pdf.Root and "/OutputIntents" in pdf.Root

@@ -419,6 +419,16 @@ TEST(PdfConformance, RefusesWhatAStandardForbidsNamingTheStandardAndTheRule) {
                                     Devices::PdfRelationshipSource);
          },
          "'icc' is not a MIME type"},
+        {"attachment after the end", Devices::PdfStandardA3b, kRgbProfile,
+         [](StandardDocument& doc) {
+             doc.context->startDocument();
+             doc.context->startPage(SizeF(100, 100));
+             doc.context->endPage();
+             doc.context->endDocument();
+             doc.device->attachFile(kRgbProfile, "application/vnd.iccprofile", Core::String(),
+                                    Devices::PdfRelationshipSource);
+         },
+         "attachFile: the document is already finished"},
         {"profile that is a directory", Devices::PdfStandardA2b, nullptr,
          [](StandardDocument& doc) {
              doc.device->setOutputIntentFile("/usr/share", Core::String("x"));

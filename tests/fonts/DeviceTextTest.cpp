@@ -148,3 +148,36 @@ TEST(DeviceText, PdfDriftDoesNotAccumulateAlongALine) {
     const double end = 10 + Fonts::TextShaper::shared()->shape(text.c_str(), font)->getWidth();
     EXPECT_NEAR(box.last, end, 0.06);
 }
+
+// issue 27: one failed run (Cairo refused the text of every Hebrew run) left Cairo's context in
+// error, so every later call failed and the PDF ended with the pages before it. Text Cairo
+// would refuse (noncharacters, which it takes for invalid UTF-8) is drawn, and the document
+// goes on.
+TEST(DeviceText, TextCairoWouldRefuseIsDrawnAndTheDocumentGoesOn) {
+    if (!DeviceTests::haveTool("pdftotext")) {
+        GTEST_SKIP() << "pdftotext is not installed";
+    }
+    const std::string folder = processFolder("text-refused");
+    const std::string path = folder + "/refused.pdf";
+    {
+        SmartPtr<CairoOutputContext> device(
+            new CairoOutputContext(CairoOutputContext::OutputFormatPDF, path));
+        device->startPage(Drawing::SizeF(200, 60));
+        device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+        device->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
+        const char16_t kRefused[] = {u'a', 0xFFFF, u'b', 0xFDD0, u'c', 0xD83F, 0xDFFE, 0};
+        EXPECT_NO_THROW(device->drawText(Core::String(kRefused), -1, 10, 20, 0, false));
+        device->drawText("next", -1, 10, 40, 0, false);
+        device->endPage();
+        device->startPage(Drawing::SizeF(200, 60));
+        device->drawText("page two", -1, 10, 40, 0, false);
+        device->endPage();
+        device->endDocument();
+    }
+    int status = 0;
+    const std::string text = DeviceTests::runCommand("pdftotext '" + path + "' -", status);
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(status, 0);
+    EXPECT_NE(text.find("next"), std::string::npos);
+    EXPECT_NE(text.find("page two"), std::string::npos);
+}

@@ -2,11 +2,13 @@
 // its FreeType backend at 72 dpi without hinting or rounded glyph positions, so its widths
 // are HarfBuzz's advances as ours are, and wrapping at words (falling back to characters).
 #include "LayoutTestSupport.h"
+#include "fonts/FontResolver.h"
 #include "layout/Hyphenator.h"
 
 #include <gtest/gtest.h>
 
 #include <fontconfig/fontconfig.h>
+#include <iostream>
 #include <pango/pangofc-fontmap.h>
 #include <pango/pangoft2.h>
 #include <string>
@@ -208,6 +210,12 @@ TEST(PangoBreaks, GreedyLinesStartWherePangosDo) {
     std::size_t overflowing = 0;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
+        if (!Fonts::FontResolver::shared()->isInstalled(c.family)) {
+            // scripts/install-deps installs every face the cases use.
+            std::cout << "PangoBreaks: " << c.name << " skipped: " << c.family
+                      << " is not installed\n";
+            continue;
+        }
         std::u16string text(c.text);
         ParagraphStyle style;
         style.language = c.language;

@@ -298,6 +298,25 @@ TEST(Paragraph, VisualOrderEqualsFriBidi) {
     }
 }
 
+// A bracket standing alone between right-to-left words is drawn mirrored, as the bidi
+// algorithm's rule L4 asks, though nothing in it tells a device to shape it right to left.
+TEST(Paragraph, LoneBracketsInRightToLeftTextAreMirrored) {
+    ParagraphStyle s;
+    s.direction = TextDirectionRightToLeft;
+    const Core::String text(u"\u05D0\u05D1 ( \u05D2\u05D3 ) \u05D4");
+    SmartPtr<ParagraphLayout> laid =
+        LayoutTest::paragraph(text, s, LayoutTest::style("DejaVu Sans"))->layout(1000);
+    std::string drawn;
+    for (const LayoutRun& run : laid->getLines()[0].runs) {
+        if (!run.blank) {
+            const std::string t = run.text.toUTF8();
+            drawn += t == "(" || t == ")" ? t : "w";
+        }
+    }
+    // Left to right on the page: the closing bracket's place shows "(", the opening one's ")".
+    EXPECT_EQ(drawn, "w(w)w");
+}
+
 TEST(Paragraph, JustifyStretchesSpacesNeverLetters) {
     for (TextAlignment alignment : {TextAlignmentJustify, TextAlignmentJustifyAll}) {
         SCOPED_TRACE(alignment);
@@ -571,4 +590,20 @@ TEST(Paragraph, DrawsEachRunWithItsSpanStyle) {
         Drawing::TraceOutputContext::formatNumber(static_cast<float>(10 + line.runs.back().x)) +
         ", " + Drawing::TraceOutputContext::formatNumber(static_cast<float>(60 + line.baseline));
     EXPECT_NE(calls.find(expected), std::string::npos) << expected << "\n" << calls;
+
+    // Letter-spaced text goes character by character, the hyphen of a hyphenated line too.
+    TextStyle spaced = LayoutTest::style();
+    spaced.letterSpacing = 1;
+    SmartPtr<ParagraphLayout> hyphenated =
+        LayoutTest::paragraph(u"extra\u00ADordinary", ParagraphStyle(), spaced)->layout(50);
+    ASSERT_TRUE(hyphenated->getLines()[0].hyphenated);
+    std::ostringstream spacedTrace;
+    SmartPtr<Drawing::RenderContext> spacedContext(new Drawing::RenderContext(
+        SmartPtr<Drawing::IOutputContext>(new Drawing::TraceOutputContext(spacedTrace)),
+        Drawing::ImageFilter()));
+    spacedContext->startPage(Drawing::SizeF(600, 200));
+    hyphenated->draw(spacedContext, 0, 0);
+    spacedContext->endPage();
+    EXPECT_NE(spacedTrace.str().find("drawText(\"-\", 1,"), std::string::npos) << spacedTrace.str();
+    EXPECT_NE(spacedTrace.str().find("drawText(\"x\", 1,"), std::string::npos);
 }

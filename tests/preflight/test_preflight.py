@@ -128,6 +128,12 @@ def add_annotation(pdf, flags):
     pdf.pages[0].obj.Annots = pdf.make_indirect(pikepdf.Array([annotation]))
 
 
+def undecodable_content(pdf):
+    stream = pdf.make_stream(b"")
+    stream.write(b"these bytes are not deflated", filter=pikepdf.Name.FlateDecode)
+    pdf.pages[0].obj.Contents = stream
+
+
 def add_attachment(pdf, relationship):
     spec = pikepdf.AttachedFileSpec(pdf, b"<data/>", mime_type="text/xml")
     pdf.attachments["extra.xml"] = spec
@@ -210,6 +216,7 @@ MUTATIONS = [
     ("PDF/A-2b", "an embedded file in PDF/A-2",
      lambda pdf: add_attachment(pdf, True), "attachments"),
     ("PDF/A-3b", "an attachment without relationship", remove_relationship, "attachments"),
+    ("PDF/A-2b", "content that cannot be decoded", undecodable_content, "content"),
     ("PDF/VT-1", "a page that does not name its record",
      lambda pdf: pdf.pages[1].obj.__delitem__("/DPart"), "document-parts"),
     ("PDF/VT-1", "no document-part root", lambda pdf: pdf.Root.__delitem__("/DPartRoot"),
@@ -234,6 +241,10 @@ def test_each_broken_rule_is_reported(files, tmp_path, standard, what, mutation,
             options["encryption"] = pikepdf.Encryption(owner="owner", user="")
         if mutation == "file-id":
             options["object_stream_mode"] = pikepdf.ObjectStreamMode.disable
+        if mutation is undecodable_content:
+            # Saved as it is: decoding it again is what must fail.
+            options["stream_decode_level"] = pikepdf.StreamDecodeLevel.none
+            options["compress_streams"] = False
         pdf.save(broken, **options)
     if mutation == "file-id":
         patch_bytes(broken, b"/ID [", b"/XX [")
@@ -248,9 +259,7 @@ def test_each_broken_rule_is_reported(files, tmp_path, standard, what, mutation,
 
 
 def test_every_rule_has_a_negative_control():
-    controlled = {m[3] for m in MUTATIONS}
-    # Unreadable content cannot be made through pikepdf without breaking the file for qpdf too.
-    assert set(preflight.RULES) - controlled == {"content"}
+    assert set(preflight.RULES) == {m[3] for m in MUTATIONS}
 
 
 def test_command_line_reports_and_exits_by_result(files, tmp_path):

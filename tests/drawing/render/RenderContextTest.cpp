@@ -170,7 +170,7 @@ TEST(RenderContext, TextWithoutUsableFontOrLengthSendsNothingNotEvenTheState) {
 }
 
 // Issue 23: the initial state has no fill, so text drawn before any setFill showed nothing on a
-// real device, and nothing said why.
+// real device, and nothing said why. Devices outline text only when its flag asks.
 TEST(RenderContext, DrawingWithNeitherFillNorStrokeIsWarnedAboutOncePerContext) {
     using Draw = std::function<void(RenderContext&)>;
     struct Case {
@@ -187,6 +187,12 @@ TEST(RenderContext, DrawingWithNeitherFillNorStrokeIsWarnedAboutOncePerContext) 
         {"path",
          [](RenderContext& c) { c.drawPath(Drawing::PathCommand::rectangle(0, 0, 2, 2, 0, 0)); },
          "drawPath: a path"},
+        {"text with a stroke but no outline asked for",
+         [](RenderContext& c) {
+             c.setStroke(new Drawing::Stroke(new Drawing::RGBColor(0, 0, 0), 1));
+             c.drawText("Total due", 9, 0, 0, 0, false);
+         },
+         "drawText: the text 'Total due' is drawn without a fill, and a stroke outlines"},
         {"line with a fill only",
          [](RenderContext& c) {
              c.setFill(new Drawing::SolidColorBrush(new Drawing::RGBColor(0, 0, 0)));
@@ -223,6 +229,7 @@ TEST(RenderContext, DrawingWithNeitherFillNorStrokeIsWarnedAboutOncePerContext) 
     rig.context->setStroke(new Drawing::Stroke(new Drawing::RGBColor(0, 0, 0), 1));
     rig.context->drawEllipse(0, 0, 5, 5);
     rig.context->drawLine(0, 0, 5, 5);
+    rig.context->drawText("outlined", 8, 0, 0, 0, true);
     EXPECT_TRUE(log.warnings().empty());
 }
 
