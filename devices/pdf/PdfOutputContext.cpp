@@ -746,8 +746,7 @@ PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
                 handled = false;
                 return PdfPaint();
             }
-            return shared->colorSpaces->paint(shared->colorSpaces->resolve(solid.getColor()),
-                                              stroking, resources);
+            return shared->colorSpaces->colorPaint(solid.getColor(), stroking, resources);
         }
         case Drawing::BrushTypeLinearGradient:
         case Drawing::BrushTypeRadialGradient:
