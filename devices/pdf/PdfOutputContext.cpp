@@ -869,13 +869,13 @@ void PdfOutputContext::paint(
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
         out += mask;
         written.setPaint(out, false, fillWith);
-        out += geometry(true, false);
+        geometry(out, true, false);
         written.restore(out);
         if (stroked) {
             out += graphicsState(1, strokeOpacity, false, strokeOverprint);
             written.setPaint(out, true, strokeWith);
             written.setLineStyle(out, style);
-            out += geometry(false, true);
+            geometry(out, false, true);
         }
     } else {
         out += graphicsState(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
@@ -886,7 +886,7 @@ void PdfOutputContext::paint(
             written.setPaint(out, true, strokeWith);
             written.setLineStyle(out, style);
         }
-        out += geometry(filled, stroked);
+        geometry(out, filled, stroked);
     }
     content += out;
 }
@@ -899,11 +899,13 @@ void PdfOutputContext::paintPath(const std::string& path,
                                  const char* operation) {
     const bool evenOdd =
         !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
-    paint(box, fill, stroke, operation, [&](bool filled, bool stroked) {
+    paint(box, fill, stroke, operation, [&](std::string& out, bool filled, bool stroked) {
+        out += path;
         if (filled && stroked) {
-            return path + (evenOdd ? "B*\n" : "B\n");
+            out += evenOdd ? "B*\n" : "B\n";
+        } else {
+            out += filled ? (evenOdd ? "f*\n" : "f\n") : "S\n";
         }
-        return path + (filled ? (evenOdd ? "f*\n" : "f\n") : "S\n");
     });
 }
 
@@ -997,10 +999,9 @@ void PdfOutputContext::drawText(
     const PdfContentState before = written;
     try {
         // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-        paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
-            std::string out;
+        paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
             written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
+            out += shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
         });
     } catch (const Core::Exception&) {
         written = before;

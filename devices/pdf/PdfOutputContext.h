@@ -263,8 +263,9 @@ private:
                               double strokeOpacity,
                               bool fillOverprint,
                               bool strokeOverprint);
-    // The operators that build and paint the shape, given whether it is filled and stroked.
-    using Geometry = std::function<std::string(bool filled, bool stroked)>;
+    // Appends the operators that build and paint the shape, given whether it is filled and
+    // stroked.
+    using Geometry = std::function<void(std::string& out, bool filled, bool stroked)>;
     void paint(
         const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry);
     // `convex`: one convex outline, which both fill rules fill alike, so the shorter is written.
