@@ -856,7 +856,9 @@ void PdfOutputContext::paint(
     const std::string mask =
         needsMask ? gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
                   : std::string();
-    std::string out;
+    // Built apart and added whole, in storage kept from call to call.
+    std::string& out = painted;
+    out.clear();
     beginDraw(out, operation);
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
     const bool fillOverprint = filled && state.fill->getOverprint();

@@ -304,6 +304,8 @@ private:
 
     // The content stream being built (the page's or the fragment's) and its resource names.
     std::string content;
+    // The operators of the shape or text being painted, before they join `content`.
+    std::string painted;
     PdfContentState written;
     PdfResources resources;
     // Patterns made for this content, by what they paint and where.
