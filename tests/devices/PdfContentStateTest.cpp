@@ -219,6 +219,35 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
     }
 }
 
+// The device remembers the operators of the last device colour by its values: a colour object
+// changed in place, colours that alternate and a stroke of the fill's colour are written anew.
+TEST(PdfContentState, ColoursAreWrittenByTheirValues) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-colours") + "/page.pdf";
+    drawScenePage(
+        SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(path)), Drawing::SizeF(200, 100),
+        [](const SmartPtr<RenderContext>& c) {
+            const SmartPtr<SolidColorBrush> fill =
+                new SolidColorBrush(SmartPtr<Color>(new RGBColor(255, 0, 0)));
+            c->setFill(fill);
+            c->drawRectangle(0, 0, 5, 5, 0, 0);
+            static_cast<RGBColor&>(*fill->getColor()) = RGBColor(0, 0, 255);
+            c->drawRectangle(10, 0, 5, 5, 0, 0);
+            c->setFill(DeviceTests::solid(new CMYKColor(0, 1, 0, 0)));
+            c->drawRectangle(20, 0, 5, 5, 0, 0);
+            c->setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
+            c->drawRectangle(30, 0, 5, 5, 0, 0);
+            c->setFill(SmartPtr<Brush>());
+            c->setStroke(stroke(new RGBColor(0, 0, 255), 1, 0));
+            c->drawLine(0, 20, 100, 20);
+        });
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "1 0 0 rg\n"), 1) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 rg\n"), 2) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 1 0 0 k\n"), 1) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 RG\n"), 1) << content;
+}
+
 // A run whose last glyphs lie beyond the range throws after its first operators were made:
 // none of them may reach the stream, whose groups stay balanced for the calls that follow.
 TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
