@@ -245,6 +245,11 @@ String ImageFilter::getResultKey(Image& image, int frame) const {
                   static_cast<double>(image.getHorizontalResolution()),
                   static_cast<double>(image.getVerticalResolution()));
     String key = sourceKey + text;
+    // A managed filter converts the same bytes differently under another profile.
+    const auto* icc = dynamic_cast<const ICCColorSpace*>(space.get());
+    if (icc != nullptr) {
+        key += "|icc " + icc->getHashKey();
+    }
     // Palette pixels convert through each entry's RGB form, so that form is what counts.
     const auto* indexed = dynamic_cast<const IndexedColorSpace*>(space.get());
     if (indexed != nullptr) {

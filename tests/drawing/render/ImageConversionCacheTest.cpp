@@ -2,11 +2,13 @@
 
 #include "core/ByteArray.h"
 #include "core/Exception.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/ConvertedImage.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/RAWImage.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
 
@@ -194,6 +196,51 @@ TEST(ImageConversionCache, TheResultIsNamedAfterItsSourceAndTheFilter) {
     EXPECT_EQ(cache->getCounters().conversions, 2);
     EXPECT_EQ(cache->getCounters().misses, 0);
     EXPECT_EQ(cache->getCounters().entries, 0u);
+}
+
+// Gray pixels that carry byte 0 of the source's profile: the result depends on the profile.
+class ProfileByteManagement : public Drawing::ColorManagement {
+public:
+    Drawing::ColorSpaceType getTargetType() const override {
+        return Drawing::ColorSpaceTypeGrayScale;
+    }
+    Core::String getKey() const override { return "profile byte"; }
+    SmartPtr<Drawing::Color> convertColor(const SmartPtr<Drawing::Color>& color) const override {
+        return color;
+    }
+    SmartPtr<Bitmap> convertBitmap(const SmartPtr<Bitmap>& bitmap, bool, bool) const override {
+        const auto& icc = dynamic_cast<const Drawing::ICCColorSpace&>(*bitmap->getColorSpace());
+        const Drawing::Size size = bitmap->getSize();
+        Core::ByteArray bytes(static_cast<std::size_t>(size.width) * size.height);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = icc.getData()[0];
+        }
+        return new Bitmap(size.width, size.height, 1, RenderTest::graySpace(), bytes);
+    }
+};
+
+TEST(ImageConversionCache, AManagedFilterTellsTheSameBytesUnderTwoProfilesApart) {
+    auto profile = [](uint8_t first) {
+        Core::ByteArray header(128);
+        header[0] = first;
+        const char* rgb = "RGB ";
+        for (int i = 0; i < 4; ++i) {
+            header[16 + i] = static_cast<uint8_t>(rgb[i]);
+        }
+        return Drawing::ICCColorSpace::loadFormBuffer(header);
+    };
+    const Core::ByteArray pixels(2 * 2 * 3);
+    SmartPtr<Image> first =
+        new RAWImage(new Bitmap(2, 2, 3, profile(1), pixels), false, true, 72, 72);
+    SmartPtr<Image> second =
+        new RAWImage(new Bitmap(2, 2, 3, profile(2), pixels), false, true, 72, 72);
+    ASSERT_EQ(first->getHashKey().toUTF8(), second->getHashKey().toUTF8());
+    ImageFilter managed(ImageFilter::ConvertToGrayscale);
+    managed.setColorManagement(new ProfileByteManagement());
+    SmartPtr<ImageConversionCache> cache = new ImageConversionCache();
+    EXPECT_EQ(pixelsOf(*cache->convert(managed, first)), std::vector<uint8_t>(4, 1));
+    EXPECT_EQ(pixelsOf(*cache->convert(managed, second)), std::vector<uint8_t>(4, 2));
+    EXPECT_EQ(cache->getCounters().misses, 2);
 }
 
 TEST(ImageConversionCache, KeepsTheMostRecentlyUsedWithinItsByteLimit) {
