@@ -189,7 +189,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
         case ColorSpaceTypeCMYK:
             if (v.channels == 4) {
                 Result result(v, 4, sharedRGB());
-                kernels::cmykToRGB(v.bytes, 4, false, result.data(), 4, true, true, v.pixels);
+                kernels::cmykToRGB(v.bytes, 4, false, result.data(), 4, false, true, v.pixels);
                 return result.bitmap();
             }
             break;
@@ -199,7 +199,8 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             }
             if (v.channels == 3) {
                 Result result(v, 4, sharedRGB());
-                kernels::rgbToBGRA(v.bytes, result.data(), v.pixels);
+                kernels::copyChannels(v.bytes, 3, 0, result.data(), 4, 0, 3, v.pixels);
+                kernels::fillChannel(result.data(), 4, 3, 255, v.pixels);
                 return result.bitmap();
             }
             break;

@@ -66,9 +66,10 @@ SmartPtr<Bitmap> newBitmap(const Size& size, int channels, const SmartPtr<ColorS
     return new Bitmap(size.width, size.height, channels, cs);
 }
 
-// The RGBA results are written blue, green, red, alpha: devices read them as such.
-void putBGRA(Bitmap& target, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    target.setPixel(x, y, PixelRGBA{b, g, r, a});
+// The RGBA results keep the layout of every 4-channel RGB bitmap, red first, the order the
+// pixel readers, images and devices read.
+void putRGBA(Bitmap& target, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    target.setPixel(x, y, PixelRGBA{r, g, b, a});
 }
 
 PixelRGB rgbOfCMYK(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
@@ -350,7 +351,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
                 PixelCMYK p;
                 src.getPixel(x, y, p);
                 const PixelRGB rgb = rgbOfCMYK(p.c, p.m, p.y, p.k);
-                putBGRA(*result, x, y, rgb.r, rgb.g, rgb.b, 255);
+                putRGBA(*result, x, y, rgb.r, rgb.g, rgb.b, 255);
             });
             return result;
         }
@@ -365,7 +366,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             forEachPixel(size, [&](int x, int y) {
                 PixelRGB p;
                 src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.r, p.g, p.b, 255);
+                putRGBA(*result, x, y, p.r, p.g, p.b, 255);
             });
             return result;
         }
@@ -374,7 +375,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             forEachPixel(size, [&](int x, int y) {
                 PixelGray p;
                 src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.gray, p.gray, p.gray, 255);
+                putRGBA(*result, x, y, p.gray, p.gray, p.gray, 255);
             });
             return result;
         }
@@ -384,7 +385,7 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             forEachPixel(size, [&](int x, int y) {
                 PixelRGB p;
                 src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.r, p.g, p.b, 255);
+                putRGBA(*result, x, y, p.r, p.g, p.b, 255);
             });
             return result;
         }
