@@ -259,6 +259,27 @@ TEST(PdfOutputContext, OpacityAndOverprintShareOneStatePerCombination) {
     EXPECT_NE(readable.find("/op true"), std::string::npos);
 }
 
+// An image is painted at full opacity and without overprint, whatever the shape before it
+// left in the stream: the library fades images itself.
+TEST(PdfOutputContext, ImagesAreNotFadedByTheShapeDrawnBeforeThem) {
+    using namespace Drawing;
+    OpenPage page("image-after-faded-shape");
+    page.context->setFill(DeviceTests::solid(new RGBColor(0, 0, 255), 0.25f));
+    page.context->drawRectangle(0, 0, 20, 20, 0, 0);
+    SmartPtr<Bitmap> red(
+        new Bitmap(1, 1, 3, RGBColor(0, 0, 0).getColorSpace(), Core::ByteArray{255, 0, 0}));
+    page.context->drawImage(new RAWImage(red, false, false, 72, 72), 40, 0, 20, 20, 0);
+    ASSERT_TRUE(page.finish()) << page.report;
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    const uint8_t* faded = raster.at(10, 10);
+    EXPECT_GT(faded[0], 150);  // the shape is faded
+    const uint8_t* image = raster.at(50, 10);
+    EXPECT_GT(image[0], 245);
+    EXPECT_LT(image[1], 10);
+    EXPECT_LT(image[2], 10);
+}
+
 TEST(PdfOutputContext, GradientsSpreadAndFadeAsTheirStopsSay) {
     using namespace Drawing;
     struct Case {
