@@ -213,6 +213,7 @@ TEST(PdfContentState, RandomCallSequencesLookAsIfEveryCallStartedAfresh) {
                       Drawing::SizeF(240, 200), scene);
         DeviceTests::Raster a;
         DeviceTests::Raster b;
+        // At 144 dpi the page is whole pixels, so the forms' boxes cut no pixel at its edge.
         ASSERT_TRUE(DeviceTests::renderPage(lean, 1, 144, a));
         ASSERT_TRUE(DeviceTests::renderPage(isolated, 1, 144, b));
         ASSERT_EQ(a.pixels.size(), b.pixels.size());
