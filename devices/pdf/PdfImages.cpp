@@ -13,6 +13,7 @@
 #include "drawing/raster/Image.h"
 #include "drawing/raster/ImageFormat.h"
 
+#include "codecs/DecodedImage.h"
 #include "codecs/JpegEncoder.h"
 #include "codecs/PngRowFilter.h"
 #include "devices/internal/DeviceSupport.h"
@@ -31,13 +32,16 @@ namespace {
 const char* const kSource = "PdfImages";
 const std::size_t kMaxPixelBytes = static_cast<std::size_t>(1) << 31;
 
-void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* what) {
-    if (bytes.size() < needed) {
+void requireBytes(std::size_t held, std::size_t needed, const char* what) {
+    if (held < needed) {
         DEVICES_FAIL(std::string("drawImage: the image's ") + what + " hold " +
-                         std::to_string(bytes.size()) + " bytes; its size needs " +
-                         std::to_string(needed),
+                         std::to_string(held) + " bytes; its size needs " + std::to_string(needed),
                      kSource);
     }
+}
+
+void requireBytes(const Core::ByteArray& bytes, std::size_t needed, const char* what) {
+    requireBytes(bytes.size(), needed, what);
 }
 
 }  // namespace
@@ -249,15 +253,25 @@ int PdfImages::image(Drawing::Image& image) {
             }
         }
         if (object == 0) {
-            const Core::ByteArray pixels = image.getColorBitmap();
             const std::size_t rowBytes = (width * static_cast<std::size_t>(colors * bits) + 7) / 8;
-            requireBytes(pixels, rowBytes * height, "colour bytes");
             const std::string entries = "/ColorSpace " + spaceText + "/BitsPerComponent " +
                                         std::to_string(bits) + decode + smask;
-            object =
-                reencodesAsJpeg(image, depth)
-                    ? writeJpeg(image, entries, pixels, colors, size.width, size.height)
-                    : writePixels(entries, pixels.ptr(), colors, bits, size.width, size.height);
+            auto* decoded = dynamic_cast<Codecs::DecodedImage*>(&image);
+            if (decoded != nullptr && !image.hasAlpha() && !reencodesAsJpeg(image, depth)) {
+                // A decoded file's opaque frame holds the colour bytes as they are: filtered
+                // where they are, a large image is not held twice.
+                const SmartPtr<Drawing::Bitmap> frame = decoded->getFrameBitmap();
+                requireBytes(frame->getBuffer().getByteCount(), rowBytes * height, "colour bytes");
+                object = writePixels(entries, frame->getBuffer().getPtr(0), colors, bits,
+                                     size.width, size.height);
+            } else {
+                const Core::ByteArray pixels = image.getColorBitmap();
+                requireBytes(pixels, rowBytes * height, "colour bytes");
+                object =
+                    reencodesAsJpeg(image, depth)
+                        ? writeJpeg(image, entries, pixels, colors, size.width, size.height)
+                        : writePixels(entries, pixels.ptr(), colors, bits, size.width, size.height);
+            }
         }
     } else if (object == 0) {
         const Core::ByteArray bgra = image.getBGRAImage();

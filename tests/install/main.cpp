@@ -1,8 +1,8 @@
-// Links against the installed library, its devices, the barcodes and the colour module and uses
-// them as the README shows: a page drawn through a render context that converts to CMYK, traced
-// by the library's own debugging device, then the same page written by each installed device
-// (SVG, Cairo PDF, our PDF) into the folder given (or "."), and one colour through the colour
-// module.
+// Links against the installed library, its devices, the barcodes, colour and layout modules and
+// uses them as the README shows: a page drawn through a render context that converts to CMYK,
+// with a paragraph, traced by the library's own debugging device, then the same page written by
+// each installed device (SVG, Cairo PDF, our PDF) into the folder given (or "."), and one colour
+// through the colour module.
 #include "drawing/DrawingM.h"
 
 #include "barcodes/Encoder.h"
@@ -10,6 +10,7 @@
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "devices/svg/SvgOutputContext.h"
+#include "layout/Paragraph.h"
 
 #include <iostream>
 #include <sstream>
@@ -28,6 +29,11 @@ void drawPage(const Core::SmartPtr<IOutputContext>& device) {
     page->setFill(new SolidColorBrush(new RGBColor(200, 30, 30)));  // becomes CMYK
     page->drawRectangle(50, 50, 200, 100, 10, 10);  // rounded: reaches the device as a path
     Barcodes::Encoder::encode(Barcodes::SymbologyQRCode, "DrawingM").draw(page, 300, 50);
+    Core::SmartPtr<Layout::Paragraph> terms = new Layout::Paragraph();
+    terms->append(
+        "Payment is due within thirty days of the invoice date.",
+        Layout::TextStyle(Font("DejaVu Serif", 11), new SolidColorBrush(new RGBColor(0, 0, 0))));
+    terms->layout(200)->draw(page, 50, 200);
     page->endPage();
     page->endDocument();
 }
