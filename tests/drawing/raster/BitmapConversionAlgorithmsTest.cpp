@@ -125,13 +125,13 @@ TEST(BitmapConversionAlgorithms, ConvertToRGBADispatch) {
     checkDispatch(
         {
             built("cmyk 4", CMYK, 4, RGB, 4),
-            unreachable("cmyk 5", CMYK, 5),
+            built("cmyk 5", CMYK, 5, RGB, 4),
             unreachable("cmyk 3", CMYK, 3),
             source("rgb 4", RGB, 4),
             built("rgb 3", RGB, 3, RGB, 4),
             unreachable("rgb 1", RGB, 1),
             built("gray 1", Gray, 1, RGB, 4),
-            outOfBounds("gray 2 (reader needs 1)", Gray, 2),
+            built("gray 2", Gray, 2, RGB, 4),
             built("indexed 1", Indexed, 1, RGB, 4),
             built("indexed 2", Indexed, 2, RGB, 4),
             built("monochrome", Mono, 1, RGB, 4),
@@ -377,10 +377,15 @@ TEST(BitmapConversionAlgorithms, RGBAResultsKeepTheRGBALayout) {
           28, 29, 30, 255, 31, 32, 33, 255}},
         {"gray", bitmapOf(1, 1, 1, graySpace(), {77}), {77, 77, 77, 255}},
         {"cmyk", bitmapOf(1, 1, 4, cmykSpace(), {10, 200, 30, 40}), {r, g, b, 255}},
-        // The palette colour only: the source alpha byte is not used.
+        // Alpha is kept, as the CMYK and gray conversions keep it.
+        {"gray alpha",
+         bitmapOf(2, 1, 2, graySpace(), {77, 9, 200, 0}),
+         {77, 77, 77, 9, 200, 200, 200, 0}},
+        {"cmyk alpha", bitmapOf(1, 1, 5, cmykSpace(), {10, 200, 30, 40, 9}), {r, g, b, 9}},
+        {"indexed", bitmapOf(1, 1, 1, indexedSpace({{10, 20, 30}}), {0}), {10, 20, 30, 255}},
         {"indexed alpha",
          bitmapOf(1, 1, 2, indexedSpace({{10, 20, 30}}), {0, 9}),
-         {10, 20, 30, 255}},
+         {10, 20, 30, 9}},
         {"monochrome set bit black",
          bitmapOf(2, 1, 1, monoSpace(), {0x80}),
          {0, 0, 0, 255, 255, 255, 255, 255}},

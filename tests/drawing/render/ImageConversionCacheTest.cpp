@@ -135,8 +135,8 @@ TEST(ImageConversionCache, GivesTheSamePixelsAsAConversionWithoutItOnRandomImage
         try {
             expected = referencePixels(filter, *source);
         } catch (const Core::Exception&) {
-            // A pair the conversions refuse (CMYK with alpha to RGB, a size that resamples to
-            // nothing) is refused through the cache as well.
+            // A pair the conversions refuse (a size that resamples to nothing) is refused
+            // through the cache as well.
             EXPECT_THROW(cache->convert(filter, source), Core::Exception);
             continue;
         }
