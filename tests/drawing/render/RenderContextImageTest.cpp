@@ -122,9 +122,9 @@ TEST(ImageFilter, ConvertImageChoosesTheConversionByAlpha) {
 
 TEST(ImageFilter, ConvertImagePassesOnTheFailuresOfTheBitmapConversions) {
     // Spot-colour pixels have no RGB form.
-    SmartPtr<Image> source =
-        new RAWImage(new Drawing::Bitmap(2, 2, 1, new Drawing::SpotColorSpace(), Core::ByteArray(4)),
-                     false, false, 72, 72);
+    SmartPtr<Image> source = new RAWImage(
+        new Drawing::Bitmap(2, 2, 1, new Drawing::SpotColorSpace(), Core::ByteArray(4)), false,
+        false, 72, 72);
     Rig rig{ImageFilter(ImageFilter::ConvertToRGB)};
     EXPECT_THROW(rig.context->drawImage(source, 0, 0, 1, 1, 0), Core::UnreacheableCodeException);
     EXPECT_TRUE(rig.device->calls().empty());
