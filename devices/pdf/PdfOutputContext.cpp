@@ -1025,6 +1025,9 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     }
     std::string out;
     beginDraw(out, operation);
+    // Images come faded by the library already; a shape's opacity or overprint left in the
+    // stream must not apply to them.
+    out += graphicsState(1, 1, false, false);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
     out += "q " +
            matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
