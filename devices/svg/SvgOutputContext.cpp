@@ -4,43 +4,31 @@
 // before their first use in the content they belong to.
 #include "devices/svg/SvgOutputContext.h"
 
-#include "core/ByteArray.h"
 #include "core/Encoder.h"
 #include "core/MD5MessageDigest.h"
-#include "drawing/color/Color.h"
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
 #include "drawing/paint/ImageBrush.h"
-#include "drawing/paint/LinearGradientBrush.h"
 #include "drawing/paint/PatternBrush.h"
-#include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
-#include "drawing/raster/Bitmap.h"
 #include "drawing/raster/Image.h"
 #include "drawing/render/RenderContext.h"
 
-#include "codecs/DecodedImage.h"
-#include "codecs/PngEncoder.h"
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
-#if DRAWING_SVG_SHAPED_TEXT
-#include "fonts/FontSubsetter.h"
-#include "fonts/TextShaper.h"
-#endif
+#include "devices/svg/SvgImages.h"
+#include "devices/svg/SvgPaint.h"
+#include "devices/svg/SvgSyntax.h"
+#include "devices/svg/SvgText.h"
 
-#include <cerrno>
-#include <charconv>
-#include <cmath>
-#include <cstring>
-#include <filesystem>
 #include <algorithm>
-#include <fstream>
-#include <map>
+#include <cmath>
+#include <filesystem>
 #include <utility>
 
 namespace Devices {
@@ -49,158 +37,11 @@ using Core::SmartPtr;
 using Drawing::Brush;
 using Drawing::Matrix;
 
+using Internal::escapeXml;
+
 namespace {
 
 const char* const kSource = "SvgOutputContext";
-const std::size_t kImageCacheSize = 8;
-
-// A data URI of the image: JPEG files as they are, everything else as compressed PNG.
-std::string imageUri(Drawing::Image& image, const Drawing::ColorManagement* management) {
-    auto* decoded = dynamic_cast<Codecs::DecodedImage*>(&image);
-    if (decoded != nullptr && decoded->getFormat() == Drawing::ImageFormatJPEG) {
-        const Core::ByteArray& jpeg = decoded->getSourceBytes();
-        return "data:image/jpeg;base64," +
-               Core::Encoder::encodeBase64(jpeg.ptr(), jpeg.size()).toUTF8();
-    }
-    Codecs::EncodeOptions options;
-    // Monochrome bitmaps carry no meaning of their bits; the image says which is white.
-    options.minIsWhite = image.getMinIsWhite();
-    SmartPtr<Drawing::Bitmap> bitmap =
-        decoded != nullptr ? decoded->getFrameBitmap() : image.getBitmap(0);
-    if (management != nullptr) {
-        // The embedded profile, which the frame bitmap leaves aside, is what to convert from.
-        bitmap = Internal::proofBitmap(image.getBitmap(0), image.getMinIsWhite(), management);
-    }
-    const Drawing::ColorSpaceType type = bitmap->getColorSpaceType();
-    if (type != Drawing::ColorSpaceTypeRGB && type != Drawing::ColorSpaceTypeGrayScale &&
-        type != Drawing::ColorSpaceTypeIndexed && type != Drawing::ColorSpaceTypeMonochrome) {
-        // CMYK and profile spaces: the image's own RGB form.
-        const Drawing::Size size = image.getSize();
-        Core::ByteArray rgba = image.getBGRAImage();
-        for (std::size_t i = 0; i + 3 < rgba.size(); i += 4) {
-            std::swap(rgba.ptr()[i], rgba.ptr()[i + 2]);
-        }
-        bitmap = new Drawing::Bitmap(size.width, size.height, 4,
-                                     Drawing::ColorSpace::getShared(Drawing::ColorSpaceTypeRGB),
-                                     std::move(rgba));
-    }
-    // Photographs often come out smaller with the Sub filter throughout than with a choice per
-    // row; each image is written once per document, so both are tried at the highest level.
-    options.compressionLevel = 9;
-    Core::ByteArray png = Codecs::PngEncoder::encode(*bitmap, options);
-    options.filter = Codecs::PngFilterSub;
-    Core::ByteArray sub = Codecs::PngEncoder::encode(*bitmap, options);
-    if (sub.size() < png.size()) {
-        png = std::move(sub);
-    }
-    return "data:image/png;base64," + Core::Encoder::encodeBase64(png.ptr(), png.size()).toUTF8();
-}
-
-// Fixed notation with at most four decimals, trailing zeros cut; locale-independent.
-// Non-finite values, which SVG cannot hold, are written as 0.
-std::string num(double value) {
-    if (!std::isfinite(value)) {
-        return "0";
-    }
-    char buffer[400];
-    const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    if (result.ec != std::errc()) {
-        return "0";
-    }
-    std::string text(buffer, result.ptr);
-    const std::size_t dot = text.find('.');
-    if (dot != std::string::npos) {
-        while (text.back() == '0') {
-            text.pop_back();
-        }
-        if (text.back() == '.') {
-            text.pop_back();
-        }
-    }
-    if (text == "-0") {
-        text = "0";
-    }
-    return text;
-}
-
-using Internal::escapeXml;
-
-std::string hexColor(const Internal::Rgb& rgb) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text = "#";
-    for (uint8_t v : {rgb.r, rgb.g, rgb.b}) {
-        text += kDigits[v >> 4];
-        text += kDigits[v & 0x0F];
-    }
-    return text;
-}
-
-std::string matrixText(const Matrix& m) {
-    return "matrix(" + num(m.getScaleX()) + " " + num(m.getShearY()) + " " + num(m.getShearX()) +
-           " " + num(m.getScaleY()) + " " + num(m.getTranslateX()) + " " + num(m.getTranslateY()) +
-           ")";
-}
-
-bool isExactIdentity(const Matrix& m) {
-    return m.getScaleX() == 1 && m.getShearY() == 0 && m.getShearX() == 0 && m.getScaleY() == 1 &&
-           m.getTranslateX() == 0 && m.getTranslateY() == 0;
-}
-
-std::string pathData(const Drawing::Path& path) {
-    std::string d;
-    for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
-        const Drawing::PathCommand& c = path.getCommandAt(i);
-        switch (c.type) {
-            case Drawing::PathCommandMoveTo: d += "M" + num(c.x) + " " + num(c.y); break;
-            case Drawing::PathCommandLineTo: d += "L" + num(c.x) + " " + num(c.y); break;
-            case Drawing::PathCommandCurveTo:
-                d += "C" + num(c.x1) + " " + num(c.y1) + " " + num(c.x2) + " " + num(c.y2) + " " +
-                     num(c.x) + " " + num(c.y);
-                break;
-            case Drawing::PathCommandClosePath: d += "Z"; break;
-            // Paths may hold undefined commands (default-constructed ones); they draw nothing.
-            case Drawing::PathCommandUndefined: break;
-            default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-        }
-    }
-    return d;
-}
-
-const char* capName(Drawing::LineCap cap) {
-    switch (cap) {
-        case Drawing::LineCapButt: return "butt";
-        case Drawing::LineCapRound: return "round";
-        case Drawing::LineCapSquare: return "square";
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-const char* joinName(Drawing::LineJoin join) {
-    switch (join) {
-        case Drawing::LineJoinMiter: return "miter";
-        case Drawing::LineJoinRound: return "round";
-        case Drawing::LineJoinBevel: return "bevel";
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-const char* spreadName(Drawing::GradientSpreadMethod spread) {
-    switch (spread) {
-        case Drawing::GradientSpreadMethodPad: return "pad";
-        case Drawing::GradientSpreadMethodReflect: return "reflect";
-        case Drawing::GradientSpreadMethodRepeat: return "repeat";
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
-
-const char* unitsName(Drawing::GradientUnits units) {
-    switch (units) {
-        case Drawing::GradientUnitsUserSpaceOnUse: return "userSpaceOnUse";
-        case Drawing::GradientUnitsObjectBoundingBox: return "objectBoundingBox";
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-}
 
 }  // namespace
 
@@ -216,19 +57,12 @@ struct SvgOutputContext::Shared : public Core::Object {
     int placementCount = 0;
     std::vector<std::string> pageTexts;
     std::vector<std::string> writtenFiles;
-    // Encoded images by hash key, most recent last, so that an image drawn on every page is
-    // encoded once.
-    std::vector<std::pair<std::string, std::string>> images;
+    SvgImages images;
     Internal::DeviceLimits limits{kSource, Internal::kMaxCoordinate};
-    bool embedFonts = false;
+    SvgText text;
     Core::SmartPtr<Drawing::ColorManagement> colorManagement;
     // The fragments alive, whose states the page device clears when it goes.
     std::set<SvgOutputContext*> fragments;
-#if DRAWING_SVG_SHAPED_TEXT
-    // Faces drawn so far by key, and the glyphs each page file embeds of them.
-    std::map<std::string, std::size_t> faceIndex;
-    std::vector<Fonts::FontSubsetter> subsetters;
-#endif
 };
 
 SvgOutputContext::SvgOutputContext(const std::string& folder, const std::string& prefix)
@@ -290,8 +124,7 @@ void SvgOutputContext::endDocument() {
 
 void SvgOutputContext::requireRoot(const char* operation) const {
     if (!root) {
-        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment",
-                       kSource);
+        DEVICES_FAIL(std::string(operation) + " is not available on a document fragment", kSource);
     }
 }
 
@@ -327,9 +160,9 @@ void SvgOutputContext::endPage() {
     text +=
         "<svg xmlns=\"http://www.w3.org/2000/svg\" "
         "xmlns:xlink=\"http://www.w3.org/1999/xlink\" version=\"1.1\" width=\"" +
-        num(pageWidth) + "pt\" height=\"" + num(pageHeight) + "pt\" viewBox=\"0 0 " +
-        num(pageWidth) + " " + num(pageHeight) + "\">\n";
-    text += embeddedFonts();
+        svgNumber(pageWidth) + "pt\" height=\"" + svgNumber(pageHeight) + "pt\" viewBox=\"0 0 " +
+        svgNumber(pageWidth) + " " + svgNumber(pageHeight) + "\">\n";
+    text += shared->text.embeddedFonts();
     text += body;
     text += "</svg>\n";
     body.clear();
@@ -377,10 +210,10 @@ void SvgOutputContext::setFont(SmartPtr<Drawing::Font> newFont) {
 }
 
 std::string SvgOutputContext::transformAttribute() const {
-    if (isExactIdentity(state.transform)) {
+    if (svgIsExactIdentity(state.transform)) {
         return std::string();
     }
-    return " transform=\"" + matrixText(state.transform) + "\"";
+    return " transform=\"" + svgMatrix(state.transform) + "\"";
 }
 
 void SvgOutputContext::writeClipOpen(std::string& out) {
@@ -400,7 +233,7 @@ void SvgOutputContext::writeClipOpen(std::string& out) {
             writtenClipIds.push_back(clipId);
             body += "<clipPath id=\"" + clipId + "\" clipPathUnits=\"userSpaceOnUse\">";
             if (!state.clip[i].isNull()) {
-                body += "<path d=\"" + pathData(*state.clip[i]) + "\"/>";
+                body += "<path d=\"" + svgPathData(*state.clip[i]) + "\"/>";
             }
             body += "</clipPath>\n";
         }
@@ -424,46 +257,8 @@ std::string SvgOutputContext::gradientReference(const Drawing::GradientBrush& gr
         }
     }
     const std::string gradientId = "g" + std::to_string(shared->nextId++);
-    std::string def;
-    Matrix matrix = gradient.getMatrix();
-    if (gradient.getBrushType() == Drawing::BrushTypeLinearGradient) {
-        const auto& linear = static_cast<const Drawing::LinearGradientBrush&>(gradient);
-        def = "<linearGradient id=\"" + gradientId + "\" x1=\"" + num(linear.getX1()) + "\" y1=\"" +
-              num(linear.getY1()) + "\" x2=\"" + num(linear.getX2()) + "\" y2=\"" +
-              num(linear.getY2()) + "\"";
-    } else {
-        const auto& radial = static_cast<const Drawing::RadialGradientBrush&>(gradient);
-        const float cx = radial.getCenterX();
-        const float cy = radial.getCenterY();
-        const float rx = radial.getRadiusX();
-        const float ry = radial.getRadiusY();
-        def = "<radialGradient id=\"" + gradientId + "\" cx=\"" + num(cx) + "\" cy=\"" + num(cy) +
-              "\" fx=\"" + num(cx) + "\" fy=\"" + num(cy) + "\" r=\"" + num(std::fabs(rx)) + "\"";
-        // SVG has one radius: the circle of radius rx is stretched vertically about the centre.
-        if (rx != 0 && ry != rx) {
-            matrix.translate(cx, cy);
-            matrix.scale(1, ry / rx);
-            matrix.translate(-cx, -cy);
-        }
-    }
-    def += std::string(" gradientUnits=\"") + unitsName(gradient.getUnits()) +
-           "\" spreadMethod=\"" + spreadName(gradient.getSpreadMethod()) + "\"";
-    if (!isExactIdentity(matrix)) {
-        def += " gradientTransform=\"" + matrixText(matrix) + "\"";
-    }
-    def += ">";
-    const Core::Vector<Drawing::StopPoint>& stops = gradient.getStops();
-    for (std::size_t i = 0; i < stops.size(); ++i) {
-        Internal::Rgb rgb;
-        const bool known =
-            Internal::toRgb(stops[i].getColor(), rgb, shared->colorManagement.get());
-        def += "<stop offset=\"" + num(Internal::clampUnit(stops[i].getOffset())) +
-               "\" stop-color=\"" + hexColor(rgb) + "\" stop-opacity=\"" +
-               num(known ? Internal::clampUnit(stops[i].getOpacity()) : 0) + "\"/>";
-    }
-    def += gradient.getBrushType() == Drawing::BrushTypeLinearGradient ? "</linearGradient>"
-                                                                       : "</radialGradient>";
-    body += "<defs>" + def + "</defs>\n";
+    body +=
+        "<defs>" + svgGradient(gradient, gradientId, shared->colorManagement.get()) + "</defs>\n";
     writtenGradients.emplace_back(std::move(key), gradientId);
     return gradientId;
 }
@@ -501,48 +296,27 @@ std::string SvgOutputContext::tileReference(const Brush& brush) {
                                 }) == placed.end()) {
             placed.push_back(SmartPtr<SvgOutputContext>(fragment));
         }
-        tile = " x=\"0\" y=\"0\" width=\"" + num(width) + "\" height=\"" + num(height) + "\"";
+        tile = " x=\"0\" y=\"0\" width=\"" + svgNumber(width) + "\" height=\"" + svgNumber(height) +
+               "\"";
         content = "<use xlink:href=\"#f" + std::to_string(fragment->id) + "\" width=\"" +
-                  num(fragment->fragmentWidth) + "\" height=\"" + num(fragment->fragmentHeight) +
-                  "\"/>";
+                  svgNumber(fragment->fragmentWidth) + "\" height=\"" +
+                  svgNumber(fragment->fragmentHeight) + "\"/>";
         matrix = pattern.getMatrix();
     } else {
         const auto& images = static_cast<const Drawing::ImageBrush&>(brush);
         if (images.getImage().isNull()) {
             return std::string();
         }
-        const std::string uri = imageReference(images.getImage());
-        const Drawing::Size pixels = images.getImage()->getSize();
-        Internal::ImageTiling t;
-        if (uri.empty() ||
-            !Internal::imageTiling(images, pixels.width, pixels.height, shapeBox[0], shapeBox[1],
-                                   shapeBox[2] - shapeBox[0], shapeBox[3] - shapeBox[1], t)) {
+        const std::string uri =
+            shared->images.uri(*images.getImage(), shared->colorManagement.get());
+        if (uri.empty() || !svgImageTile(images, uri, shapeBox, tile, content)) {
             return std::string();
-        }
-        tile = " x=\"" + num(t.portX) + "\" y=\"" + num(t.portY) + "\" width=\"" + num(t.stepX) +
-               "\" height=\"" + num(t.stepY) + "\"";
-        // Each copy shows the view box alone, mirrored in place for the flip modes.
-        const std::string shown =
-            "<svg width=\"" + num(t.portWidth) + "\" height=\"" + num(t.portHeight) +
-            "\" viewBox=\"" + num(t.viewBoxX) + " " + num(t.viewBoxY) + " " + num(t.viewBoxWidth) +
-            " " + num(t.viewBoxHeight) + "\" preserveAspectRatio=\"none\"><image width=\"" +
-            std::to_string(pixels.width) + "\" height=\"" + std::to_string(pixels.height) +
-            "\" preserveAspectRatio=\"none\" xlink:href=\"" + uri + "\"/></svg>";
-        for (int j = 0; j < (t.flipY ? 2 : 1); ++j) {
-            for (int i = 0; i < (t.flipX ? 2 : 1); ++i) {
-                const Matrix mirror(i == 1 ? -1.0f : 1.0f, 0, 0, j == 1 ? -1.0f : 1.0f,
-                                    i == 1 ? static_cast<float>(2 * t.portWidth) : 0,
-                                    j == 1 ? static_cast<float>(2 * t.portHeight) : 0);
-                content += isExactIdentity(mirror)
-                               ? shown
-                               : "<g transform=\"" + matrixText(mirror) + "\">" + shown + "</g>";
-            }
         }
         matrix = images.getMatrix();
     }
     std::string def = "patternUnits=\"userSpaceOnUse\"" + tile;
-    if (!isExactIdentity(matrix)) {
-        def += " patternTransform=\"" + matrixText(matrix) + "\"";
+    if (!svgIsExactIdentity(matrix)) {
+        def += " patternTransform=\"" + svgMatrix(matrix) + "\"";
     }
     def += ">" + content + "</pattern>";
     for (const auto& written : writtenPatterns) {
@@ -562,7 +336,7 @@ std::string SvgOutputContext::fillAttributes() {
     }
     const Brush& brush = *state.fill;
     const char* rule = brush.getFillMode() == Drawing::FillModeEvenOdd ? "evenodd" : "nonzero";
-    const std::string opacity = num(Internal::clampUnit(brush.getOpacity()));
+    const std::string opacity = svgNumber(Internal::clampUnit(brush.getOpacity()));
     const Drawing::BrushType type = brush.getBrushType();
     if (type == Drawing::BrushTypeLinearGradient || type == Drawing::BrushTypeRadialGradient) {
         const std::string gradientId =
@@ -582,8 +356,8 @@ std::string SvgOutputContext::fillAttributes() {
     if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
         return " fill=\"none\"";
     }
-    return " fill=\"" + hexColor(rgb) + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" + rule +
-           "\"";
+    return " fill=\"" + svgHexColor(rgb) + "\" fill-opacity=\"" + opacity + "\" fill-rule=\"" +
+           rule + "\"";
 }
 
 std::string SvgOutputContext::strokeAttributes() {
@@ -607,30 +381,9 @@ std::string SvgOutputContext::strokeAttributes() {
         if (!Internal::solidColor(brush, rgb, shared->colorManagement.get())) {
             return " stroke=\"none\"";
         }
-        paint = hexColor(rgb);
+        paint = svgHexColor(rgb);
     }
-    std::string text = " stroke=\"" + paint + "\" stroke-opacity=\"" +
-                       num(Internal::clampUnit(Internal::strokeOpacity(s))) + "\" stroke-width=\"" +
-                       num(s.getThickness() < 0 ? 0 : s.getThickness()) + "\" stroke-linecap=\"" +
-                       capName(s.getStartLineCap()) + "\" stroke-linejoin=\"" +
-                       joinName(s.getLineJoin()) + "\" stroke-miterlimit=\"" +
-                       num(s.getMiterLimit() < 1 ? 1 : s.getMiterLimit()) + "\"";
-    const Core::Vector<float> dashes = s.getDashArray();
-    bool usable = dashes.size() > 0;
-    double total = 0;
-    for (std::size_t i = 0; i < dashes.size(); ++i) {
-        usable = usable && dashes[i] >= 0 && std::isfinite(dashes[i]);
-        total += dashes[i];
-    }
-    // Negative or all-zero dash lengths are an error in SVG; such strokes are drawn solid.
-    if (usable && total > 0) {
-        text += " stroke-dasharray=\"";
-        for (std::size_t i = 0; i < dashes.size(); ++i) {
-            text += (i > 0 ? " " : "") + num(dashes[i]);
-        }
-        text += "\" stroke-dashoffset=\"" + num(s.getDashOffset()) + "\"";
-    }
-    return text;
+    return " stroke=\"" + paint + "\"" + svgStrokeStyle(s);
 }
 
 void SvgOutputContext::writeShape(const std::string& element,
@@ -683,8 +436,8 @@ void SvgOutputContext::setShapeBox(double x1, double y1, double x2, double y2) {
 void SvgOutputContext::drawLine(float x1, float y1, float x2, float y2) {
     shared->limits.checkCall("drawLine", state, {x1, y1, x2, y2});
     setShapeBox(x1, y1, x2, y2);
-    writeShape("<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
-                   num(y2) + "\"",
+    writeShape("<line x1=\"" + svgNumber(x1) + "\" y1=\"" + svgNumber(y1) + "\" x2=\"" +
+                   svgNumber(x2) + "\" y2=\"" + svgNumber(y2) + "\"",
                false, true, "/>");
 }
 
@@ -705,8 +458,8 @@ void SvgOutputContext::drawRectangle(
         height = -height;
     }
     setShapeBox(x, y, static_cast<double>(x) + width, static_cast<double>(y) + height);
-    writeShape("<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
-                   "\" height=\"" + num(height) + "\"",
+    writeShape("<rect x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" +
+                   svgNumber(width) + "\" height=\"" + svgNumber(height) + "\"",
                true, true, "/>");
 }
 
@@ -714,10 +467,10 @@ void SvgOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
     shared->limits.checkBox("drawEllipse", state, x1, y1, static_cast<double>(x2) - x1,
                             static_cast<double>(y2) - y1);
     setShapeBox(x1, y1, x2, y2);
-    writeShape("<ellipse cx=\"" + num((static_cast<double>(x1) + x2) / 2) + "\" cy=\"" +
-                   num((static_cast<double>(y1) + y2) / 2) + "\" rx=\"" +
-                   num(std::fabs(static_cast<double>(x2) - x1) / 2) + "\" ry=\"" +
-                   num(std::fabs(static_cast<double>(y2) - y1) / 2) + "\"",
+    writeShape("<ellipse cx=\"" + svgNumber((static_cast<double>(x1) + x2) / 2) + "\" cy=\"" +
+                   svgNumber((static_cast<double>(y1) + y2) / 2) + "\" rx=\"" +
+                   svgNumber(std::fabs(static_cast<double>(x2) - x1) / 2) + "\" ry=\"" +
+                   svgNumber(std::fabs(static_cast<double>(y2) - y1) / 2) + "\"",
                true, true, "/>");
 }
 
@@ -727,7 +480,7 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     }
     shared->limits.checkCall("drawPath", state, {});
     shared->limits.checkPath("drawPath", state.transform, *path);
-    const std::string d = pathData(*path);
+    const std::string d = svgPathData(*path);
     if (d.empty()) {
         return;
     }
@@ -755,7 +508,7 @@ void SvgOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
 }
 
 void SvgOutputContext::setFontEmbedding(bool embed) {
-    shared->embedFonts = embed;
+    shared->text.setEmbedding(embed);
 }
 
 void SvgOutputContext::setColorManagement(
@@ -763,52 +516,6 @@ void SvgOutputContext::setColorManagement(
     shared->colorManagement = management;
 }
 
-#if DRAWING_SVG_SHAPED_TEXT
-
-Fonts::FontSubsetter& SvgOutputContext::subsetterOf(const Core::SmartPtr<Fonts::FontFace>& face) {
-    auto found = shared->faceIndex.find(face->getKey());
-    if (found == shared->faceIndex.end()) {
-        found = shared->faceIndex.emplace(face->getKey(), shared->subsetters.size()).first;
-        shared->subsetters.emplace_back(face);
-    }
-    return shared->subsetters[found->second];
-}
-
-std::string SvgOutputContext::fontAttributes(const Core::SmartPtr<Fonts::FontFace>& face) {
-    std::string family = "'" + face->getFamilyName().replaceAll("'", "").toUTF8() + "'";
-    if (shared->embedFonts) {
-        subsetterOf(face);
-        family = "'drawing-font-" + std::to_string(shared->faceIndex[face->getKey()] + 1) + "', " +
-                 family;
-    }
-    std::string text = " font-family=\"" + escapeXml(family) + "\"";
-    if (face->isBold()) {
-        text += " font-weight=\"bold\"";
-    }
-    if (face->isItalic()) {
-        text += " font-style=\"italic\"";
-    }
-    return text;
-}
-
-std::string SvgOutputContext::embeddedFonts() const {
-    if (!shared->embedFonts || shared->subsetters.empty()) {
-        return std::string();
-    }
-    std::string style = "<style>\n";
-    for (std::size_t i = 0; i < shared->subsetters.size(); ++i) {
-        const Fonts::FontSubsetter& subsetter = shared->subsetters[i];
-        const Fonts::FontSubset subset = subsetter.subset(false);
-        const bool cff = subset.data.size() >= 4 && std::memcmp(subset.data.ptr(), "OTTO", 4) == 0;
-        style += "@font-face{font-family:'drawing-font-" + std::to_string(i + 1) + "';";
-        style += subsetter.getFace()->isBold() ? "font-weight:bold;" : "";
-        style += subsetter.getFace()->isItalic() ? "font-style:italic;" : "";
-        style += std::string("src:url(data:font/") + (cff ? "otf" : "ttf") + ";base64," +
-                 Core::Encoder::encodeBase64(subset.data).toUTF8() + ")}\n";
-    }
-    return style + "</style>\n";
-}
-
 void SvgOutputContext::drawText(
     const Core::String& text, int length, float x, float y, float extent, bool flag) {
     shared->limits.checkText("drawText", state, x, y, extent);
@@ -816,166 +523,17 @@ void SvgOutputContext::drawText(
         return;
     }
     const Core::String run = Internal::textRun(text, length);
-    const double size = std::fabs(state.font->getFontSize());
-    if (run.empty() || !(size >= 0.00001) || !std::isfinite(size)) {
+    std::string element;
+    std::string closing;
+    if (run.empty() || !shared->text.layout(run, *state.font, x, y, extent, element, closing)) {
         return;
     }
-    // Every cluster at the position the shaper gave it, in the face it was shaped with, so a
-    // viewer draws the run as wide as the shaper measured it whatever its own text layout.
-    const SmartPtr<Fonts::ShapedRun> shaped =
-        Fonts::TextShaper::shared()->shape(run, *state.font, extent);
-    const std::vector<Fonts::ShapedGlyph>& glyphs = shaped->getGlyphs();
-    const double scale = shaped->getHorizontalScale();
-    // Chunks of text positioned character by character: a character shaped as one glyph
-    // joins the chunk before it; a ligature, a mark or a surrogate pair is a chunk of its own,
-    // so the viewer shapes it whole. A right-to-left segment is one chunk placed at its left
-    // end, so that viewers join its letters: a position per character would cut it apart.
-    struct Chunk {
-        Core::String text;
-        std::string x;
-        std::vector<std::string> y;
-        uint32_t face;
-        bool open;
-    };
-    std::vector<Chunk> chunks;
-    for (const Fonts::ShapedSegment& segment : shaped->getSegments()) {
-        if (shared->embedFonts) {
-            subsetterOf(shaped->getFaces()[segment.face]).addRun(*shaped);
-        }
-        const uint32_t end = segment.firstGlyph + segment.glyphCount;
-        if (segment.rightToLeft && segment.glyphCount > 0) {
-            const Fonts::ShapedGlyph& g = glyphs[segment.firstGlyph];
-            // Right-to-left marks at both ends keep the segment's neutrals (a closing space or
-            // "!") right to left too, where the viewer's own bidi would move them.
-            const Core::String marked =
-                Core::String(u"\u200F") +
-                shaped->getText().subString(static_cast<int>(segment.textStart),
-                                            static_cast<int>(segment.textStart +
-                                                             segment.textLength) -
-                                                1) +
-                Core::String(u"\u200F");
-            chunks.push_back(Chunk{marked, num(x + (g.x - g.xOffset) / scale),
-                                   {num(y + g.y - g.yOffset)}, segment.face, false});
-            continue;
-        }
-        for (uint32_t i = segment.firstGlyph; i < end;) {
-            uint32_t next = i + 1;
-            while (next < end && glyphs[next].cluster == glyphs[i].cluster) {
-                ++next;
-            }
-            const Core::String cluster = shaped->getClusterText(i);
-            const bool single = next == i + 1 && cluster.length() == 1;
-            // A fitted run is drawn inside a horizontal scale about x: positions go unscaled.
-            const Fonts::ShapedGlyph& g = glyphs[i];
-            const std::string gx = num(x + (g.x - g.xOffset) / scale);
-            const std::string gy = num(y + g.y - g.yOffset);
-            if (!cluster.empty()) {
-                if (chunks.empty() || !chunks.back().open || !single ||
-                    chunks.back().face != segment.face) {
-                    chunks.push_back(
-                        Chunk{Core::String(), std::string(), {}, segment.face, single});
-                }
-                Chunk& chunk = chunks.back();
-                chunk.text += cluster;
-                chunk.x += (chunk.x.empty() ? "" : " ") + gx;
-                chunk.y.push_back(gy);
-            }
-            i = next;
-        }
-    }
-    const auto positions = [](const Chunk& chunk) {
-        std::string ys = chunk.y[0];
-        const bool level = std::all_of(chunk.y.begin(), chunk.y.end(),
-                                       [&](const std::string& v) { return v == chunk.y[0]; });
-        for (std::size_t i = 1; !level && i < chunk.y.size(); ++i) {
-            ys += " " + chunk.y[i];
-        }
-        return " x=\"" + chunk.x + "\" y=\"" + ys + "\"";
-    };
-    const std::string primary = fontAttributes(shaped->getFaces()[0]);
-    std::string element = "<text";
-    std::string content;
-    if (chunks.size() == 1 && chunks[0].face == 0) {
-        element += positions(chunks[0]);
-        content = escapeXml(chunks[0].text);
-    } else {
-        for (const Chunk& chunk : chunks) {
-            content +=
-                "<tspan" + positions(chunk) +
-                (chunk.face == 0 ? std::string() : fontAttributes(shaped->getFaces()[chunk.face])) +
-                ">" + escapeXml(chunk.text) + "</tspan>";
-        }
-    }
-    element += primary + " font-size=\"" + num(size) + "\" xml:space=\"preserve\"";
-    if (scale == 1) {
-        writeShape(element, true, flag, (">" + content + "</text>").c_str());
-        return;
-    }
-    const std::string fitted = "<text transform=\"matrix(" + num(scale) + " 0 0 1 " +
-                               num(x - x * scale) + " 0)\"" + element.substr(5);
-    writeShape("<g", true, flag, (">" + fitted + ">" + content + "</text></g>").c_str());
-}
-
-#else
-
-void SvgOutputContext::drawText(
-    const Core::String& text, int length, float x, float y, float extent, bool flag) {
-    shared->limits.checkText("drawText", state, x, y, extent);
-    if (state.font.isNull()) {
-        return;
-    }
-    const Core::String run = Internal::textRun(text, length);
-    if (run.empty()) {
-        return;
-    }
-    const Drawing::Font& f = *state.font;
-    std::string element = "<text x=\"" + num(x) + "\" y=\"" + num(y) + "\" font-family=\"" +
-                          escapeXml(Internal::fontFamily(f)) + "\" font-size=\"" +
-                          num(std::fabs(f.getFontSize())) + "\"";
-    if (f.getFontWeight() == Drawing::Font::FontWeightBold) {
-        element += " font-weight=\"bold\"";
-    }
-    if (f.getFontStyle() == Drawing::Font::FontStyleItalic) {
-        element += " font-style=\"italic\"";
-    }
-    if (extent > 0 && std::isfinite(extent)) {
-        element += " textLength=\"" + num(extent) + "\" lengthAdjust=\"spacingAndGlyphs\"";
-    }
-    element += " xml:space=\"preserve\"";
-    const std::string closing = ">" + escapeXml(run) + "</text>";
     writeShape(element, true, flag, closing.c_str());
-}
-
-std::string SvgOutputContext::embeddedFonts() const {
-    return std::string();
-}
-
-#endif
-
-std::string SvgOutputContext::imageReference(const SmartPtr<Drawing::Image>& image) {
-    const std::string key = Internal::imageKey(*image);
-    for (std::size_t i = 0; !key.empty() && i < shared->images.size(); ++i) {
-        if (shared->images[i].first == key) {
-            return shared->images[i].second;
-        }
-    }
-    const Drawing::Size size = image->getSize();
-    if (size.width <= 0 || size.height <= 0) {
-        return std::string();
-    }
-    std::string uri = imageUri(*image, shared->colorManagement.get());
-    if (!key.empty()) {
-        if (shared->images.size() >= kImageCacheSize) {
-            shared->images.erase(shared->images.begin());
-        }
-        shared->images.emplace_back(key, uri);
-    }
-    return uri;
 }
 
 void SvgOutputContext::writeImage(
     const SmartPtr<Drawing::Image>& image, float x, float y, float width, float height) {
-    const std::string uri = imageReference(image);
+    const std::string uri = shared->images.uri(*image, shared->colorManagement.get());
     if (uri.empty()) {
         return;
     }
@@ -990,9 +548,10 @@ void SvgOutputContext::writeImage(
     endRun();
     std::string out;
     writeClipOpen(out);
-    out += "<image x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(width) +
-           "\" height=\"" + num(height) + "\" preserveAspectRatio=\"none\"" + transformAttribute() +
-           " xlink:href=\"" + uri + "\"/>";
+    out += "<image x=\"" + svgNumber(x) + "\" y=\"" + svgNumber(y) + "\" width=\"" +
+           svgNumber(width) + "\" height=\"" + svgNumber(height) +
+           "\" preserveAspectRatio=\"none\"" + transformAttribute() + " xlink:href=\"" + uri +
+           "\"/>";
     writeClipClose(out);
     body += out;
     body += "\n";
@@ -1091,7 +650,7 @@ void SvgOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     std::string out;
     writeClipOpen(out);
     out += "<use xlink:href=\"#f" + std::to_string(svg->id) + "\" x=\"0\" y=\"0\" width=\"" +
-           num(svg->fragmentWidth) + "\" height=\"" + num(svg->fragmentHeight) + "\"" +
+           svgNumber(svg->fragmentWidth) + "\" height=\"" + svgNumber(svg->fragmentHeight) + "\"" +
            transformAttribute() + "/>";
     writeClipClose(out);
     body += out;

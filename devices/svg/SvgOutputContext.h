@@ -21,10 +21,6 @@
 namespace Drawing {
 class GradientBrush;
 }
-namespace Fonts {
-class FontFace;
-class FontSubsetter;
-}
 
 namespace Devices {
 
@@ -154,17 +150,11 @@ private:
     std::string gradientReference(const Drawing::GradientBrush& gradient);
     // "url(#...)" of a <pattern> for an image or pattern brush; empty when it paints nothing.
     std::string tileReference(const Drawing::Brush& brush);
-    std::string imageReference(const Core::SmartPtr<Drawing::Image>& image);
     void setShapeBox(double x1, double y1, double x2, double y2);
     std::string transformAttribute() const;
     void writeImage(
         const Core::SmartPtr<Drawing::Image>& image, float x, float y, float width, float height);
     bool dependsOn(const SvgOutputContext* other) const;
-    // Text: the subsetter that collects a face's glyphs for embedding, the font attributes of
-    // a face, and the <style> of the embedded subsets.
-    Fonts::FontSubsetter& subsetterOf(const Core::SmartPtr<Fonts::FontFace>& face);
-    std::string fontAttributes(const Core::SmartPtr<Fonts::FontFace>& face);
-    std::string embeddedFonts() const;
     void writeSymbol(SvgOutputContext& fragment);
 
     Core::SmartPtr<Shared> shared;
