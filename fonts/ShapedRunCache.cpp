@@ -1,9 +1,11 @@
-// ShapedRunCache: a list in recency order and a hash index into it, under one lock. Lookups
-// are short (a hash and a splice), so one lock serves many shaping threads.
+// ShapedRunCache: per shard, a list in recency order and a hash index into it, under the
+// shard's lock. One lock for the whole cache kept shaping threads waiting on each other.
 #include "fonts/ShapedRunCache.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 namespace Fonts {
 
@@ -38,41 +40,93 @@ std::size_t ShapedRunKeyHash::operator()(const ShapedRunKey& key) const noexcept
     return h;
 }
 
-ShapedRunCache::ShapedRunCache(std::size_t newBudget)
-    : budget(newBudget), bytes(0), hits(0), misses(0) {}
+namespace {
+
+// Shards from the budget: one per `kShardBytes`, within [1, kMaxShards].
+std::size_t shardsFor(std::size_t budget) {
+    return std::max<std::size_t>(
+        1, std::min(budget / ShapedRunCache::kShardBytes, ShapedRunCache::kMaxShards));
+}
+
+// The shard of a hash. The high bits are mixed in, as the shard's own index uses the low ones.
+std::size_t shardOf(std::size_t hash, std::size_t count) {
+    const uint64_t mixed = static_cast<uint64_t>(hash) * 0x9e3779b97f4a7c15ull;
+    return static_cast<std::size_t>(mixed >> 32) % count;
+}
+
+}  // namespace
+
+ShapedRunCache::ShapedRunCache(std::size_t newBudget) : shardCount(1), budget(0) {
+    setBudget(newBudget);
+}
+
+ShapedRunCache::Shard& ShapedRunCache::lockShard(std::size_t hash,
+                                                 std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        const std::size_t count = shardCount.load(std::memory_order_acquire);
+        Shard& shard = shards[shardOf(hash, count)];
+        lock = std::unique_lock<std::mutex>(shard.mutex);
+        // The layout changes only under every lock, so it is settled once one is held.
+        if (shardCount.load(std::memory_order_relaxed) == count) {
+            return shard;
+        }
+        lock.unlock();
+    }
+}
+
+std::vector<std::unique_lock<std::mutex>> ShapedRunCache::lockAll() const {
+    std::vector<std::unique_lock<std::mutex>> locks;
+    locks.reserve(kMaxShards);
+    for (const Shard& shard : shards) {
+        locks.emplace_back(shard.mutex);
+    }
+    return locks;
+}
+
+template <class Field>
+std::size_t ShapedRunCache::sum(Field field) const {
+    const auto locks = lockAll();
+    std::size_t total = 0;
+    for (const Shard& shard : shards) {
+        total += field(shard);
+    }
+    return total;
+}
 
 Core::SmartPtr<ShapedRun> ShapedRunCache::find(const ShapedRunKey& key) {
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = index.find(key);
-    if (found == index.end()) {
-        ++misses;
+    std::unique_lock<std::mutex> lock;
+    Shard& shard = lockShard(ShapedRunKeyHash()(key), lock);
+    const auto found = shard.index.find(key);
+    if (found == shard.index.end()) {
+        ++shard.misses;
         return Core::SmartPtr<ShapedRun>();
     }
-    ++hits;
-    entries.splice(entries.begin(), entries, found->second);
+    ++shard.hits;
+    shard.entries.splice(shard.entries.begin(), shard.entries, found->second);
     return found->second->run;
 }
 
 void ShapedRunCache::insert(const ShapedRunKey& key, const Core::SmartPtr<ShapedRun>& run) {
     const std::size_t size = run->getByteSize() + sizeof(Entry) +
                              key.text.capacity() * sizeof(char16_t) + key.face.capacity();
-    std::lock_guard<std::mutex> lock(mutex);
-    const auto found = index.find(key);
-    if (found != index.end()) {
-        bytes -= found->second->bytes;
-        entries.erase(found->second);
-        index.erase(found);
+    std::unique_lock<std::mutex> lock;
+    Shard& shard = lockShard(ShapedRunKeyHash()(key), lock);
+    const auto found = shard.index.find(key);
+    if (found != shard.index.end()) {
+        shard.bytes -= found->second->bytes;
+        shard.entries.erase(found->second);
+        shard.index.erase(found);
     }
-    if (size > budget) {
+    if (size > shard.budget) {
         return;
     }
-    entries.push_front(Entry{key, run, size});
-    index.emplace(key, entries.begin());
-    bytes += size;
-    trim();
+    shard.entries.push_front(Entry{key, run, size});
+    shard.index.emplace(key, shard.entries.begin());
+    shard.bytes += size;
+    shard.trim();
 }
 
-void ShapedRunCache::trim() {
+void ShapedRunCache::Shard::trim() {
     while (bytes > budget && !entries.empty()) {
         const Entry& last = entries.back();
         bytes -= last.bytes;
@@ -82,41 +136,66 @@ void ShapedRunCache::trim() {
 }
 
 void ShapedRunCache::setBudget(std::size_t newBudget) {
-    std::lock_guard<std::mutex> lock(mutex);
+    const auto locks = lockAll();
+    const std::size_t count = shardsFor(newBudget);
+    if (count != shardCount.load(std::memory_order_relaxed)) {
+        // Runs move to their new shards, each shard's oldest first, so that a shard's order
+        // survives the move.
+        List moving;
+        for (Shard& shard : shards) {
+            moving.splice(moving.end(), shard.entries);
+            shard.index.clear();
+            shard.bytes = 0;
+        }
+        while (!moving.empty()) {
+            Shard& target = shards[shardOf(ShapedRunKeyHash()(moving.back().key), count)];
+            target.entries.splice(target.entries.begin(), moving, std::prev(moving.end()));
+            target.index.emplace(target.entries.front().key, target.entries.begin());
+            target.bytes += target.entries.front().bytes;
+        }
+        shardCount.store(count, std::memory_order_release);
+    }
     budget = newBudget;
-    trim();
+    for (std::size_t i = 0; i < kMaxShards; ++i) {
+        // The remainder goes to the first shards, so that the shares add up to the budget.
+        shards[i].budget = i < count ? newBudget / count + (i < newBudget % count ? 1 : 0) : 0;
+        shards[i].trim();
+    }
 }
 
 std::size_t ShapedRunCache::getBudget() const {
-    std::lock_guard<std::mutex> lock(mutex);
+    // Changed only under every lock, so any one of them will do.
+    std::lock_guard<std::mutex> lock(shards[0].mutex);
     return budget;
 }
 
+std::size_t ShapedRunCache::getShardCount() const {
+    return shardCount.load(std::memory_order_acquire);
+}
+
 std::size_t ShapedRunCache::getByteSize() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return bytes;
+    return sum([](const Shard& shard) { return shard.bytes; });
 }
 
 std::size_t ShapedRunCache::getRunCount() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return entries.size();
+    return sum([](const Shard& shard) { return shard.entries.size(); });
 }
 
 std::size_t ShapedRunCache::getHits() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return hits;
+    return sum([](const Shard& shard) { return shard.hits; });
 }
 
 std::size_t ShapedRunCache::getMisses() const {
-    std::lock_guard<std::mutex> lock(mutex);
-    return misses;
+    return sum([](const Shard& shard) { return shard.misses; });
 }
 
 void ShapedRunCache::clear() {
-    std::lock_guard<std::mutex> lock(mutex);
-    index.clear();
-    entries.clear();
-    bytes = 0;
+    const auto locks = lockAll();
+    for (Shard& shard : shards) {
+        shard.index.clear();
+        shard.entries.clear();
+        shard.bytes = 0;
+    }
 }
 
 }  // namespace Fonts

@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <atomic>
 #include <list>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Fonts {
 
@@ -33,12 +35,19 @@ struct ShapedRunKeyHash {
     std::size_t operator()(const ShapedRunKey& key) const noexcept;
 };
 
-/// A thread-safe LRU cache. A run larger than the whole budget is not kept.
+/// A thread-safe LRU cache. It is split into shards, each under its own lock with its share
+/// of the budget, chosen by the key's hash, so that shaping threads seldom wait for each other;
+/// recency is kept per shard. A budget under `kShardBytes` times two is one shard, an exact LRU.
+/// A run larger than its shard's share of the budget is not kept.
 class ShapedRunCache {
 public:
     /// 1 MiB: some thousands of typical lines, so that a long job's memory levels off early
     /// while its repeated lines stay cached.
     static const std::size_t kDefaultBudget = 1u << 20;
+    /// The least budget of a shard, and the most shards: a shard holds hundreds of lines, and
+    /// 16 locks keep 15 threads' lookups mostly apart.
+    static constexpr std::size_t kShardBytes = 64u << 10;
+    static constexpr std::size_t kMaxShards = 16;
 
     explicit ShapedRunCache(std::size_t budget = kDefaultBudget);
     ShapedRunCache(const ShapedRunCache&) = delete;
@@ -60,6 +69,9 @@ public:
     std::size_t getMisses() const;
     void clear();
 
+    /// Shards in use, from the budget.
+    std::size_t getShardCount() const;
+
 private:
     struct Entry {
         ShapedRunKey key;
@@ -68,15 +80,30 @@ private:
     };
     using List = std::list<Entry>;
 
-    void trim();
+    // On its own cache lines, so that threads working in different shards share none.
+    struct alignas(64) Shard {
+        mutable std::mutex mutex;
+        std::size_t budget = 0;
+        std::size_t bytes = 0;
+        std::size_t hits = 0;
+        std::size_t misses = 0;
+        List entries;
+        std::unordered_map<ShapedRunKey, List::iterator, ShapedRunKeyHash> index;
 
-    mutable std::mutex mutex;
+        void trim();
+    };
+
+    // The shard of `hash`, locked; `lock` holds it.
+    Shard& lockShard(std::size_t hash, std::unique_lock<std::mutex>& lock);
+    // Every shard's lock, in order, for changes of the layout and for the totals.
+    std::vector<std::unique_lock<std::mutex>> lockAll() const;
+    template <class Field>
+    std::size_t sum(Field field) const;
+
+    Shard shards[kMaxShards];
+    // Changed only under every shard's lock; read before taking one and checked after.
+    std::atomic<std::size_t> shardCount;
     std::size_t budget;
-    std::size_t bytes;
-    std::size_t hits;
-    std::size_t misses;
-    List entries;
-    std::unordered_map<ShapedRunKey, List::iterator, ShapedRunKeyHash> index;
 };
 
 }  // namespace Fonts

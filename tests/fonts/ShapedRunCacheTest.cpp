@@ -76,6 +76,50 @@ TEST(ShapedRunCache, DropsTheLeastRecentlyUsedRunsToStayInBudget) {
     EXPECT_EQ(cache.getRunCount(), 0u);
 }
 
+TEST(ShapedRunCache, ShardsKeepTheBudgetAndCountersWhileTheirLayoutChanges) {
+    ShapedRunCache cache;
+    ASSERT_EQ(cache.getShardCount(), ShapedRunCache::kMaxShards);
+    std::vector<std::u16string> texts;
+    for (int i = 0; i < 400; ++i) {
+        texts.push_back(u"run " + std::u16string(1, static_cast<char16_t>(u'A' + i % 50)) +
+                        std::u16string(static_cast<std::size_t>(i / 50 + 1), u'x'));
+        cache.insert(keyOf(texts.back()), emptyRun(texts.back()));
+    }
+    EXPECT_EQ(cache.getRunCount(), 400u);
+    for (const std::u16string& text : texts) {
+        EXPECT_FALSE(cache.find(keyOf(text)).isNull());
+    }
+    const std::size_t all = cache.getByteSize();
+
+    // Fewer shards: every run moves to its new shard and is found there; the counters stay.
+    cache.setBudget(4 * ShapedRunCache::kShardBytes);
+    EXPECT_EQ(cache.getShardCount(), 4u);
+    EXPECT_EQ(cache.getRunCount(), 400u);
+    EXPECT_EQ(cache.getByteSize(), all);
+    for (const std::u16string& text : texts) {
+        EXPECT_FALSE(cache.find(keyOf(text)).isNull());
+    }
+    EXPECT_TRUE(cache.find(keyOf(u"absent")).isNull());
+    EXPECT_EQ(cache.getHits(), 800u);
+    EXPECT_EQ(cache.getMisses(), 1u);
+
+    // A budget smaller than what is held trims every shard to its share.
+    const struct {
+        std::size_t budget;
+        std::size_t shards;
+    } layouts[] = {{all / 2, 1}, {ShapedRunCache::kDefaultBudget, 16}, {all / 4, 1}};
+    for (const auto& layout : layouts) {
+        cache.setBudget(layout.budget);
+        EXPECT_EQ(cache.getShardCount(), layout.shards);
+        EXPECT_EQ(cache.getBudget(), layout.budget);
+        EXPECT_LE(cache.getByteSize(), layout.budget);
+    }
+    EXPECT_GT(cache.getRunCount(), 0u);
+    cache.clear();
+    EXPECT_EQ(cache.getRunCount(), 0u);
+    EXPECT_EQ(cache.getByteSize(), 0u);
+}
+
 TEST(ShapedRunCache, RepeatedStaticTextIsShapedOnce) {
     SmartPtr<Fonts::TextShaper> shaper(new Fonts::TextShaper());
     const Drawing::Font font("DejaVu Sans", 9);
@@ -117,4 +161,33 @@ TEST(ShapedRunCacheConcurrency, ThreadsShareOneCache) {
     }
     EXPECT_EQ(wrong, std::vector<int>(8, 0));
     EXPECT_LE(shaper->getCache().getByteSize(), shaper->getCache().getBudget());
+}
+
+TEST(ShapedRunCacheConcurrency, ShardedLookupsSurviveBudgetChanges) {
+    ShapedRunCache cache;
+    std::vector<std::thread> threads;
+    std::vector<int> wrong(8, 0);
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                const std::u16string text = u"line " + std::u16string(1, u'a' + (i * 7 + t) % 26);
+                SmartPtr<ShapedRun> run = cache.find(keyOf(text));
+                if (run.isNull()) {
+                    cache.insert(keyOf(text), emptyRun(text));
+                } else if (run->getText() != Core::String(text)) {
+                    ++wrong[t];
+                }
+            }
+        });
+    }
+    // The layout changes under the lookups: 16 shards, 1, and back.
+    for (int i = 0; i < 50; ++i) {
+        cache.setBudget(i % 2 == 0 ? ShapedRunCache::kShardBytes : ShapedRunCache::kDefaultBudget);
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
+    EXPECT_EQ(cache.getHits() + cache.getMisses(), 8u * 2000u);
+    EXPECT_LE(cache.getByteSize(), cache.getBudget());
 }
