@@ -136,6 +136,30 @@ struct RecentColor {
 const std::size_t kRecentColors = 256;
 thread_local RecentColor recentColors[kRecentColors];
 
+// The last transforms and ICC profiles this thread asked a manager for: a page's colours
+// come from a few sources, and a hit here takes no lock and builds no key. Each entry holds
+// its source (profile or space), so that the address it is found by stays its own.
+struct RecentTransform {
+    uint64_t manager = 0;
+    uint64_t generation = 0;
+    SmartPtr<Profile> source;
+    PixelLayout input = PixelLayoutGray8;
+    PixelLayout output = PixelLayoutGray8;
+    SmartPtr<Transform> transform;
+};
+const std::size_t kRecentTransforms = 8;
+thread_local RecentTransform recentTransforms[kRecentTransforms];
+thread_local std::size_t nextRecentTransform = 0;
+
+struct RecentSpace {
+    uint64_t manager = 0;
+    SmartPtr<ColorSpace> space;
+    SmartPtr<Profile> profile;
+};
+const std::size_t kRecentSpaces = 8;
+thread_local RecentSpace recentSpaces[kRecentSpaces];
+thread_local std::size_t nextRecentSpace = 0;
+
 std::size_t channelsOf(PixelLayout layout) {
     switch (layout) {
         case PixelLayoutGrayDouble: return 1;
@@ -231,7 +255,21 @@ String ColorManager::getKey() const {
 SmartPtr<Transform> ColorManager::transformFrom(const SmartPtr<Profile>& source,
                                                 PixelLayout input,
                                                 PixelLayout outputLayout) const {
-    return cache.get({source, output}, options, input, outputLayout);
+    const uint64_t generation = cache.getGeneration();
+    for (const RecentTransform& recent : recentTransforms) {
+        if (recent.manager == identity && recent.generation == generation &&
+            recent.source.get() == source.get() && recent.input == input &&
+            recent.output == outputLayout) {
+            return recent.transform;
+        }
+    }
+    SmartPtr<Transform> transform = cache.get({source, output}, options, input, outputLayout);
+    if (!source.isNull() && cache.getGeneration() == generation && cache.getCapacity() > 0) {
+        // Only while the cache keeps it too: a cache of no capacity keeps nothing here either.
+        RecentTransform& slot = recentTransforms[nextRecentTransform++ % kRecentTransforms];
+        slot = RecentTransform{identity, generation, source, input, outputLayout, transform};
+    }
+    return transform;
 }
 
 SmartPtr<Profile> ColorManager::profileOf(const SmartPtr<ColorSpace>& space) const {
@@ -239,20 +277,29 @@ SmartPtr<Profile> ColorManager::profileOf(const SmartPtr<ColorSpace>& space) con
     if (icc == nullptr) {
         refuse("An ICC colour or bitmap has no ICC colour space");
     }
+    for (const RecentSpace& recent : recentSpaces) {
+        if (recent.manager == identity && recent.space.get() == space.get()) {
+            return recent.profile;
+        }
+    }
+    SmartPtr<Profile> profile;
     {
         std::lock_guard<std::mutex> hold(spacesLock);
         const auto found = spaces.find(space.get());
         if (found != spaces.end()) {
-            return found->second.profile;
+            profile = found->second.profile;
         }
     }
-    SmartPtr<Profile> profile = Profile::fromColorSpace(*icc);
-    std::lock_guard<std::mutex> hold(spacesLock);
-    // A job meets few profiles; a long one that meets many starts over rather than grow.
-    if (spaces.size() >= 64) {
-        spaces.clear();
+    if (profile.isNull()) {
+        profile = Profile::fromColorSpace(*icc);
+        std::lock_guard<std::mutex> hold(spacesLock);
+        // A job meets few profiles; a long one that meets many starts over rather than grow.
+        if (spaces.size() >= 64) {
+            spaces.clear();
+        }
+        spaces[space.get()] = OpenedSpace{space, profile};
     }
-    spaces[space.get()] = OpenedSpace{space, profile};
+    recentSpaces[nextRecentSpace++ % kRecentSpaces] = RecentSpace{identity, space, profile};
     return profile;
 }
 

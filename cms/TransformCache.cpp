@@ -5,7 +5,7 @@ namespace Cms {
 using Core::SmartPtr;
 
 TransformCache::TransformCache(std::size_t newCapacity)
-    : capacity(newCapacity), hits(0), misses(0) {}
+    : generation(0), capacity(newCapacity), hits(0), misses(0) {}
 
 TransformCache& TransformCache::shared() {
     static TransformCache cache;
@@ -44,6 +44,7 @@ void TransformCache::trim() {
     while (entries.size() > capacity) {
         index.erase(entries.back().key);
         entries.pop_back();
+        generation.fetch_add(1, std::memory_order_acq_rel);
     }
 }
 
@@ -77,6 +78,7 @@ void TransformCache::clear() {
     std::lock_guard<std::mutex> hold(mutex);
     entries.clear();
     index.clear();
+    generation.fetch_add(1, std::memory_order_acq_rel);
 }
 
 }  // namespace Cms

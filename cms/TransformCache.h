@@ -7,7 +7,9 @@
 
 #include "cms/Transform.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <list>
 #include <mutex>
 #include <string>
@@ -43,6 +45,9 @@ public:
     std::size_t getHits() const;
     std::size_t getMisses() const;
     void clear();
+    /// Changes whenever the cache lets a transform go (trimmed, cleared), so that a caller's
+    /// own front of recent transforms knows to ask again rather than keep one alive.
+    uint64_t getGeneration() const { return generation.load(std::memory_order_acquire); }
 
 private:
     struct Entry {
@@ -54,6 +59,7 @@ private:
     void trim();
 
     mutable std::mutex mutex;
+    std::atomic<uint64_t> generation;
     std::size_t capacity;
     std::size_t hits;
     std::size_t misses;

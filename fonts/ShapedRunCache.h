@@ -7,9 +7,9 @@
 
 #include "fonts/ShapedRun.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <atomic>
 #include <list>
 #include <mutex>
 #include <string>

@@ -186,6 +186,60 @@ TEST(ColorManagerColors, ThreadsShareOneManager) {
     }
 }
 
+// ICC colours are the path without remembered results: each asks for its profile and its
+// transform. Threads keep their own recent ones, which must give way when the cache lets go.
+TEST(ColorManagerColorsConcurrency, ICCColoursWhileTheCacheIsCleared) {
+    CMS_REQUIRE_FILE(CmsTests::kPressCMYK);
+    CMS_REQUIRE_FILE(CmsTests::kAdobeRGB);
+    Cms::TransformCache cache;
+    const ColorManager manager(press(), kRelativeBPC, cache);
+    const SmartPtr<Drawing::ColorSpace> adobe =
+        Profile::fromFile(CmsTests::kAdobeRGB)->toColorSpace();
+    const int kColors = 40;
+    std::vector<SmartPtr<Color>> expected;
+    for (int i = 0; i < kColors; ++i) {
+        const float values[3] = {i / 40.0f, 0.5f, 0.25f};
+        expected.push_back(manager.convertColor(new Drawing::ICCColor(3, values, adobe)));
+    }
+    // One build; the rest found without asking the cache again.
+    EXPECT_EQ(cache.getMisses(), 1u);
+    EXPECT_EQ(cache.getHits(), 0u);
+
+    std::vector<int> wrong(8, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < wrong.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 20; ++round) {
+                for (int i = 0; i < kColors; ++i) {
+                    const float values[3] = {i / 40.0f, 0.5f, 0.25f};
+                    const SmartPtr<Color> got =
+                        manager.convertColor(new Drawing::ICCColor(3, values, adobe));
+                    wrong[t] += Color::compare(got, expected[i]) ? 0 : 1;
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 20; ++i) {
+        cache.clear();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(wrong, std::vector<int>(8, 0));
+
+    // After a clear, and with no capacity, the next colour goes to the cache again.
+    cache.clear();
+    const std::size_t misses = cache.getMisses();
+    const float values[3] = {0.1f, 0.2f, 0.3f};
+    manager.convertColor(new Drawing::ICCColor(3, values, adobe));
+    EXPECT_EQ(cache.getMisses(), misses + 1);
+    cache.setCapacity(0);
+    manager.convertColor(new Drawing::ICCColor(3, values, adobe));
+    manager.convertColor(new Drawing::ICCColor(3, values, adobe));
+    EXPECT_EQ(cache.getMisses(), misses + 3);
+    EXPECT_EQ(cache.getSize(), 0u);
+}
+
 // Fills, strokes and gradient stops set on a context whose filter manages colour all arrive in
 // the press's CMYK; without it they stay as they are.
 TEST(ColorManagerColors, RenderContextConvertsFillsStrokesAndStops) {
