@@ -402,6 +402,8 @@ void registerAll() {
         Core::Log::setMinimumLevel(Core::Log::LevelInfo);
     }
     registerPages();
+    // Made before the handler is registered, so that it is destroyed after the handler runs.
+    pagesPerSecond();
     std::atexit(printScaling);
 }
 

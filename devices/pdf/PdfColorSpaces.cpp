@@ -16,6 +16,8 @@
 #include "devices/pdf/PdfWriter.h"
 
 #include <cmath>
+#include <cstring>
+#include <typeinfo>
 
 namespace Devices {
 
@@ -164,6 +166,45 @@ PdfPaint PdfColorSpaces::paint(const PdfColor& color, bool stroking, PdfResource
                 (stroking ? " CS" : " cs");
     out.color += stroking ? "SCN" : "scn";
     return out;
+}
+
+PdfPaint PdfColorSpaces::colorPaint(const SmartPtr<Drawing::Color>& color,
+                                    bool stroking,
+                                    PdfResources& resources) {
+    // Only the library's own device colours, whose operators follow from their values alone
+    // (a subclass may answer differently), and only while the standard allows their space, so
+    // that refusals are made as before.
+    const Drawing::Color* value = color.get();
+    int components = 0;
+    double values[4] = {};
+    const std::type_info* kind = value == nullptr ? nullptr : &typeid(*value);
+    if (kind == &typeid(Drawing::RGBColor)) {
+        const auto& rgb = static_cast<const Drawing::RGBColor&>(*value);
+        components = 3;
+        values[0] = rgb.getR();
+        values[1] = rgb.getG();
+        values[2] = rgb.getB();
+    } else if (kind == &typeid(Drawing::CMYKColor)) {
+        const auto& cmyk = static_cast<const Drawing::CMYKColor&>(*value);
+        components = 4;
+        values[0] = cmyk.getC();
+        values[1] = cmyk.getM();
+        values[2] = cmyk.getY();
+        values[3] = cmyk.getK();
+    } else if (kind == &typeid(Drawing::GrayScaleColor)) {
+        components = 1;
+        values[0] = static_cast<const Drawing::GrayScaleColor&>(*value).getG();
+    }
+    if (components == 0 || !allowsDeviceSpace(components)) {
+        return paint(resolve(color), stroking, resources);
+    }
+    RememberedPaint& last = remembered[stroking ? 1 : 0];
+    if (last.components != components || std::memcmp(last.values, values, sizeof values) != 0) {
+        last.paint = paint(resolve(color), stroking, resources);
+        last.components = components;
+        std::memcpy(last.values, values, sizeof values);
+    }
+    return last.paint;
 }
 
 std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::string& alternate) {

@@ -52,6 +52,12 @@ public:
     /// The operators that make `color` the current fill colour, or the stroke colour with
     /// `stroking`; space objects are named in `resources`.
     PdfPaint paint(const PdfColor& color, bool stroking, PdfResources& resources);
+    /// `paint(resolve(color), stroking, resources)`, kept for the last device colour (RGB, CMYK
+    /// or gray, read by value) of each kind of paint: a page sets the same few colours over and
+    /// over.
+    PdfPaint colorPaint(const Core::SmartPtr<Drawing::Color>& color,
+                        bool stroking,
+                        PdfResources& resources);
     /// The ICCBased space of `space`, written once per profile key; 0 for a valid profile of a
     /// component count PDF cannot name (other than 1, 3 or 4). Throws for a profile shorter
     /// than its 128-byte header or whose header is not an ICC header.
@@ -81,6 +87,14 @@ private:
     // Profile key: the space object (0 when not embeddable) and the component count.
     std::map<std::string, std::pair<int, int>> profiles;
     std::map<std::string, int> palettes;
+    // The last device colour painted as fill [0] and as stroke [1]: its component count (0 for
+    // none), its values and its operators.
+    struct RememberedPaint {
+        int components = 0;
+        double values[4] = {};
+        PdfPaint paint;
+    };
+    RememberedPaint remembered[2];
 };
 
 }  // namespace Devices

@@ -746,8 +746,7 @@ PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
                 handled = false;
                 return PdfPaint();
             }
-            return shared->colorSpaces->paint(shared->colorSpaces->resolve(solid.getColor()),
-                                              stroking, resources);
+            return shared->colorSpaces->colorPaint(solid.getColor(), stroking, resources);
         }
         case Drawing::BrushTypeLinearGradient:
         case Drawing::BrushTypeRadialGradient:
@@ -857,7 +856,9 @@ void PdfOutputContext::paint(
     const std::string mask =
         needsMask ? gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
                   : std::string();
-    std::string out;
+    // Built apart and added whole, in storage kept from call to call.
+    std::string& out = painted;
+    out.clear();
     beginDraw(out, operation);
     const double fillOpacity = filled ? state.fill->getOpacity() : 1;
     const bool fillOverprint = filled && state.fill->getOverprint();
@@ -870,13 +871,13 @@ void PdfOutputContext::paint(
         out += graphicsState(fillOpacity, 1, fillOverprint, false);
         out += mask;
         written.setPaint(out, false, fillWith);
-        out += geometry(true, false);
+        geometry(out, true, false);
         written.restore(out);
         if (stroked) {
             out += graphicsState(1, strokeOpacity, false, strokeOverprint);
             written.setPaint(out, true, strokeWith);
             written.setLineStyle(out, style);
-            out += geometry(false, true);
+            geometry(out, false, true);
         }
     } else {
         out += graphicsState(fillOpacity, strokeOpacity, fillOverprint, strokeOverprint);
@@ -887,7 +888,7 @@ void PdfOutputContext::paint(
             written.setPaint(out, true, strokeWith);
             written.setLineStyle(out, style);
         }
-        out += geometry(filled, stroked);
+        geometry(out, filled, stroked);
     }
     content += out;
 }
@@ -900,11 +901,13 @@ void PdfOutputContext::paintPath(const std::string& path,
                                  const char* operation) {
     const bool evenOdd =
         !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
-    paint(box, fill, stroke, operation, [&](bool filled, bool stroked) {
+    paint(box, fill, stroke, operation, [&](std::string& out, bool filled, bool stroked) {
+        out += path;
         if (filled && stroked) {
-            return path + (evenOdd ? "B*\n" : "B\n");
+            out += evenOdd ? "B*\n" : "B\n";
+        } else {
+            out += filled ? (evenOdd ? "f*\n" : "f\n") : "S\n";
         }
-        return path + (filled ? (evenOdd ? "f*\n" : "f\n") : "S\n");
     });
 }
 
@@ -998,10 +1001,9 @@ void PdfOutputContext::drawText(
     const PdfContentState before = written;
     try {
         // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-        paint(box, true, flag, "drawText", [&](bool filled, bool stroked) {
-            std::string out;
+        paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
             written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            return out + shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
+            out += shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
         });
     } catch (const Core::Exception&) {
         written = before;
@@ -1023,6 +1025,9 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     }
     std::string out;
     beginDraw(out, operation);
+    // Images come faded by the library already; a shape's opacity or overprint left in the
+    // stream must not apply to them.
+    out += graphicsState(1, 1, false, false);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
     out += "q " +
            matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,

@@ -263,8 +263,9 @@ private:
                               double strokeOpacity,
                               bool fillOverprint,
                               bool strokeOverprint);
-    // The operators that build and paint the shape, given whether it is filled and stroked.
-    using Geometry = std::function<std::string(bool filled, bool stroked)>;
+    // Appends the operators that build and paint the shape, given whether it is filled and
+    // stroked.
+    using Geometry = std::function<void(std::string& out, bool filled, bool stroked)>;
     void paint(
         const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry);
     // `convex`: one convex outline, which both fill rules fill alike, so the shorter is written.
@@ -303,6 +304,8 @@ private:
 
     // The content stream being built (the page's or the fragment's) and its resource names.
     std::string content;
+    // The operators of the shape or text being painted, before they join `content`.
+    std::string painted;
     PdfContentState written;
     PdfResources resources;
     // Patterns made for this content, by what they paint and where.

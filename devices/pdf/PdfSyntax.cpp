@@ -46,10 +46,27 @@ constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 10000
 // the value is mantissa x 2^exponent exactly, so value x 10^decimals rounded half to even, as
 // std::to_chars rounds, is a shift of mantissa x 10^decimals and a look at the bits shifted
 // out. Content streams are mostly such numbers, and the general path costs several times more.
-// False when `decimals` is beyond the table.
+// False when `decimals` is beyond the table. The caller has checked that |value| <= 1e7.
 bool appendFixed(std::string& out, double value, int decimals) {
     if (decimals < 0 || decimals > 6) {
         return false;
+    }
+    // Whole numbers, the most common coordinates, are their digits; -0 is "0".
+    const auto whole = static_cast<std::int64_t>(value);
+    if (static_cast<double>(whole) == value) {
+        char digits[24];
+        char* begin = digits + sizeof digits;
+        std::uint64_t rest = whole < 0 ? 0 - static_cast<std::uint64_t>(whole)
+                                       : static_cast<std::uint64_t>(whole);
+        do {
+            *--begin = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (whole < 0) {
+            *--begin = '-';
+        }
+        out.append(begin, digits + sizeof digits);
+        return true;
     }
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);

@@ -40,8 +40,9 @@ class DRAWING_API BitmapConversionAlgorithms {
 public:
     BitmapConversionAlgorithms() = delete;
 
-    /// RGB, 4 channels, each pixel written blue, green, red, alpha (255 where the source has
-    /// none). A 4-channel RGB source comes back itself; monochrome goes through
+    /// RGB, 4 channels red, green, blue, alpha, the layout of every 4-channel RGB bitmap;
+    /// alpha is kept from 5-channel CMYK, 2-channel gray and 2-channel indexed sources and 255
+    /// otherwise. A 4-channel RGB source comes back itself; monochrome goes through
     /// `convertMonocromeToRGBA(source, true)`.
     static Core::SmartPtr<Bitmap> convertToRGBA(const Core::SmartPtr<Bitmap>& source);
     /// RGB, 3 channels red, green, blue. `inverted` turns every CMYK byte x into 255 - x first.

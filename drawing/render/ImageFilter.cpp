@@ -245,11 +245,25 @@ String ImageFilter::getResultKey(Image& image, int frame) const {
                   static_cast<double>(image.getHorizontalResolution()),
                   static_cast<double>(image.getVerticalResolution()));
     String key = sourceKey + text;
-    // Palette pixels convert through each entry's RGB form, so that form is what counts.
+    // A managed filter converts the same bytes differently under another profile.
+    const auto* icc = dynamic_cast<const ICCColorSpace*>(space.get());
+    if (icc != nullptr) {
+        key += "|icc " + icc->getHashKey();
+    }
+    // Palette pixels convert through each entry's RGB form, or, when managed, from the entry's
+    // own values, so both count: inks whose RGB bytes agree may still differ.
     const auto* indexed = dynamic_cast<const IndexedColorSpace*>(space.get());
     if (indexed != nullptr) {
         std::string entries = "|";
         for (const Core::SmartPtr<Color>& entry : indexed->getPalette()) {
+            if (const auto* cmyk = dynamic_cast<const CMYKColor*>(entry.get())) {
+                std::snprintf(text, sizeof text, "c%.17g,%.17g,%.17g,%.17g:", cmyk->getC(),
+                              cmyk->getM(), cmyk->getY(), cmyk->getK());
+                entries += text;
+            } else if (const auto* gray = dynamic_cast<const GrayScaleColor*>(entry.get())) {
+                std::snprintf(text, sizeof text, "g%02x:", gray->getG());
+                entries += text;
+            }
             const Core::SmartPtr<Color> rgb = entry.isNull() ? entry : entry->toRGB();
             const auto* color = dynamic_cast<const RGBColor*>(rgb.get());
             if (color == nullptr) {

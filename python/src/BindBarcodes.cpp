@@ -123,6 +123,27 @@ void bindSymbol(py::module_& m) {
         py::arg("check_digit") = CheckDigitAuto, py::arg("gs1") = false,
         "The data encoded as a symbol (cached by symbology, data and options); data the "
         "symbology cannot take raises drawingm.Error saying why.");
+    m.def(
+        "set_barcode_cache_budget",
+        [](std::size_t bytes) { EncodingCache::shared().setBudget(bytes); }, py::arg("bytes"),
+        "The most bytes of encoded symbols kept (4 MiB unless set); 0 keeps none.");
+    m.def(
+        "barcode_cache_counters",
+        []() {
+            const EncodingCache& cache = EncodingCache::shared();
+            const EncodingCache::Counters found = cache.getCounters();
+            CacheCounters counters;
+            counters.hits = found.hits;
+            counters.misses = found.misses;
+            counters.entries = found.entries;
+            counters.bytes = found.bytes;
+            counters.budget = cache.getBudget();
+            return counters;
+        },
+        "The symbols barcode() encoded (misses) and found again (hits), process-wide.");
+    m.def(
+        "clear_barcode_cache", []() { EncodingCache::shared().clear(); },
+        "Drops every symbol; the counters stay.");
 }
 
 }  // namespace

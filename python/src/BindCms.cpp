@@ -60,7 +60,7 @@ void bindManager(py::module_& m) {
         .def(py::init([](const SmartPtr<Cms::Profile>& output, Cms::RenderingIntent intent,
                          bool black_point_compensation, const SmartPtr<Cms::Profile>& rgb_source,
                          const SmartPtr<Cms::Profile>& cmyk_source,
-                         const SmartPtr<Cms::Profile>& gray_source) {
+                         const SmartPtr<Cms::Profile>& gray_source, unsigned threads) {
                  if (output.isNull()) {
                      throw py::type_error("a ColorManager needs its output Profile, not None");
                  }
@@ -73,11 +73,17 @@ void bindManager(py::module_& m) {
                  if (!cmyk_source.isNull()) {
                      manager->setCMYKSource(cmyk_source);
                  }
+                 manager->setThreadCount(threads);
                  return manager;
              }),
              py::arg("output"), py::arg("intent") = Cms::RenderingIntentPerceptual,
              py::arg("black_point_compensation") = false, py::arg("rgb_source") = nullptr,
-             py::arg("cmyk_source") = nullptr, py::arg("gray_source") = nullptr)
+             py::arg("cmyk_source") = nullptr, py::arg("gray_source") = nullptr, py::kw_only(),
+             py::arg("threads") = 0u,
+             "Bitmaps of 262,144 pixels or more convert on `threads` threads (0: every core); "
+             "the bytes are the same whatever the count.")
+        .def("set_thread_count", &Cms::ColorManager::setThreadCount, py::arg("threads"),
+             "As the constructor's `threads`.")
         .def_property_readonly("output", &Cms::ColorManager::getOutputProfile);
 }
 

@@ -5,10 +5,12 @@
 #include "drawing/color/ColorSpaceType.h"
 #include "drawing/color/ICCColorSpace.h"
 #include "drawing/color/SpotColorFunction.h"
+#include "drawing/color/SpotColorMap.h"
 #include "drawing/color/SpotColorMapper.h"
 
 #include "Bindings.h"
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -64,6 +66,35 @@ void bindColorSpaces(py::module_& m) {
         .def("to_rgb", &ColorSpace::toRGB, py::arg("color"))
         .def("to_cmyk", &ColorSpace::toCMYK, py::arg("color"))
         .def("to_gray", &ColorSpace::toGray, py::arg("color"));
+
+    py::class_<CIERGBColorSpace, ColorSpace, SmartPtr<CIERGBColorSpace>>(
+        m, "CIERGBColorSpace",
+        "Calibrated RGB: a white point, a black point, a gamma per channel and a 3 x 3 matrix "
+        "(row by row). Its colours convert as device RGB; the values tell such spaces apart.")
+        .def(py::init([](const std::array<float, 3>& white_point,
+                         const std::array<float, 3>& black_point, const std::array<float, 3>& gamma,
+                         const std::array<float, 9>& matrix) {
+                 requireFinite({white_point[0], white_point[1], white_point[2], black_point[0],
+                                black_point[1], black_point[2], gamma[0], gamma[1], gamma[2]},
+                               "CIERGBColorSpace");
+                 for (float value : matrix) {
+                     requireFinite({value}, "CIERGBColorSpace");
+                 }
+                 if (!(white_point[1] > 0) || !(gamma[0] > 0 && gamma[1] > 0 && gamma[2] > 0)) {
+                     throw py::value_error(
+                         "a CIE RGB space has a white point with Y above 0 and gammas above 0");
+                 }
+                 return SmartPtr<CIERGBColorSpace>(new CIERGBColorSpace(
+                     white_point[0], white_point[1], white_point[2], black_point[0], black_point[1],
+                     black_point[2], gamma[0], gamma[1], gamma[2], matrix.data()));
+             }),
+             py::arg("white_point") = std::array<float, 3>{0.9505f, 1.0f, 1.089f},
+             py::arg("black_point") = std::array<float, 3>{0.0f, 0.0f, 0.0f},
+             py::arg("gamma") = std::array<float, 3>{2.2f, 2.2f, 2.2f},
+             py::arg("matrix") = std::array<float, 9>{0.4124f, 0.2126f, 0.0193f, 0.3576f, 0.7152f,
+                                                      0.1192f, 0.1805f, 0.0722f, 0.9505f},
+             "sRGB's primaries under D65 unless given.")
+        .def_property_readonly("hash_key", &CIERGBColorSpace::getHashKey);
 
     py::class_<ICCColorSpace, ColorSpace, SmartPtr<ICCColorSpace>>(
         m, "ICCColorSpace", "A colour space over an ICC profile, for devices that embed it.")
@@ -240,12 +271,82 @@ void bindSpotColors(py::module_& m) {
              }),
              py::arg("start"), py::arg("end"), py::arg("exponent") = 1);
 
+    py::class_<SpotColorMap, SmartPtr<SpotColorMap>>(
+        m, "SpotColorTable",
+        "Ink names and their tint functions, for SpotColor(name, table=...). Lines of the text "
+        "are name=function (\"Corporate Red=cmyk(0, 90, 80, 0)\"); names match in upper "
+        "case; a later line for a name wins.")
+        .def(py::init([](const Core::String& text, bool builtin) {
+                 SmartPtr<SpotColorMap> table(new SpotColorMap());
+                 if (builtin) {
+                     table->cache();  // the process's table, from SpotColors.txt
+                 }
+                 table->loadFromText(text);
+                 return table;
+             }),
+             py::arg("text") = Core::String(), py::kw_only(), py::arg("builtin") = false,
+             "From table text; builtin=True starts from a copy of the process's table (the "
+             "resource SpotColors.txt), which the text then adds to or overrides.")
+        .def(
+            "set",
+            [](SpotColorMap& table, const Core::String& name, const Core::String& function) {
+                const std::string utf8 = name.toUTF8();
+                if (utf8.empty() || utf8.find_first_of("=\r\n") != std::string::npos ||
+                    utf8[0] == '#') {
+                    const std::string why =
+                        "an ink name is not empty, does not start with # and holds no = or line "
+                        "break: \"" +
+                        utf8 + "\"";
+                    throw py::value_error(why);
+                }
+                if (SpotColorFunction::parseColorFunctionString(function).isNull()) {
+                    throw py::value_error("not a tint function: \"" + function.toUTF8() +
+                                          "\" (expected rgb(r, g, b) or cmyk(c, m, y, k))");
+                }
+                table.loadFromText(name + Core::String("=") + function);
+            },
+            py::arg("name"), py::arg("function"),
+            "Adds an ink or replaces its function (a text such as \"cmyk(0, 90, 80, 0)\").")
+        .def(
+            "__getitem__",
+            [](const SpotColorMap& table, const Core::String& name) {
+                SmartPtr<SpotColorFunction> function = table.getFunction(name.toUpper());
+                if (function.isNull()) {
+                    throw py::key_error(name.toUTF8());
+                }
+                return function;
+            },
+            py::arg("name"))
+        .def("__contains__",
+             [](const SpotColorMap& table, const Core::String& name) {
+                 return !table.getFunction(name.toUpper()).isNull();
+             })
+        .def("__len__", [](const SpotColorMap& table) { return table.getFunctions().size(); })
+        .def_property_readonly(
+            "names",
+            [](const SpotColorMap& table) {
+                std::vector<Core::String> names;
+                for (const auto& entry : table.getFunctions()) {
+                    names.push_back(entry.first);
+                }
+                return names;
+            },
+            "The ink names, in upper case and sorted.");
+
     py::class_<SpotColor, Color, SmartPtr<SpotColor>>(
         m, "SpotColor",
         "A named ink at a tint in [0, 1]. Without a function the built-in table's is used.")
-        .def(py::init([](const Core::String& name, float tint, SmartPtr<SpotColorFunction> fn) {
+        .def(py::init([](const Core::String& name, float tint, SmartPtr<SpotColorFunction> fn,
+                         const SmartPtr<SpotColorMap>& table) {
                  if (!(tint >= 0 && tint <= 1)) {
                      throw py::value_error("a tint is within 0 to 1");
+                 }
+                 if (fn.isNull() && !table.isNull()) {
+                     fn = table->getFunction(name.toUpper());
+                     if (fn.isNull()) {
+                         throw py::value_error("the spot colour \"" + name.toUTF8() +
+                                               "\" is not in the table given");
+                     }
                  }
                  if (fn.isNull()) {
                      fn = SpotColorMapper::getFunction(name);
@@ -256,7 +357,10 @@ void bindSpotColors(py::module_& m) {
                  }
                  return SmartPtr<SpotColor>(new SpotColor(name, tint, fn));
              }),
-             py::arg("name"), py::arg("tint") = 1.0f, py::arg("function") = nullptr)
+             py::arg("name"), py::arg("tint") = 1.0f, py::arg("function") = nullptr,
+             py::arg("table") = nullptr,
+             "The function is looked up by name in `table` when given, else in the process's "
+             "table.")
         .def_property_readonly("name", &SpotColor::getColorName)
         .def_property_readonly("tint", &SpotColor::getTint)
         .def_property_readonly("function", &SpotColor::getFunction)

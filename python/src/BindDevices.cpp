@@ -9,6 +9,7 @@
 #ifdef DRAWINGM_PYTHON_HAVE_PDF
 #include "devices/pdf/PdfAttachments.h"
 #include "devices/pdf/PdfConformance.h"
+#include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfOutputContext.h"
 #endif
 #ifdef DRAWINGM_PYTHON_HAVE_SVG
@@ -94,6 +95,17 @@ void bindPdfStandards(
              py::arg("relationship") = Devices::PdfRelationshipUnspecified);
 }
 
+void setImageOptions(Devices::PdfOutputContext& device,
+                     int jpegQuality,
+                     bool lossless,
+                     int flateLevel) {
+    Devices::PdfImageOptions options;
+    options.jpegQuality = checkedRange(jpegQuality, 1, 100, "jpeg_quality");
+    options.lossless = lossless;
+    options.flateLevel = checkedRange(flateLevel, 0, 9, "flate_level");
+    device.setImageOptions(options);
+}
+
 void bindPdf(py::module_& m) {
     using Devices::PdfOutputContext;
     py::class_<PdfOutputContext, IOutputContext, SmartPtr<PdfOutputContext>> pdf(
@@ -101,16 +113,37 @@ void bindPdf(py::module_& m) {
         "Print-grade PDF: colours keep their model (CMYK, spot inks as Separation spaces, ICC), "
         "fonts are embedded as subsets, each static layer is written once. Pages stream out "
         "as they end.");
-    pdf.def(py::init([](py::object path) {
+    py::enum_<PdfOutputContext::AbandonedDocument>(
+        m, "AbandonedDocument",
+        "What a PdfDevice freed with its document still open does: KEEP finishes the file with "
+        "the pages completed, REMOVE deletes it.")
+        .value("KEEP", PdfOutputContext::AbandonedDocumentKeep)
+        .value("REMOVE", PdfOutputContext::AbandonedDocumentRemove);
+    pdf.def(py::init([](py::object path, int jpeg_quality, bool lossless, int flate_level,
+                        PdfOutputContext::AbandonedDocument abandoned) {
+                SmartPtr<PdfOutputContext> device;
                 if (path.is_none()) {
-                    return SmartPtr<PdfOutputContext>(new MemoryPdf());
+                    device = new MemoryPdf();
+                } else {
+                    device = new PdfOutputContext(fsPath(path));
                 }
-                const std::string file = fsPath(path);
-                return SmartPtr<PdfOutputContext>(new PdfOutputContext(file));
+                setImageOptions(*device, jpeg_quality, lossless, flate_level);
+                device->setAbandonedDocument(abandoned);
+                return device;
             }),
-            py::arg("path") = py::none(),
+            py::arg("path") = py::none(), py::kw_only(), py::arg("jpeg_quality") = 92,
+            py::arg("lossless") = false, py::arg("flate_level") = 4,
+            py::arg("abandoned") = PdfOutputContext::AbandonedDocumentKeep,
             "Writes to the file at `path` (str or os.PathLike), or to memory without one "
-            "(see `data`).")
+            "(see `data`). Images converted from JPEG files are stored as JPEG at jpeg_quality "
+            "(1 to 100), or every image losslessly with lossless=True, at flate_level (0 to 9). "
+            "`abandoned` says what happens to a document the device is freed in.")
+        .def("set_image_options", &setImageOptions, py::kw_only(), py::arg("jpeg_quality") = 92,
+             py::arg("lossless") = false, py::arg("flate_level") = 4,
+             "As the constructor's; before the document starts (later: from the next one).")
+        .def("set_abandoned_document", &PdfOutputContext::setAbandonedDocument, py::arg("policy"),
+             "What happens to a document the device is freed in, as the constructor's "
+             "`abandoned`.")
         .def_property_readonly(
             "data",
             [](const PdfOutputContext& device) {

@@ -5,6 +5,7 @@
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/Image.h"
+#include "drawing/raster/ImageCache.h"
 #include "drawing/raster/ImageFormat.h"
 #include "drawing/raster/ImageFrameScope.h"
 #include "drawing/raster/ImageResamplingMethod.h"
@@ -381,7 +382,58 @@ void bindFilter(py::module_& m) {
 
 }  // namespace
 
+/// A (height, width, 4) uint8 array of `bytes`.
+py::array_t<std::uint8_t> pixelArray(const Core::ByteArray& bytes, int width, int height) {
+    py::array_t<std::uint8_t> pixels({height, width, 4});
+    std::memcpy(pixels.mutable_data(), bytes.ptr(), bytes.size());
+    return pixels;
+}
+
+void bindImageCache(py::module_& m) {
+    py::class_<ImageCache>(
+        m, "ImageCache",
+        "4-byte pixels scaled once to the size they are drawn at (B-spline), one size per key: "
+        "for a device of your own that draws the same image many times.")
+        .def(py::init<>())
+        .def(
+            "store",
+            [](ImageCache& cache, const Core::String& key,
+               const py::array_t<std::uint8_t, py::array::c_style>& pixels, int width, int height) {
+                if (pixels.ndim() != 3 || pixels.shape(2) != 4) {
+                    throw py::value_error("store takes a uint8 array of shape (height, width, 4)");
+                }
+                if (width <= 0 || height <= 0) {
+                    throw py::value_error("a scaled size is at least 1 x 1");
+                }
+                const int sourceHeight =
+                    checkedRange(static_cast<int>(pixels.shape(0)), 1, 1 << 16, "the image height");
+                const int sourceWidth =
+                    checkedRange(static_cast<int>(pixels.shape(1)), 1, 1 << 16, "the image width");
+                const Core::ByteArray source(pixels.data(),
+                                             static_cast<std::size_t>(pixels.size()));
+                return pixelArray(
+                    cache.storeBGRA(key, sourceWidth, sourceHeight, width, height, source), width,
+                    height);
+            },
+            py::arg("key"), py::arg("pixels"), py::arg("width"), py::arg("height"),
+            "Scales the pixels to width x height, keeps the result under `key` (replacing "
+            "that key's other size) and returns it.")
+        .def(
+            "get",
+            [](const ImageCache& cache, const Core::String& key, int width,
+               int height) -> py::object {
+                Core::ByteArray bytes;
+                if (!cache.getBGRA(key, width, height, bytes)) {
+                    return py::none();
+                }
+                return pixelArray(bytes, width, height);
+            },
+            py::arg("key"), py::arg("width"), py::arg("height"),
+            "The pixels kept under `key` at exactly that size, or None.");
+}
+
 void bindImages(py::module_& m) {
+    bindImageCache(m);
     bindEnums(m);
     bindBitmap(m);
     bindImage(m);

@@ -10,9 +10,12 @@
 #include "layout/Paragraph.h"
 #include "layout/ParagraphLayout.h"
 #include "layout/ParagraphStyle.h"
+#include "layout/TextFitter.h"
 #include "layout/TextStyle.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 #endif
 
 namespace DrawingPython {
@@ -38,6 +41,11 @@ void bindEnums(py::module_& m) {
     py::enum_<Layout::LineBreaking>(m, "LineBreaking")
         .value("GREEDY", Layout::LineBreakingGreedy)
         .value("TOTAL_FIT", Layout::LineBreakingTotalFit);
+    py::enum_<Layout::TabAlignment>(m, "TabAlignment")
+        .value("LEFT", Layout::TabAlignmentLeft)
+        .value("RIGHT", Layout::TabAlignmentRight)
+        .value("CENTER", Layout::TabAlignmentCenter)
+        .value("DECIMAL", Layout::TabAlignmentDecimal);
 }
 
 double checkedLength(double value, const char* what) {
@@ -96,14 +104,53 @@ void bindLayoutResult(py::module_& m) {
             "Draws the lines with the paragraph's top left corner at (x, y).");
 }
 
-void bindParagraph(py::module_& m) {
-    py::class_<Layout::Paragraph, SmartPtr<Layout::Paragraph>>(
-        m, "Paragraph",
-        "Styled text laid out as a paragraph: append spans, then layout(width) and draw.")
+void bindTabStop(py::module_& m) {
+    py::class_<Layout::TabStop>(
+        m, "TabStop",
+        "Where a tab in the text goes: a position from the paragraph's start edge and how the "
+        "text after the tab sits on it (DECIMAL: the first `decimal` character at the stop).")
+        .def(py::init([](double position, Layout::TabAlignment align, const Core::String& decimal) {
+                 Layout::TabStop stop;
+                 stop.position = checkedLength(position, "a tab stop's position");
+                 if (decimal.length() != 1) {
+                     throw py::value_error("a tab stop's decimal is one character");
+                 }
+                 stop.alignment = align;
+                 stop.decimal = decimal[0];
+                 return stop;
+             }),
+             py::arg("position"), py::arg("align") = Layout::TabAlignmentLeft,
+             py::arg("decimal") = ".")
+        .def_readonly("position", &Layout::TabStop::position)
+        .def_readonly("align", &Layout::TabStop::alignment)
+        .def_property_readonly(
+            "decimal",
+            [](const Layout::TabStop& s) { return Core::String(std::u16string(1, s.decimal)); })
+        .def("__repr__", [](const Layout::TabStop& s) {
+            return "TabStop(" + std::to_string(s.position) + ", " +
+                   std::to_string(static_cast<int>(s.alignment)) + ")";
+        });
+}
+
+std::vector<Layout::TabStop> checkedTabStops(std::vector<Layout::TabStop> stops) {
+    for (std::size_t i = 1; i < stops.size(); ++i) {
+        if (!(stops[i].position > stops[i - 1].position)) {
+            throw py::value_error("tab stops are given in ascending positions");
+        }
+    }
+    return stops;
+}
+
+void bindParagraphStyle(py::module_& m) {
+    py::class_<Layout::ParagraphStyle>(
+        m, "ParagraphStyle",
+        "How a paragraph as a whole is set; Paragraph(...) and fit_font_size(...) take the same "
+        "keyword arguments.")
         .def(py::init([](Layout::TextAlignment align, Layout::TextDirection direction,
                          Layout::LineBreaking breaking, bool hyphenate, const std::string& language,
                          double line_height, double leading, double first_line_indent,
-                         double space_before, double space_after, int max_lines) {
+                         double space_before, double space_after, int max_lines,
+                         std::vector<Layout::TabStop> tab_stops, double tab_interval) {
                  Layout::ParagraphStyle style;
                  style.alignment = align;
                  style.direction = direction;
@@ -119,7 +166,12 @@ void bindParagraph(py::module_& m) {
                  style.spaceBefore = checkedLength(space_before, "space_before");
                  style.spaceAfter = checkedLength(space_after, "space_after");
                  style.maxLines = checkedRange(max_lines, 0, 1 << 20, "max_lines");
-                 return SmartPtr<Layout::Paragraph>(new Layout::Paragraph(style));
+                 style.tabStops = checkedTabStops(std::move(tab_stops));
+                 if (!(checkedLength(tab_interval, "tab_interval") >= 0)) {
+                     throw py::value_error("tab_interval is 0 (eight spaces) or more");
+                 }
+                 style.tabInterval = tab_interval;
+                 return style;
              }),
              py::arg("align") = Layout::TextAlignmentStart,
              py::arg("direction") = Layout::TextDirectionAuto,
@@ -127,9 +179,66 @@ void bindParagraph(py::module_& m) {
              py::arg("language") = "", py::arg("line_height") = 1.0, py::arg("leading") = 0.0,
              py::arg("first_line_indent") = 0.0, py::arg("space_before") = 0.0,
              py::arg("space_after") = 0.0, py::arg("max_lines") = 0,
+             py::arg("tab_stops") = std::vector<Layout::TabStop>(), py::arg("tab_interval") = 0.0,
              "line_height is a factor of the line's ascent and descent; a positive leading is "
              "an exact baseline distance instead. language (\"en-US\", \"de\") picks the "
-             "hyphenation dictionary.")
+             "hyphenation dictionary. tab_stops (TabStop, ascending) place the text after each "
+             "tab; past the last, tabs go to multiples of tab_interval (0: eight spaces).")
+        .def_readonly("align", &Layout::ParagraphStyle::alignment)
+        .def_readonly("max_lines", &Layout::ParagraphStyle::maxLines)
+        .def_readonly("tab_stops", &Layout::ParagraphStyle::tabStops)
+        .def_readonly("tab_interval", &Layout::ParagraphStyle::tabInterval);
+}
+
+void bindTextFitter(py::module_& m) {
+    m.def(
+        "fit_font_size",
+        [](const Core::String& text, const SmartPtr<Drawing::Font>& font, double width,
+           double height, double min_size, double max_size, const Layout::ParagraphStyle& style,
+           double letter_spacing) {
+            required(font, "fit_font_size");
+            checkedLength(width, "width");
+            checkedLength(height, "height");
+            checkedLength(min_size, "min_size");
+            checkedLength(max_size, "max_size");
+            Layout::TextStyle textStyle(*font, nullptr);
+            textStyle.letterSpacing = checkedLength(letter_spacing, "letter_spacing");
+            // Many layouts of the same text: worth handing the interpreter lock over.
+            py::gil_scoped_release released;
+            return Layout::TextFitter::fitFontSize(text, textStyle, style, width, height, min_size,
+                                                   max_size);
+        },
+        py::arg("text"), py::arg("font"), py::arg("width"), py::arg("height"),
+        py::arg("min_size") = 6.0, py::arg("max_size") = 72.0,
+        py::arg("style") = Layout::ParagraphStyle(), py::arg("letter_spacing") = 0.0,
+        "The largest font size from min_size to max_size (to 0.01) at which `text` in `font`'s "
+        "face, laid out with `style` at `width`, fits `height` with no line dropped; min_size "
+        "when nothing fits: for an address block or a label, then set font.size to it.");
+}
+
+void bindParagraph(py::module_& m) {
+    py::class_<Layout::Paragraph, SmartPtr<Layout::Paragraph>>(
+        m, "Paragraph",
+        "Styled text laid out as a paragraph: append spans, then layout(width) and draw.")
+        .def(py::init([](const std::optional<Layout::ParagraphStyle>& style,
+                         const py::kwargs& settings) {
+                 if (style && !settings.empty()) {
+                     throw py::type_error(
+                         "Paragraph takes a style or ParagraphStyle's keyword arguments, not "
+                         "both");
+                 }
+                 const Layout::ParagraphStyle chosen =
+                     style ? *style
+                           : py::type::of<Layout::ParagraphStyle>()(**settings)
+                                 .cast<Layout::ParagraphStyle>();
+                 return SmartPtr<Layout::Paragraph>(new Layout::Paragraph(chosen));
+             }),
+             py::arg("style") = py::none(),
+             "Paragraph(style) or Paragraph(**ParagraphStyle's keyword arguments): align, "
+             "direction, breaking, hyphenate, language, line_height, leading, "
+             "first_line_indent, space_before, space_after, max_lines, tab_stops, "
+             "tab_interval.")
+        .def_property_readonly("style", &Layout::Paragraph::getStyle)
         .def(
             "append",
             [](Layout::Paragraph& p, const Core::String& text, const SmartPtr<Drawing::Font>& font,
@@ -181,6 +290,9 @@ void bindLayout(py::module_& m) {
 #ifdef DRAWINGM_PYTHON_HAVE_LAYOUT
     bindEnums(m);
     bindLayoutResult(m);
+    bindTabStop(m);
+    bindParagraphStyle(m);
+    bindTextFitter(m);
     bindParagraph(m);
     m.attr("HAVE_LAYOUT") = true;
 #else

@@ -3,6 +3,8 @@
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/path/PathCommandType.h"
+#include "drawing/path/PathService.h"
+#include "drawing/path/PathServices.h"
 
 #include "Bindings.h"
 
@@ -31,9 +33,54 @@ py::tuple commandTuple(const PathCommand& c) {
     }
 }
 
+/// A hit-testing engine written in Python: intersect_path(path, point) answers.
+class PythonPathService : public PathService {
+public:
+    bool intersectPath(SmartPtr<Path> path, PointF point) override {
+        PYBIND11_OVERRIDE_PURE_NAME(bool, PathService, "intersect_path", intersectPath, path,
+                                    point);
+    }
+};
+
+void bindPathServices(py::module_& m) {
+    py::class_<PathService, PythonPathService, SmartPtr<PathService>>(
+        m, "PathService",
+        "Hit testing of paths, for devices and callers that ask whether a point is on a path: "
+        "subclass it, define intersect_path(path, point) and install it with "
+        "set_path_service.")
+        .def(py::init<>())
+        .def("intersect_path", &PathService::intersectPath, py::arg("path"), py::arg("point"));
+    m.def(
+        "set_path_service",
+        [](const py::object& service) {
+            SmartPtr<PathService> provider;
+            if (!service.is_none()) {
+                if (!py::isinstance<PathService>(service)) {
+                    throw py::type_error("set_path_service takes a PathService or None");
+                }
+                provider = service.cast<SmartPtr<PathService>>();
+            }
+            PathServices::setPathServicesProvider(provider);
+            // The module keeps the Python object, whose methods the library calls.
+            py::module_::import("drawingm._drawingm").attr("_path_service") = service;
+        },
+        py::arg("service"), "Installs a PathService for the process; None removes it.");
+    m.def(
+        "intersect_path",
+        [](const SmartPtr<Path>& path, float x, float y) {
+            required(path, "intersect_path");
+            return PathServices::intersectPath(path, PointF(x, y));
+        },
+        py::arg("path"), py::arg("x"), py::arg("y"),
+        "The installed PathService's answer; drawingm.Error when none is installed.");
+    m.def("path_service", &PathServices::getPathServicesProvider,
+          "The PathService installed, or None.");
+}
+
 }  // namespace
 
 void bindPaths(py::module_& m) {
+    bindPathServices(m);
     py::class_<Path, SmartPtr<Path>>(
         m, "Path",
         "An outline of move, line, cubic curve and close commands. The building methods return "

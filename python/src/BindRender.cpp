@@ -13,6 +13,7 @@
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/FilterRenderContextScope.h"
 #include "drawing/render/IOutputContext.h"
+#include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
@@ -400,7 +401,57 @@ void bindVariableData(py::module_& m, py::class_<LockedRenderContext, Context>& 
                 return scopeBlock<VDPContextScope>(
                     x, [x](std::optional<VDPContextScope>& s) { s.emplace(x, VDPSwitchDynamic); });
             },
-            "with context.dynamic_layer(): ... what changes from page to page.");
+            "with context.dynamic_layer(): ... what changes from page to page.")
+        .def(
+            "set_static_layer_cache_limit",
+            [](LockedRenderContext& x, std::size_t layers, std::size_t bytes) {
+                locked(x, [&](RenderContext& r) {
+                    r.setStaticLayerCacheLimit(layers);
+                    r.setStaticLayerCacheByteLimit(bytes);
+                });
+            },
+            py::kw_only(), py::arg("layers") = StaticLayerCache::kDefaultLimit,
+            py::arg("bytes") = 0,
+            "Keeps at most `layers` static layers and `bytes` of their content (0: no limit), "
+            "dropping the least recently used.");
+}
+
+void bindImageConversions(py::module_& m, py::class_<LockedRenderContext, Context>& c) {
+    py::class_<ImageConversionCounters>(m, "ImageConversionCounters")
+        .def_readonly("hits", &ImageConversionCounters::hits)
+        .def_readonly("misses", &ImageConversionCounters::misses)
+        .def_readonly("conversions", &ImageConversionCounters::conversions)
+        .def_readonly("evictions", &ImageConversionCounters::evictions)
+        .def_readonly("entries", &ImageConversionCounters::entries)
+        .def_readonly("bytes", &ImageConversionCounters::bytes);
+
+    py::class_<ImageConversionCache, SmartPtr<ImageConversionCache>>(
+        m, "ImageConversionCache",
+        "Images converted by a render context's filter, kept for the next page that draws "
+        "them. Share one between contexts (on any threads) with "
+        "context.image_conversion_cache = cache.")
+        .def(py::init([](std::size_t byte_limit) {
+                 SmartPtr<ImageConversionCache> cache(new ImageConversionCache());
+                 cache->setByteLimit(byte_limit);
+                 return cache;
+             }),
+             py::arg("byte_limit") = ImageConversionCache::kDefaultByteLimit,
+             "Keeps at most byte_limit pixel bytes (64 MiB unless given); 0 keeps nothing.")
+        .def_property("byte_limit", &ImageConversionCache::getByteLimit,
+                      &ImageConversionCache::setByteLimit)
+        .def_property_readonly("counters", &ImageConversionCache::getCounters)
+        .def("clear", &ImageConversionCache::clear, "Drops every image; the counters stay.");
+
+    c.def_property(
+        "image_conversion_cache",
+        [](LockedRenderContext& x) {
+            return locked(x, [](RenderContext& r) { return r.getImageConversionCache(); });
+        },
+        [](LockedRenderContext& x, const SmartPtr<ImageConversionCache>& cache) {
+            required(cache, "image_conversion_cache");
+            locked(x, [&](RenderContext& r) { r.setImageConversionCache(cache); });
+        },
+        "Where draw_image keeps converted images; each context has its own until given one.");
 }
 
 }  // namespace
@@ -427,6 +478,8 @@ void bindRender(py::module_& m) {
     bindStateCalls(c);
     bindDrawingCalls(c);
     bindVariableData(m, c);
+    bindImageConversions(m, c);
+    bindDocumentObjects(m, c);
 }
 
 }  // namespace DrawingPython

@@ -117,6 +117,28 @@ void bindShaping(py::module_& m) {
         py::arg("text"), py::arg("font"), py::arg("extent") = 0.0f,
         "The text shaped with the font (cached); a positive extent fits it to that width.");
     m.def(
+        "set_shaped_run_cache_budget",
+        [](std::size_t bytes) { Fonts::TextShaper::shared()->getCache().setBudget(bytes); },
+        py::arg("bytes"),
+        "The most bytes of shaped runs kept (1 MiB unless set); 0 keeps none. The least "
+        "recently used go first.");
+    m.def(
+        "shaped_run_cache_counters",
+        []() {
+            const Fonts::ShapedRunCache& cache = Fonts::TextShaper::shared()->getCache();
+            CacheCounters counters;
+            counters.hits = cache.getHits();
+            counters.misses = cache.getMisses();
+            counters.entries = cache.getRunCount();
+            counters.bytes = cache.getByteSize();
+            counters.budget = cache.getBudget();
+            return counters;
+        },
+        "The runs shape() and the devices shaped and found again, process-wide.");
+    m.def(
+        "clear_shaped_run_cache", []() { Fonts::TextShaper::shared()->getCache().clear(); },
+        "Drops every shaped run; the counters stay.");
+    m.def(
         "font_metrics",
         [](const SmartPtr<Font>& font) {
             if (font.isNull()) {

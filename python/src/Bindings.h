@@ -8,6 +8,7 @@
 #include "core/String.h"
 #include "core/Vector.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -26,18 +27,51 @@ template <>
 struct type_caster<Core::String> {
     PYBIND11_TYPE_CASTER(Core::String, const_name("str"));
 
+    // Straight from the interpreter's own storage (one, two or four bytes a character) to
+    // UTF-16, without a UTF-8 copy between: text is converted on every draw_text.
     bool load(handle source, bool) {
-        if (!source || !PyUnicode_Check(source.ptr())) {
+        PyObject* text = source.ptr();
+        if (text == nullptr || !PyUnicode_Check(text) || PyUnicode_READY(text) != 0) {
             return false;
         }
-        Py_ssize_t size = 0;
-        const char* utf8 = PyUnicode_AsUTF8AndSize(source.ptr(), &size);
-        if (utf8 == nullptr) {
-            // A lone surrogate cannot be encoded; leave the TypeError to the overload check.
-            PyErr_Clear();
-            return false;
+        const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+        const void* data = PyUnicode_DATA(text);
+        std::u16string units;
+        switch (PyUnicode_KIND(text)) {
+            case PyUnicode_1BYTE_KIND: {
+                const auto* latin1 = static_cast<const Py_UCS1*>(data);
+                units.assign(latin1, latin1 + length);
+                break;
+            }
+            case PyUnicode_2BYTE_KIND: {
+                const auto* ucs2 = static_cast<const Py_UCS2*>(data);
+                for (Py_ssize_t i = 0; i < length; ++i) {
+                    if (ucs2[i] >= 0xD800 && ucs2[i] <= 0xDFFF) {
+                        return false;  // a lone surrogate: leave the TypeError to the overloads
+                    }
+                }
+                units.assign(ucs2, ucs2 + length);
+                break;
+            }
+            default: {
+                const auto* ucs4 = static_cast<const Py_UCS4*>(data);
+                units.reserve(static_cast<std::size_t>(length) + 1);
+                for (Py_ssize_t i = 0; i < length; ++i) {
+                    const Py_UCS4 c = ucs4[i];
+                    if (c >= 0xD800 && c <= 0xDFFF) {
+                        return false;
+                    }
+                    if (c < 0x10000) {
+                        units.push_back(static_cast<char16_t>(c));
+                    } else {
+                        units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                        units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                    }
+                }
+                break;
+            }
         }
-        value = Core::String(std::string(utf8, static_cast<std::size_t>(size)));
+        value = Core::String(std::move(units));
         return true;
     }
 
@@ -110,6 +144,15 @@ struct type_caster<Core::Vector<T>> {
 namespace DrawingPython {
 
 namespace py = pybind11;
+
+/// What one of the library's caches holds and has done, as Python sees every cache.
+struct CacheCounters {
+    std::uint64_t hits = 0;
+    std::uint64_t misses = 0;
+    std::uint64_t entries = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t budget = 0;
+};
 
 void bindErrors(py::module_& m);
 void bindGeometry(py::module_& m);

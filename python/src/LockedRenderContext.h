@@ -46,6 +46,9 @@ auto locked(LockedRenderContext& context, F&& call) {
     return call(context);
 }
 
+/// Metadata, media clips and 3D models, and the render context's calls that take them.
+void bindDocumentObjects(py::module_& m, py::class_<LockedRenderContext, Context>& c);
+
 }  // namespace DrawingPython
 
 #endif  // DRAWINGM_PYTHON_LOCKEDRENDERCONTEXT_H

@@ -118,6 +118,23 @@ void bindLog(py::module_& m) {
         "Sends the library's info lines (static layers placed again) to the drawingm logger too.");
 }
 
+void bindCacheCounters(py::module_& m) {
+    py::class_<CacheCounters>(m, "CacheCounters",
+                              "What a cache holds (entries, bytes), may hold (budget, in bytes; "
+                              "0 keeps nothing) and has found (hits) or not (misses).")
+        .def_readonly("hits", &CacheCounters::hits)
+        .def_readonly("misses", &CacheCounters::misses)
+        .def_readonly("entries", &CacheCounters::entries)
+        .def_readonly("bytes", &CacheCounters::bytes)
+        .def_readonly("budget", &CacheCounters::budget)
+        .def("__repr__", [](const CacheCounters& c) {
+            return "CacheCounters(hits=" + std::to_string(c.hits) +
+                   ", misses=" + std::to_string(c.misses) +
+                   ", entries=" + std::to_string(c.entries) + ", bytes=" + std::to_string(c.bytes) +
+                   ", budget=" + std::to_string(c.budget) + ")";
+        });
+}
+
 void bindSettings(py::module_& m) {
     m.def("set_config", &Core::Application::setConfigValue, py::arg("key"), py::arg("value"),
           "A setting the library reads, such as RemoveTransparency or HashMemoryImages.");
@@ -140,6 +157,7 @@ PYBIND11_MODULE(_drawingm, m) {
     bindErrors(m);
     bindLog(m);
     bindSettings(m);
+    bindCacheCounters(m);
     bindGeometry(m);
     bindColors(m);
     bindCms(m);

@@ -148,3 +148,18 @@ def test_objects_outlive_what_made_them():
     assert glyphs.size == 4 and view.sum() == 63 and image.width == 3
     with pytest.raises(ValueError):
         view[0, 0] = 1  # read-only: the bitmap may be shared
+
+
+def test_text_reaches_the_library_unchanged_whatever_its_storage():
+    # Python keeps text in one, two or four bytes a character; each is converted on its own.
+    rng = np.random.default_rng(11)
+    pools = [range(0x20, 0x100), range(0x100, 0xD800), range(0xE000, 0x10000),
+             range(0x10000, 0x10FFFF)]
+    for trial in range(200):
+        chosen = [pools[i] for i in sorted(set(rng.integers(0, 4, size=2)))]
+        text = "".join(chr(int(rng.choice(pool.stop - pool.start)) + pool.start)
+                       for pool in chosen for _ in range(int(rng.integers(0, 12))))
+        assert dm.Bookmark(text).title == text, ascii(text)
+    for lone in ("\ud800", "a\udfffb", "\U0001F600\udc00"):
+        with pytest.raises(TypeError):
+            dm.Bookmark(lone)

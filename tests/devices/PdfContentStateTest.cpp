@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ using Core::SmartPtr;
 using Devices::PdfOutputContext;
 using DeviceTests::drawMailingLetter;
 using DeviceTests::drawStateChanges;
+using DeviceTests::makeQuadImage;
+using DeviceTests::solid;
 using DeviceTests::stroke;
 using DeviceTests::text;
 
@@ -93,6 +96,126 @@ TEST(PdfContentState, PagesLookAsIfEveryCallStartedAfresh) {
         DeviceTests::Raster b;
         ASSERT_TRUE(DeviceTests::renderPage(lean, 1, 150, a));
         ASSERT_TRUE(DeviceTests::renderPage(isolated, 1, 150, b));
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+            differing += a.pixels[i] != b.pixels[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u);
+    }
+}
+
+// Random call sequences: the state each call needs is whatever the calls before it left, in
+// and out of nested scopes, clips and transforms.
+void drawRandomCalls(const SmartPtr<Drawing::RenderContext>& renderContext,
+                     std::mt19937& random,
+                     int calls,
+                     int depth) {
+    using namespace Drawing;
+    RenderContext& c = *renderContext;
+    const auto pick = [&random](int n) { return static_cast<int>(random() % n); };
+    const auto at = [&](int limit) { return static_cast<float>(pick(limit)); };
+    const auto colour = [&]() -> Color* {
+        switch (pick(4)) {
+            case 0: return new RGBColor(pick(256), pick(256), pick(256));
+            case 1: return new CMYKColor(0, at(2), 1, 0);
+            case 2: return new GrayScaleColor(pick(256));
+            default: return new RGBColor(0, 0, 255);
+        }
+    };
+    for (int i = 0; i < calls; ++i) {
+        switch (pick(depth < 2 ? 12 : 11)) {
+            case 0: {
+                SmartPtr<Brush> fill = solid(colour(), pick(2) == 0 ? 0.5f : 1.0f);
+                fill->setOverprint(pick(4) == 0);
+                fill->setFillMode(pick(2) == 0 ? FillModeEvenOdd : FillModeNonZero);
+                c.setFill(fill);
+                break;
+            }
+            case 1:
+                c.setStroke(pick(4) == 0 ? SmartPtr<Stroke>()
+                                         : stroke(colour(), 1.0f + at(4), at(3) * 2));
+                break;
+            case 2: c.drawRectangle(at(200), at(160), 5 + at(40), 5 + at(30), 0, 0); break;
+            case 3: c.drawEllipse(at(200), at(160), 20 + at(200), 20 + at(160)); break;
+            case 4: {
+                // A rectangle traced from any corner, either way round, inside a square.
+                SmartPtr<Path> path(new Path());
+                const float x = at(150);
+                const float y = at(120);
+                const float corners[4][2] = {{x, y}, {x + 40, y}, {x + 40, y + 30}, {x, y + 30}};
+                const int start = pick(4);
+                const int step = pick(2) == 0 ? 1 : 3;
+                path->add(PathCommand::moveTo(corners[start][0], corners[start][1]));
+                for (int k = 1; k < 4; ++k) {
+                    const int corner = (start + step * k) % 4;
+                    path->add(PathCommand::lineTo(corners[corner][0], corners[corner][1]));
+                }
+                path->add(PathCommand::closePath());
+                path->add(PathCommand::moveTo(x + 10, y + 10));
+                path->add(PathCommand::lineTo(x + 10, y + 20));
+                path->add(PathCommand::lineTo(x + 30, y + 20));
+                path->add(PathCommand::lineTo(x + 30, y + 10));
+                path->add(PathCommand::closePath());
+                c.drawPath(path);
+                break;
+            }
+            case 5: text(c, "Random", at(180), 10 + at(150), pick(2) == 0); break;
+            case 6:
+                c.drawImage(makeQuadImage(), at(200), at(160), 10 + at(30), 10 + at(30), 0);
+                break;
+            case 7: c.drawLine(at(240), at(200), at(240), at(200)); break;
+            case 8: {
+                SmartPtr<LinearGradientBrush> fade(new LinearGradientBrush(
+                    0, 0, 1, 0, GradientUnitsObjectBoundingBox, GradientSpreadMethodPad));
+                fade->addStop(0, SmartPtr<Color>(colour()), 1);
+                fade->addStop(1, SmartPtr<Color>(colour()), pick(2) == 0 ? 1.0f : 0.2f);
+                c.setFill(SmartPtr<Brush>(fade.get()));
+                break;
+            }
+            case 9:
+                c.setClip(PathCommand::ellipse(at(240), at(200), 30 + at(90), 30 + at(70)));
+                break;
+            case 10:
+                c.setTransform(pick(2) == 0 ? Matrix() : Matrix(1, 0, 0, 1, at(20), at(20)));
+                break;
+            default: {
+                RenderContextScope scope(renderContext);
+                if (pick(2) == 0) {
+                    c.addClip(
+                        PathCommand::rectangle(at(120), at(100), 40 + at(120), 40 + at(100), 0, 0));
+                }
+                c.addTranslateTransform(at(30), at(30));
+                c.addRotateTransform(at(30));
+                drawRandomCalls(renderContext, random, 1 + pick(6), depth + 1);
+                break;
+            }
+        }
+    }
+}
+
+TEST(PdfContentState, RandomCallSequencesLookAsIfEveryCallStartedAfresh) {
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string folder = DeviceTests::freshFolder("pdf-lean-random");
+        const std::string lean = folder + "/lean.pdf";
+        const std::string isolated = folder + "/isolated.pdf";
+        const Scene scene = [seed](const SmartPtr<Drawing::RenderContext>& c) {
+            std::mt19937 random(seed);
+            c->setFont(SmartPtr<Drawing::Font>(new Drawing::Font("DejaVu Sans", 14)));
+            c->setFill(DeviceTests::solid(new Drawing::RGBColor(0, 0, 0)));
+            drawRandomCalls(c, random, 40, 0);
+        };
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(lean)),
+                      Drawing::SizeF(240, 200), scene);
+        drawScenePage(SmartPtr<Drawing::IOutputContext>(
+                          new IsolatingOutputContext(new PdfOutputContext(isolated))),
+                      Drawing::SizeF(240, 200), scene);
+        DeviceTests::Raster a;
+        DeviceTests::Raster b;
+        // At 144 dpi the page is whole pixels, so the forms' boxes cut no pixel at its edge.
+        ASSERT_TRUE(DeviceTests::renderPage(lean, 1, 144, a));
+        ASSERT_TRUE(DeviceTests::renderPage(isolated, 1, 144, b));
         ASSERT_EQ(a.pixels.size(), b.pixels.size());
         std::size_t differing = 0;
         for (std::size_t i = 0; i < a.pixels.size(); ++i) {
@@ -217,6 +340,35 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                 << content;
         }
     }
+}
+
+// The device remembers the operators of the last device colour by its values: a colour object
+// changed in place, colours that alternate and a stroke of the fill's colour are written anew.
+TEST(PdfContentState, ColoursAreWrittenByTheirValues) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-colours") + "/page.pdf";
+    drawScenePage(
+        SmartPtr<Drawing::IOutputContext>(new PdfOutputContext(path)), Drawing::SizeF(200, 100),
+        [](const SmartPtr<RenderContext>& c) {
+            const SmartPtr<SolidColorBrush> fill =
+                new SolidColorBrush(SmartPtr<Color>(new RGBColor(255, 0, 0)));
+            c->setFill(fill);
+            c->drawRectangle(0, 0, 5, 5, 0, 0);
+            static_cast<RGBColor&>(*fill->getColor()) = RGBColor(0, 0, 255);
+            c->drawRectangle(10, 0, 5, 5, 0, 0);
+            c->setFill(DeviceTests::solid(new CMYKColor(0, 1, 0, 0)));
+            c->drawRectangle(20, 0, 5, 5, 0, 0);
+            c->setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
+            c->drawRectangle(30, 0, 5, 5, 0, 0);
+            c->setFill(SmartPtr<Brush>());
+            c->setStroke(stroke(new RGBColor(0, 0, 255), 1, 0));
+            c->drawLine(0, 20, 100, 20);
+        });
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "1 0 0 rg\n"), 1) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 rg\n"), 2) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 1 0 0 k\n"), 1) << content;
+    EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 RG\n"), 1) << content;
 }
 
 // A run whose last glyphs lie beyond the range throws after its first operators were made:

@@ -259,6 +259,27 @@ TEST(PdfOutputContext, OpacityAndOverprintShareOneStatePerCombination) {
     EXPECT_NE(readable.find("/op true"), std::string::npos);
 }
 
+// An image is painted at full opacity and without overprint, whatever the shape before it
+// left in the stream: the library fades images itself.
+TEST(PdfOutputContext, ImagesAreNotFadedByTheShapeDrawnBeforeThem) {
+    using namespace Drawing;
+    OpenPage page("image-after-faded-shape");
+    page.context->setFill(DeviceTests::solid(new RGBColor(0, 0, 255), 0.25f));
+    page.context->drawRectangle(0, 0, 20, 20, 0, 0);
+    SmartPtr<Bitmap> red(
+        new Bitmap(1, 1, 3, RGBColor(0, 0, 0).getColorSpace(), Core::ByteArray{255, 0, 0}));
+    page.context->drawImage(new RAWImage(red, false, false, 72, 72), 40, 0, 20, 20, 0);
+    ASSERT_TRUE(page.finish()) << page.report;
+    DeviceTests::Raster raster;
+    ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 72, raster));
+    const uint8_t* faded = raster.at(10, 10);
+    EXPECT_GT(faded[0], 150);  // the shape is faded
+    const uint8_t* image = raster.at(50, 10);
+    EXPECT_GT(image[0], 245);
+    EXPECT_LT(image[1], 10);
+    EXPECT_LT(image[2], 10);
+}
+
 TEST(PdfOutputContext, GradientsSpreadAndFadeAsTheirStopsSay) {
     using namespace Drawing;
     struct Case {
@@ -865,6 +886,72 @@ TEST(PdfOutputContext, RectangleSubpathsAreWrittenAsRe) {
     EXPECT_LT(raster.at(20, 20)[0], 60);   // the outer rectangle
     EXPECT_GT(raster.at(50, 50)[0], 200);  // the hole
     EXPECT_LT(raster.at(150, 50)[0], 60);  // the diamond
+}
+
+// A rectangle traced from any corner, either way round, keeps its dash phase and winding when
+// written as "re": the page renders as the same paths with a point added halfway along each
+// first side, which keeps them out of "re".
+TEST(PdfOutputContext, RectanglesAsReKeepTheirDashPhaseAndWinding) {
+    using namespace Drawing;
+    const auto drawPage = [](const std::string& name, bool split, DeviceTests::Raster& raster,
+                             std::string& readable) {
+        DeviceTests::OpenPage page(name, SizeF(380, 220));
+        const float corners[4][2] = {{0, 0}, {60, 0}, {60, 40}, {0, 40}};
+        for (int start = 0; start < 4; ++start) {
+            for (int way = 0; way < 2; ++way) {
+                const float x = 20.0f + 90 * start;
+                const float y = 20.0f + 130 * way;
+                SmartPtr<Path> path(new Path());
+                const float* from = corners[start];
+                path->add(PathCommand::moveTo(x + from[0], y + from[1]));
+                for (int k = 1; k < 4; ++k) {
+                    const float* corner = corners[(start + (way == 0 ? k : 4 - k)) % 4];
+                    if (k == 1 && split) {
+                        path->add(PathCommand::lineTo(x + (from[0] + corner[0]) / 2,
+                                                      y + (from[1] + corner[1]) / 2));
+                    }
+                    path->add(PathCommand::lineTo(x + corner[0], y + corner[1]));
+                }
+                path->add(PathCommand::closePath());
+                // A hole traced one way, under each fill rule.
+                path->add(PathCommand::moveTo(x + 15, y + 10));
+                path->add(PathCommand::lineTo(x + 45, y + 10));
+                path->add(PathCommand::lineTo(x + 45, y + 30));
+                path->add(PathCommand::lineTo(x + 15, y + 30));
+                path->add(PathCommand::closePath());
+                SmartPtr<Brush> fill = DeviceTests::solid(new RGBColor(0, 0, 200));
+                fill->setFillMode(start % 2 == 0 ? FillModeNonZero : FillModeEvenOdd);
+                page.context->setFill(fill);
+                SmartPtr<Stroke> outline(new Stroke(SmartPtr<Color>(new RGBColor(200, 0, 0)), 5));
+                Core::Vector<float> dashes;
+                dashes.push_back(17);
+                dashes.push_back(5);
+                outline->setDashArray(dashes);
+                outline->setDashOffset(3);
+                page.context->setStroke(outline);
+                page.context->drawPath(path);
+            }
+        }
+        ASSERT_TRUE(page.finish()) << page.report;
+        readable = DeviceTests::readableForm(page.path);
+        ASSERT_TRUE(DeviceTests::renderPage(page.path, 1, 100, raster));
+    };
+    DeviceTests::Raster asRe;
+    DeviceTests::Raster asLines;
+    std::string reText;
+    std::string linesText;
+    drawPage("rectangle-corners-re", false, asRe, reText);
+    drawPage("rectangle-corners-lines", true, asLines, linesText);
+    // The holes and the four outlines traced along x first are "re" on the first page; the
+    // outlines traced along y first stay lines.
+    EXPECT_EQ(DeviceTests::countOf(reText, " re\n"), 12);
+    EXPECT_EQ(DeviceTests::countOf(linesText, " re\n"), 8);
+    ASSERT_EQ(asRe.pixels.size(), asLines.pixels.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < asRe.pixels.size(); ++i) {
+        differing += asRe.pixels[i] != asLines.pixels[i] ? 1 : 0;
+    }
+    EXPECT_EQ(differing, 0u);
 }
 
 }  // namespace

@@ -187,9 +187,13 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
     }
     switch (v.type) {
         case ColorSpaceTypeCMYK:
-            if (v.channels == 4) {
+            if (v.channels == 4 || v.channels == 5) {
                 Result result(v, 4, sharedRGB());
-                kernels::cmykToRGB(v.bytes, 4, false, result.data(), 4, true, true, v.pixels);
+                kernels::cmykToRGB(v.bytes, v.channels, false, result.data(), 4, false,
+                                   v.channels == 4, v.pixels);
+                if (v.channels == 5) {
+                    kernels::copyChannels(v.bytes, 5, 4, result.data(), 4, 3, 1, v.pixels);
+                }
                 return result.bitmap();
             }
             break;
@@ -199,14 +203,16 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             }
             if (v.channels == 3) {
                 Result result(v, 4, sharedRGB());
-                kernels::rgbToBGRA(v.bytes, result.data(), v.pixels);
+                kernels::copyChannels(v.bytes, 3, 0, result.data(), 4, 0, 3, v.pixels);
+                kernels::fillChannel(result.data(), 4, 3, 255, v.pixels);
                 return result.bitmap();
             }
             break;
         case ColorSpaceTypeGrayScale:
-            if (v.channels == 1) {
+            if (v.channels == 1 || v.channels == 2) {
+                // Gray is the same read either way round.
                 Result result(v, 4, sharedRGB());
-                kernels::grayToBGRA(v.bytes, 1, false, result.data(), v.pixels);
+                kernels::grayToBGRA(v.bytes, v.channels, v.channels == 2, result.data(), v.pixels);
                 return result.bitmap();
             }
             break;

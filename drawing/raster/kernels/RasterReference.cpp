@@ -66,9 +66,10 @@ SmartPtr<Bitmap> newBitmap(const Size& size, int channels, const SmartPtr<ColorS
     return new Bitmap(size.width, size.height, channels, cs);
 }
 
-// The RGBA results are written blue, green, red, alpha: devices read them as such.
-void putBGRA(Bitmap& target, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
-    target.setPixel(x, y, PixelRGBA{b, g, r, a});
+// The RGBA results keep the layout of every 4-channel RGB bitmap, red first, the order the
+// pixel readers, images and devices read.
+void putRGBA(Bitmap& target, int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    target.setPixel(x, y, PixelRGBA{r, g, b, a});
 }
 
 PixelRGB rgbOfCMYK(uint8_t c, uint8_t m, uint8_t y, uint8_t k) {
@@ -340,17 +341,25 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
     const ColorSpaceType type = typeOf(src);
     const unsigned int channels = src.getChannelCount();
     const Size& size = src.getSize();
+    // Alpha is kept where the source has it, as the CMYK and gray conversions keep it: an
+    // image with alpha under the RGB filter comes here.
     switch (type) {
         case ColorSpaceTypeCMYK: {
-            if (channels != 4) {
+            if (channels != 4 && channels != 5) {
                 refuseLayout("convertToRGBA", type, channels);
             }
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
-                PixelCMYK p;
-                src.getPixel(x, y, p);
+                PixelCMYKA p{0, 0, 0, 0, 255};
+                if (channels == 5) {
+                    src.getPixel(x, y, p);
+                } else {
+                    PixelCMYK opaque;
+                    src.getPixel(x, y, opaque);
+                    p = PixelCMYKA{opaque.c, opaque.m, opaque.y, opaque.k, 255};
+                }
                 const PixelRGB rgb = rgbOfCMYK(p.c, p.m, p.y, p.k);
-                putBGRA(*result, x, y, rgb.r, rgb.g, rgb.b, 255);
+                putRGBA(*result, x, y, rgb.r, rgb.g, rgb.b, p.a);
             });
             return result;
         }
@@ -365,26 +374,37 @@ SmartPtr<Bitmap> convertToRGBA(const SmartPtr<Bitmap>& source) {
             forEachPixel(size, [&](int x, int y) {
                 PixelRGB p;
                 src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.r, p.g, p.b, 255);
+                putRGBA(*result, x, y, p.r, p.g, p.b, 255);
             });
             return result;
         }
         case ColorSpaceTypeGrayScale: {
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
-                PixelGray p;
-                src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.gray, p.gray, p.gray, 255);
+                PixelGrayAlpha p{0, 255};
+                if (channels == 2) {
+                    src.getPixel(x, y, p);
+                } else {
+                    PixelGray opaque;
+                    src.getPixel(x, y, opaque);
+                    p.gray = opaque.gray;
+                }
+                putRGBA(*result, x, y, p.gray, p.gray, p.gray, p.alpha);
             });
             return result;
         }
         case ColorSpaceTypeIndexed: {
-            // The palette colour only; a source alpha byte is not used.
             SmartPtr<Bitmap> result = newBitmap(size, 4, sharedRGB());
             forEachPixel(size, [&](int x, int y) {
-                PixelRGB p;
-                src.getPixel(x, y, p);
-                putBGRA(*result, x, y, p.r, p.g, p.b, 255);
+                PixelRGBA p{0, 0, 0, 255};
+                if (channels == 2) {
+                    src.getPixel(x, y, p);
+                } else {
+                    PixelRGB opaque;
+                    src.getPixel(x, y, opaque);
+                    p = PixelRGBA{opaque.r, opaque.g, opaque.b, 255};
+                }
+                putRGBA(*result, x, y, p.r, p.g, p.b, p.a);
             });
             return result;
         }

@@ -125,13 +125,13 @@ TEST(BitmapConversionAlgorithms, ConvertToRGBADispatch) {
     checkDispatch(
         {
             built("cmyk 4", CMYK, 4, RGB, 4),
-            unreachable("cmyk 5", CMYK, 5),
+            built("cmyk 5", CMYK, 5, RGB, 4),
             unreachable("cmyk 3", CMYK, 3),
             source("rgb 4", RGB, 4),
             built("rgb 3", RGB, 3, RGB, 4),
             unreachable("rgb 1", RGB, 1),
             built("gray 1", Gray, 1, RGB, 4),
-            outOfBounds("gray 2 (reader needs 1)", Gray, 2),
+            built("gray 2", Gray, 2, RGB, 4),
             built("indexed 1", Indexed, 1, RGB, 4),
             built("indexed 2", Indexed, 2, RGB, 4),
             built("monochrome", Mono, 1, RGB, 4),
@@ -353,7 +353,9 @@ TEST(BitmapConversionAlgorithms, FourBitGrayPacksTwoPixelsAByte) {
               (std::vector<uint8_t>{0x59, 0x81, 0x00, 0x00}));
 }
 
-TEST(BitmapConversionAlgorithms, RGBAResultsAreWrittenBlueGreenRed) {
+// A 4-channel RGB bitmap is red, green, blue, alpha wherever it comes from: a converted one
+// that came out blue first would draw with red and blue swapped.
+TEST(BitmapConversionAlgorithms, RGBAResultsKeepTheRGBALayout) {
     uint8_t r = 0;
     uint8_t g = 0;
     uint8_t b = 0;
@@ -364,20 +366,37 @@ TEST(BitmapConversionAlgorithms, RGBAResultsAreWrittenBlueGreenRed) {
         std::vector<uint8_t> bytes;
     };
     const Case kCases[] = {
-        {"rgb", bitmapOf(1, 1, 3, rgbSpace(), {10, 20, 30}), {30, 20, 10, 255}},
+        {"rgb", bitmapOf(1, 1, 3, rgbSpace(), {10, 20, 30}), {10, 20, 30, 255}},
+        // Past the width of the vector loops, with a tail.
+        {"rgb row",
+         bitmapOf(11, 1, 3, rgbSpace(),
+                  {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17,
+                   18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33}),
+         {1,   2,   3,  255, 4,   5,   6,  255, 7,   8,   9,  255, 10,  11, 12,
+          255, 13,  14, 15,  255, 16,  17, 18,  255, 19,  20, 21,  255, 22, 23,
+          24,  255, 25, 26,  27,  255, 28, 29,  30,  255, 31, 32,  33,  255}},
         {"gray", bitmapOf(1, 1, 1, graySpace(), {77}), {77, 77, 77, 255}},
-        {"cmyk", bitmapOf(1, 1, 4, cmykSpace(), {10, 200, 30, 40}), {b, g, r, 255}},
-        // The palette colour only: the source alpha byte is not used.
-        {"indexed alpha",
-         bitmapOf(1, 1, 2, indexedSpace({{10, 20, 30}}), {0, 9}),
-         {30, 20, 10, 255}},
+        {"cmyk", bitmapOf(1, 1, 4, cmykSpace(), {10, 200, 30, 40}), {r, g, b, 255}},
+        // Alpha is kept, as the CMYK and gray conversions keep it.
+        {"gray alpha",
+         bitmapOf(2, 1, 2, graySpace(), {77, 9, 200, 0}),
+         {77, 77, 77, 9, 200, 200, 200, 0}},
+        {"cmyk alpha", bitmapOf(1, 1, 5, cmykSpace(), {10, 200, 30, 40, 9}), {r, g, b, 9}},
+        {"indexed", bitmapOf(1, 1, 1, indexedSpace({{10, 20, 30}}), {0}), {10, 20, 30, 255}},
+        {"indexed alpha", bitmapOf(1, 1, 2, indexedSpace({{10, 20, 30}}), {0, 9}), {10, 20, 30, 9}},
         {"monochrome set bit black",
          bitmapOf(2, 1, 1, monoSpace(), {0x80}),
          {0, 0, 0, 255, 255, 255, 255, 255}},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(convertedPixels(BitmapConversionAlgorithms::convertToRGBA(c.bitmap)), c.bytes);
+        const SmartPtr<Bitmap> converted = BitmapConversionAlgorithms::convertToRGBA(c.bitmap);
+        EXPECT_EQ(convertedPixels(converted), c.bytes);
+        // The typed reader agrees: the first pixel reads back as the colour written.
+        PixelRGBA first;
+        converted->getPixel(0, 0, first);
+        EXPECT_EQ((std::vector<uint8_t>{first.r, first.g, first.b, first.a}),
+                  std::vector<uint8_t>(c.bytes.begin(), c.bytes.begin() + 4));
     }
 }
 

@@ -2,11 +2,15 @@
 
 #include "core/ByteArray.h"
 #include "core/Exception.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/ColorSpace.h"
+#include "drawing/color/ICCColorSpace.h"
 #include "drawing/raster/Bitmap.h"
 #include "drawing/raster/BitmapConversionAlgorithms.h"
 #include "drawing/raster/ConvertedImage.h"
 #include "drawing/raster/Image.h"
 #include "drawing/raster/RAWImage.h"
+#include "drawing/render/ColorManagement.h"
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/VDPContextScope.h"
 
@@ -14,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -130,8 +135,8 @@ TEST(ImageConversionCache, GivesTheSamePixelsAsAConversionWithoutItOnRandomImage
         try {
             expected = referencePixels(filter, *source);
         } catch (const Core::Exception&) {
-            // A pair the conversions refuse (CMYK with alpha to RGB, a size that resamples to
-            // nothing) is refused through the cache as well.
+            // A pair the conversions refuse (a size that resamples to nothing) is refused
+            // through the cache as well.
             EXPECT_THROW(cache->convert(filter, source), Core::Exception);
             continue;
         }
@@ -194,6 +199,82 @@ TEST(ImageConversionCache, TheResultIsNamedAfterItsSourceAndTheFilter) {
     EXPECT_EQ(cache->getCounters().conversions, 2);
     EXPECT_EQ(cache->getCounters().misses, 0);
     EXPECT_EQ(cache->getCounters().entries, 0u);
+}
+
+// Gray pixels that carry what a colour engine reads besides the pixels: byte 0 of the
+// source's profile, or the cyan of its first palette entry in thousandths.
+class SourceByteManagement : public Drawing::ColorManagement {
+public:
+    Drawing::ColorSpaceType getTargetType() const override {
+        return Drawing::ColorSpaceTypeGrayScale;
+    }
+    Core::String getKey() const override { return "source byte"; }
+    SmartPtr<Drawing::Color> convertColor(const SmartPtr<Drawing::Color>& color) const override {
+        return color;
+    }
+    SmartPtr<Bitmap> convertBitmap(const SmartPtr<Bitmap>& bitmap, bool, bool) const override {
+        uint8_t value = 0;
+        if (const auto* icc =
+                dynamic_cast<const Drawing::ICCColorSpace*>(bitmap->getColorSpace().get())) {
+            value = icc->getData()[0];
+        } else {
+            const auto& ink = dynamic_cast<const Drawing::CMYKColor&>(*bitmap->getPalette()[0]);
+            value = static_cast<uint8_t>(std::lround(ink.getC() * 1000));
+        }
+        const Drawing::Size size = bitmap->getSize();
+        Core::ByteArray bytes(static_cast<std::size_t>(size.width) * size.height);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            bytes[i] = value;
+        }
+        return new Bitmap(size.width, size.height, 1, RenderTest::graySpace(), bytes);
+    }
+};
+
+// The same pixel bytes in two profiles, or over two palettes of one RGB form (two inks too close
+// for the RGB bytes to tell apart), are two pictures to a colour engine.
+TEST(ImageConversionCache, AManagedFilterTellsTheSameBytesInOtherSpacesApart) {
+    auto profile = [](uint8_t first) {
+        Core::ByteArray header(128);
+        header[0] = first;
+        const char* rgb = "RGB ";
+        for (int i = 0; i < 4; ++i) {
+            header[16 + i] = static_cast<uint8_t>(rgb[i]);
+        }
+        return SmartPtr<Drawing::ColorSpace>(Drawing::ICCColorSpace::loadFormBuffer(header));
+    };
+    auto palette = [](double cyan) {
+        Core::Vector<SmartPtr<Drawing::Color>> entries;
+        entries.push_back(SmartPtr<Drawing::Color>(new Drawing::CMYKColor(cyan, 0, 0, 1)));
+        return SmartPtr<Drawing::ColorSpace>(new Drawing::IndexedColorSpace(entries));
+    };
+    struct Case {
+        const char* name;
+        SmartPtr<Drawing::ColorSpace> first;
+        SmartPtr<Drawing::ColorSpace> second;
+        int channels;
+        uint8_t expected[2];
+    };
+    const Case kCases[] = {
+        {"profiles", profile(1), profile(2), 3, {1, 2}},
+        {"palettes", palette(0.001), palette(0.002), 1, {1, 2}},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Core::ByteArray pixels(2 * 2 * c.channels);
+        SmartPtr<Image> first =
+            new RAWImage(new Bitmap(2, 2, c.channels, c.first, pixels), false, true, 72, 72);
+        SmartPtr<Image> second =
+            new RAWImage(new Bitmap(2, 2, c.channels, c.second, pixels), false, true, 72, 72);
+        ASSERT_EQ(first->getHashKey().toUTF8(), second->getHashKey().toUTF8());
+        ImageFilter managed(ImageFilter::ConvertToGrayscale);
+        managed.setColorManagement(new SourceByteManagement());
+        SmartPtr<ImageConversionCache> cache = new ImageConversionCache();
+        EXPECT_EQ(pixelsOf(*cache->convert(managed, first)),
+                  std::vector<uint8_t>(4, c.expected[0]));
+        EXPECT_EQ(pixelsOf(*cache->convert(managed, second)),
+                  std::vector<uint8_t>(4, c.expected[1]));
+        EXPECT_EQ(cache->getCounters().misses, 2);
+    }
 }
 
 TEST(ImageConversionCache, KeepsTheMostRecentlyUsedWithinItsByteLimit) {

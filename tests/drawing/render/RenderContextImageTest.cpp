@@ -2,6 +2,7 @@
 // resampling, frame selection around the device call, and the shade rectangle of an opacity
 // scale.
 #include "core/Exception.h"
+#include "drawing/color/ColorSpace.h"
 #include "drawing/document/MediaObject.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/raster/Bitmap.h"
@@ -120,9 +121,10 @@ TEST(ImageFilter, ConvertImageChoosesTheConversionByAlpha) {
 }
 
 TEST(ImageFilter, ConvertImagePassesOnTheFailuresOfTheBitmapConversions) {
-    // The RGB conversion with alpha has no reading of CMYK with alpha.
-    SmartPtr<Image> source =
-        new RAWImage(new Drawing::Bitmap(2, 2, 5, RenderTest::cmykSpace()), false, false, 72, 72);
+    // Spot-colour pixels have no RGB form.
+    SmartPtr<Image> source = new RAWImage(
+        new Drawing::Bitmap(2, 2, 1, new Drawing::SpotColorSpace(), Core::ByteArray(4)), false,
+        false, 72, 72);
     Rig rig{ImageFilter(ImageFilter::ConvertToRGB)};
     EXPECT_THROW(rig.context->drawImage(source, 0, 0, 1, 1, 0), Core::UnreacheableCodeException);
     EXPECT_TRUE(rig.device->calls().empty());
