@@ -397,12 +397,15 @@ bool CairoOutputContext::setImageSource(const Drawing::ImageBrush& brush, double
     if (brush.getImage().isNull()) {
         return false;
     }
+    // Checked before the surface is taken, so that a refusal leaves no reference behind.
+    shared->limits.checkMatrix("painting with an image brush", "image brush matrix",
+                               brush.getMatrix());
     cairo_surface_t* pixels =
         shared->images.surface(*brush.getImage(), shared->colorManagement.get(), shared->raster);
     if (pixels == nullptr) {
         return false;
     }
-    return cairoSetImageSource(cr, brush, pixels, opacity, shared->limits);
+    return cairoSetImageSource(cr, brush, pixels, opacity);
 }
 
 bool CairoOutputContext::setPatternSource(const Drawing::PatternBrush& brush, double opacity) {

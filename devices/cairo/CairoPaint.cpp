@@ -143,14 +143,12 @@ void cairoSetCellSource(cairo_t* cr,
 bool cairoSetImageSource(cairo_t* cr,
                          const Drawing::ImageBrush& brush,
                          cairo_surface_t* pixels,
-                         double opacity,
-                         const Internal::DeviceLimits& limits) {
+                         double opacity) {
     double x1 = 0;
     double y1 = 0;
     double x2 = 0;
     double y2 = 0;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
-    limits.checkMatrix("painting with an image brush", "image brush matrix", brush.getMatrix());
     Internal::ImageTiling tiling;
     if (!Internal::imageTiling(brush, cairo_image_surface_get_width(pixels),
                                cairo_image_surface_get_height(pixels), x1, y1, x2 - x1, y2 - y1,

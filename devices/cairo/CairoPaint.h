@@ -35,12 +35,11 @@ void cairoSetCellSource(cairo_t* cr,
                         bool repeat);
 /// Sets `brush`, whose image's pixels are `pixels`, as the source over the current path's
 /// extents, at `opacity`. Takes the reference to `pixels`. False when the brush paints nothing
-/// over that box; throws `Core::Exception` for a brush matrix beyond `limits`.
+/// over that box. The caller checks the brush matrix against the device's limits first.
 bool cairoSetImageSource(cairo_t* cr,
                          const Drawing::ImageBrush& brush,
                          cairo_surface_t* pixels,
-                         double opacity,
-                         const Internal::DeviceLimits& limits);
+                         double opacity);
 /// Sets the width, caps, join, miter limit and dashes of `s`; dashes of lengths beyond
 /// `limit`, negative or all zero leave the stroke solid.
 void cairoSetStrokeStyle(cairo_t* cr, const Drawing::Stroke& s, double limit);
