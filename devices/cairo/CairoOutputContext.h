@@ -9,8 +9,8 @@
 #include "core/String.h"
 #include "core/Vector.h"
 #include "drawing/geometry/Matrix.h"
-#include "drawing/render/GraphicsState.h"
 #include "drawing/render/ColorManagement.h"
+#include "drawing/render/GraphicsState.h"
 #include "drawing/render/IOutputContext.h"
 
 #include <cstdint>
@@ -168,12 +168,9 @@ private:
     void begin();
     void paintCurrentPath(bool filled, bool stroked);
     bool setBrushSource(const Drawing::Brush& brush, double opacity, bool needsBounds);
-    void setGradientSource(const Drawing::GradientBrush& gradient, double opacity);
     bool setImageSource(const Drawing::ImageBrush& brush, double opacity);
     bool setPatternSource(const Drawing::PatternBrush& brush, double opacity);
-    void setCellSource(cairo_pattern_t* pattern, const cairo_matrix_t& cellToUser, bool repeat);
     bool applyStroke();
-    cairo_surface_t* imageSurface(const Core::SmartPtr<Drawing::Image>& image);
     void paintImage(
         const Core::SmartPtr<Drawing::Image>& image, float x, float y, float width, float height);
     void addPath(const Drawing::Path& path);

@@ -3,6 +3,7 @@
 #include "devices/cairo/CairoOutputContext.h"
 
 #include "core/Exception.h"
+#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/render/ImageFilter.h"
@@ -278,6 +279,16 @@ TEST(CairoOutputContext, HostilePaintValuesNeverReachThePdf) {
              d.setStroke(stroke([&](Stroke& s) { s.setMiterLimit(3.4e38f); }));
          },
          false},
+        // The image's surface was taken before the refusal and never released.
+        {"huge image brush matrix",
+         [&](IOutputContext& d) {
+             SmartPtr<ImageBrush> brush(new ImageBrush());
+             brush->setImage(DeviceTests::makeQuadImage());
+             brush->setViewPort(RectF(0, 0, 20, 20));
+             brush->setMatrix(Matrix(1e30f, 0, 0, 1, 0, 0));
+             d.setFill(brush.get());
+         },
+         true},
         {"huge pattern matrix",
          [&](IOutputContext& d) {
              SmartPtr<IOutputContext> cell = d.createDocumentFragment(5, 5);
