@@ -42,7 +42,7 @@ public:
                 float extent,
                 std::string& element,
                 std::string& closing);
-    /// The <style> element with the subsets of every face collected; empty when nothing is
+    /// The `<style>` element with the subsets of every face collected; empty when nothing is
     /// embedded.
     std::string embeddedFonts() const;
 
