@@ -134,13 +134,14 @@ std::string PdfAttachments::write(PdfWriter& writer, const std::string& pdfDate)
                 PdfSyntax::hex(sum, sizeof sum) + ">>>",
             std::string(reinterpret_cast<const char*>(file.bytes.ptr()), file.bytes.size()), true);
         const std::string nameText = PdfSyntax::text(file.name);
-        std::string spec = "<</Type/Filespec/F " + nameText + "/UF " + nameText;
+        std::string entry = "<</Type/Filespec/F " + nameText + "/UF " + nameText;
         if (!file.description.empty()) {
-            spec += "/Desc " + PdfSyntax::text(file.description);
+            entry += "/Desc " + PdfSyntax::text(file.description);
         }
-        spec += std::string("/AFRelationship/") + relationshipName(file.relationship) + "/EF<</F " +
-                PdfSyntax::reference(stream) + "/UF " + PdfSyntax::reference(stream) + ">>>>";
-        const int object = writer.addObject(spec);
+        entry += std::string("/AFRelationship/") + relationshipName(file.relationship) +
+                 "/EF<</F " + PdfSyntax::reference(stream) + "/UF " + PdfSyntax::reference(stream) +
+                 ">>>>";
+        const int object = writer.addObject(entry);
         af += PdfSyntax::reference(object) + " ";
         names += nameText + " " + PdfSyntax::reference(object) + " ";
     }

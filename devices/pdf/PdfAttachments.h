@@ -1,6 +1,6 @@
 // PdfAttachments: files embedded in a document with what they are to it (the source of the
 // pages, their data, an alternative form), as archives and electronic invoices carry them:
-// each an embedded file stream with its MIME type, size and date, a file specification with
+// each an embedded file stream with its MIME type, size and date, a Filespec dictionary with
 // its relationship and description, listed in the catalog's associated files and its
 // embedded-files name tree.
 #ifndef DEVICES_PDFATTACHMENTS_H
