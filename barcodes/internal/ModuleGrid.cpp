@@ -17,14 +17,15 @@ std::vector<ModuleRect> gridRectangles(const ModuleGrid& grid) {
     std::vector<int> nextWidth(openAt.size(), 0);
     for (int r = 0; r < grid.rows; ++r) {
         std::fill(nextOpen.begin(), nextOpen.end(), -1);
+        const uint8_t* row = &grid.dark[static_cast<std::size_t>(r) * grid.columns];
         int c = 0;
         while (c < grid.columns) {
-            if (!grid.at(r, c)) {
+            if (row[c] == 0) {
                 ++c;
                 continue;
             }
             const int start = c;
-            while (c < grid.columns && grid.at(r, c)) {
+            while (c < grid.columns && row[c] != 0) {
                 ++c;
             }
             const int width = c - start;

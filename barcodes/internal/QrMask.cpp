@@ -5,6 +5,7 @@
 
 #include "core/Exception.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -44,12 +45,6 @@ void setBit(Line& line, int index, bool value) {
 
 bool bitAt(const Line& line, int index) {
     return (line[static_cast<std::size_t>(index >> 6)] >> (index & 63)) & 1;
-}
-
-// Bit i of the result is bit i + 1 of the line.
-uint64_t shiftedWord(const Line& line, int w, int words) {
-    const uint64_t next = w + 1 < words ? line[static_cast<std::size_t>(w) + 1] << 63 : 0;
-    return (line[static_cast<std::size_t>(w)] >> 1) | next;
 }
 
 // The first `count` bits set.
@@ -200,76 +195,98 @@ int formatBits(int levelBits, int mask) {
     return ((data << 10) | remainder) ^ 0x5412;
 }
 
-// Runs of five or more alike (3 for five, one more for each further module) and finder-like
-// 1011101 patterns with four light modules before or after (40 each), along the lines' order:
-// bit i of neighbouring lines are neighbours.
-int linePenalty(const Lines& lines, int count, int words, const Line& valid) {
-    int penalty = 0;
-    Lines same;
-    for (int y = 0; y + 1 < count; ++y) {
-        for (int w = 0; w < words; ++w) {
-            same[y][w] = ~(lines[y][w] ^ lines[y + 1][w]) & valid[w];
-        }
+// The penalty rules for lines of `Words` words, so that the word loops unroll.
+template <int Words>
+struct Penalty {
+    // Bit i of the result is bit i + 1 of the line.
+    static uint64_t shifted(const Line& line, int w) {
+        return (line[w] >> 1) | (w + 1 < Words ? line[w + 1] << 63 : 0);
     }
-    // A run of n >= 5 holds n - 4 windows of five alike, and its first window starts a run:
-    // n - 4 + 2 = n - 2.
-    for (int y = 0; y + 5 <= count; ++y) {
-        for (int w = 0; w < words; ++w) {
-            const uint64_t five = same[y][w] & same[y + 1][w] & same[y + 2][w] & same[y + 3][w];
-            const uint64_t first = y == 0 ? five : five & ~same[y - 1][w];
-            penalty += popcount(five) + 2 * popcount(first);
+
+    // Runs of five or more alike (3 for five, one more for each further module) and
+    // finder-like 1011101 patterns with four light modules before or after (40 each), along
+    // the lines' order: bit i of neighbouring lines are neighbours.
+    static int lines(const Lines& lines, int count, const Line& valid) {
+        int penalty = 0;
+        // Four light lines each side stand for the light beyond the symbol's edge.
+        Line padded[kMaxSize + 8];
+        for (int y = 0; y < 4; ++y) {
+            padded[y] = Line{};
+            padded[count + 4 + y] = Line{};
         }
+        Line same[kMaxSize];
+        for (int y = 0; y < count; ++y) {
+            padded[y + 4] = lines[y];
+            if (y + 1 < count) {
+                for (int w = 0; w < Words; ++w) {
+                    same[y][w] = ~(lines[y][w] ^ lines[y + 1][w]) & valid[w];
+                }
+            }
+        }
+        // A run of n >= 5 holds n - 4 windows of five alike, and its first window starts a
+        // run: n - 4 + 2 = n - 2.
+        for (int y = 0; y + 5 <= count; ++y) {
+            for (int w = 0; w < Words; ++w) {
+                const uint64_t five = same[y][w] & same[y + 1][w] & same[y + 2][w] & same[y + 3][w];
+                const uint64_t first = y == 0 ? five : five & ~same[y - 1][w];
+                penalty += popcount(five) + 2 * popcount(first);
+            }
+        }
+        const Line* at = padded + 4;
+        for (int y = 0; y + 7 <= count; ++y) {
+            for (int w = 0; w < Words; ++w) {
+                const uint64_t pattern = at[y][w] & ~at[y + 1][w] & at[y + 2][w] & at[y + 3][w] &
+                                         at[y + 4][w] & ~at[y + 5][w] & at[y + 6][w];
+                if (pattern == 0) {
+                    continue;
+                }
+                const uint64_t before = ~(at[y - 1][w] | at[y - 2][w] | at[y - 3][w] | at[y - 4][w]);
+                const uint64_t after = ~(at[y + 7][w] | at[y + 8][w] | at[y + 9][w] | at[y + 10][w]);
+                penalty += 40 * popcount(pattern & (before | after));
+            }
+        }
+        return penalty;
     }
-    auto at = [&](int y, int w) -> uint64_t { return y < 0 || y >= count ? 0 : lines[y][w]; };
-    for (int y = 0; y + 7 <= count; ++y) {
-        for (int w = 0; w < words; ++w) {
-            const uint64_t pattern = lines[y][w] & ~lines[y + 1][w] & lines[y + 2][w] &
-                                     lines[y + 3][w] & lines[y + 4][w] & ~lines[y + 5][w] &
-                                     lines[y + 6][w];
-            if (pattern == 0) {
+
+    // 2 x 2 blocks alike (3 each) and the share of dark modules (10 for each 5 % from half).
+    static int area(const Lines& rows, int size) {
+        const Line inner = firstBits(size - 1);
+        int penalty = 0;
+        int dark = 0;
+        for (int y = 0; y < size; ++y) {
+            for (int w = 0; w < Words; ++w) {
+                dark += popcount(rows[y][w]);
+            }
+            if (y + 1 == size) {
                 continue;
             }
-            const uint64_t before = ~(at(y - 1, w) | at(y - 2, w) | at(y - 3, w) | at(y - 4, w));
-            const uint64_t after = ~(at(y + 7, w) | at(y + 8, w) | at(y + 9, w) | at(y + 10, w));
-            penalty += 40 * popcount(pattern & (before | after));
+            // Bit x: module x alike in this row and the next.
+            Line pair{};
+            for (int w = 0; w < Words; ++w) {
+                pair[w] = ~(rows[y][w] ^ rows[y + 1][w]);
+            }
+            for (int w = 0; w < Words; ++w) {
+                const uint64_t across = ~(rows[y][w] ^ shifted(rows[y], w));
+                penalty += 3 * popcount(pair[w] & shifted(pair, w) & across & inner[w]);
+            }
         }
+        // The same arithmetic as Zint's, so that a share on a boundary falls the same way.
+        const double percentage = (100.0 * dark) / (static_cast<double>(size) * size);
+        return penalty + 10 * static_cast<int>(std::fabs(percentage - 50.0) / 5.0);
     }
-    return penalty;
-}
 
-// 2 x 2 blocks alike (3 each) and the share of dark modules (10 for each 5 % from half).
-int areaPenalty(const Lines& rows, int size, int words) {
-    const Line inner = firstBits(size - 1);
-    int penalty = 0;
-    int dark = 0;
-    for (int y = 0; y < size; ++y) {
-        for (int w = 0; w < words; ++w) {
-            dark += popcount(rows[y][w]);
-        }
-        if (y + 1 == size) {
-            continue;
-        }
-        // Bit x: module x alike in this row and the next.
-        Line pair{};
-        for (int w = 0; w < words; ++w) {
-            pair[w] = ~(rows[y][w] ^ rows[y + 1][w]);
-        }
-        for (int w = 0; w < words; ++w) {
-            const uint64_t across = ~(rows[y][w] ^ shiftedWord(rows[y], w, words));
-            penalty += 3 * popcount(pair[w] & shiftedWord(pair, w, words) & across & inner[w]);
-        }
+    static int of(const Lines& rows, const Lines& columns, int size) {
+        const Line valid = firstBits(size);
+        return lines(rows, size, valid) + lines(columns, size, valid) + area(rows, size);
     }
-    // The same arithmetic as Zint's, so that a share on a boundary falls the same way.
-    const double percentage = (100.0 * dark) / (static_cast<double>(size) * size);
-    penalty += 10 * static_cast<int>(std::fabs(percentage - 50.0) / 5.0);
-    return penalty;
-}
+};
 
 int penaltyOf(const Lines& rows, const Lines& columns, int size) {
-    const int words = (size + 63) / 64;
-    const Line valid = firstBits(size);
-    return linePenalty(rows, size, words, valid) + linePenalty(columns, size, words, valid) +
-           areaPenalty(rows, size, words);
+    switch ((size + 63) / 64) {
+        case 1: return Penalty<1>::of(rows, columns, size);
+        case 2: return Penalty<2>::of(rows, columns, size);
+        default: return Penalty<3>::of(rows, columns, size);
+    }
 }
 
 void readLines(const ModuleGrid& grid, Lines& rows, Lines& columns) {
@@ -280,11 +297,11 @@ void readLines(const ModuleGrid& grid, Lines& rows, Lines& columns) {
     }
     for (int y = 0; y < size; ++y) {
         const uint8_t* row = &grid.dark[static_cast<std::size_t>(y) * size];
+        const uint64_t rowBit = uint64_t(1) << (y & 63);
         for (int x = 0; x < size; ++x) {
-            if (row[x] != 0) {
-                setBit(rows[y], x, true);
-                setBit(columns[x], y, true);
-            }
+            const uint64_t dark = row[x] != 0 ? 1 : 0;
+            rows[y][x >> 6] |= dark << (x & 63);
+            columns[x][y >> 6] |= dark * rowBit;
         }
     }
 }
@@ -371,7 +388,7 @@ int chooseQrMask(ModuleGrid& grid) {
         if (best < 0 || penalty < bestPenalty) {
             best = mask;
             bestPenalty = penalty;
-            bestRows = rows;
+            std::copy(rows.begin(), rows.begin() + size, bestRows.begin());
         }
     }
     for (int y = 0; y < size; ++y) {
