@@ -293,9 +293,9 @@ void Symbol::drawShapes(const SmartPtr<Drawing::RenderContext>& context,
     addRectangles(
         *path, body->cells,
         [&](float u, int shift) {
-            return exact ? u
-                         : static_cast<float>((grid.x(ox + u * module + shift * half) - ox) /
-                                              module);
+            return exact
+                       ? u
+                       : static_cast<float>((grid.x(ox + u * module + shift * half) - ox) / module);
         },
         [&](float v) {
             return exact ? v : static_cast<float>((grid.y(oy + v * unitY) - oy) / unitY);

@@ -240,8 +240,10 @@ struct Penalty {
                 if (pattern == 0) {
                     continue;
                 }
-                const uint64_t before = ~(at[y - 1][w] | at[y - 2][w] | at[y - 3][w] | at[y - 4][w]);
-                const uint64_t after = ~(at[y + 7][w] | at[y + 8][w] | at[y + 9][w] | at[y + 10][w]);
+                const uint64_t before =
+                    ~(at[y - 1][w] | at[y - 2][w] | at[y - 3][w] | at[y - 4][w]);
+                const uint64_t after =
+                    ~(at[y + 7][w] | at[y + 8][w] | at[y + 9][w] | at[y + 10][w]);
                 penalty += 40 * popcount(pattern & (before | after));
             }
         }

@@ -22,9 +22,7 @@ namespace {
 // The rules as they read, one module at a time.
 int plainPenalty(const ModuleGrid& g) {
     const int n = g.rows;
-    auto at = [&](int r, int c, bool byColumn) {
-        return byColumn ? g.at(c, r) : g.at(r, c);
-    };
+    auto at = [&](int r, int c, bool byColumn) { return byColumn ? g.at(c, r) : g.at(r, c); };
     int penalty = 0;
     for (const bool byColumn : {false, true}) {
         for (int line = 0; line < n; ++line) {

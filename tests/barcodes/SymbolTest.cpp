@@ -94,8 +94,8 @@ TEST(Symbol, PathModeSendsOnePathOfMergedRunsInTheCallersInk) {
     EXPECT_EQ(device->paths[0]->getCommandCount(), 5 * symbol.getBars().size());
     int modules = 0;
     for (const SymbolBar& bar : symbol.getBars()) {
-        modules += static_cast<int>(std::lround(bar.width * bar.height /
-                                                (symbol.getModuleWidth() * symbol.getModuleWidth())));
+        modules += static_cast<int>(std::lround(
+            bar.width * bar.height / (symbol.getModuleWidth() * symbol.getModuleWidth())));
     }
     EXPECT_LT(symbol.getBars().size() * 2, static_cast<std::size_t>(modules));
     const SmartPtr<Drawing::Path> expected = symbol.toPath(100, 200);
