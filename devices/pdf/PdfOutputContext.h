@@ -18,6 +18,7 @@
 #include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
 #include "devices/pdf/PdfImages.h"
+#include "devices/pdf/PdfPatterns.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -31,8 +32,6 @@ namespace Drawing {
 class BookmarkNode;
 class MetaDocumentPart;
 class Brush;
-class GradientBrush;
-class ImageBrush;
 class PatternBrush;
 }  // namespace Drawing
 
@@ -42,6 +41,7 @@ struct FragmentReplays;
 }
 
 struct PdfBox;
+struct PdfDocument;
 struct PdfMatrix;
 
 /// A PDF writer. Pages stream out as they end, so memory stays flat over any number of pages.
@@ -242,9 +242,7 @@ public:
     int getImageCount() const;
 
 private:
-    struct Shared;
-
-    PdfOutputContext(const Core::SmartPtr<Shared>& newShared, float width, float height);
+    PdfOutputContext(const Core::SmartPtr<PdfDocument>& newShared, float width, float height);
 
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
@@ -255,10 +253,7 @@ private:
                             bool stroking,
                             const PdfBox& box,
                             bool& handled);
-    std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
-    std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
                               bool fillOverprint,
@@ -286,14 +281,11 @@ private:
     Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
-    void closePageNode();
-    void finishDocument(bool abandoned);
-    void dropDocument();
     void requireUnfinished(const char* operation) const;
     void requireBetweenPages(const char* operation) const;
     void documentPart(const Drawing::MetaDocumentPart& mark);
 
-    Core::SmartPtr<Shared> shared;
+    Core::SmartPtr<PdfDocument> shared;
     bool root;
     float fragmentWidth;
     float fragmentHeight;
@@ -308,8 +300,7 @@ private:
     std::string painted;
     PdfContentState written;
     PdfResources resources;
-    // Patterns made for this content, by what they paint and where.
-    std::map<std::string, int> patterns;
+    PdfPatterns patterns;
     int openMarkedContent;
 
     // Root only: the page being written.
