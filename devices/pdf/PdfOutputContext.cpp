@@ -17,6 +17,8 @@
 #include "drawing/paint/GradientBrush.h"
 #include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/Stroke.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Image.h"
@@ -26,6 +28,7 @@
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/internal/ReleaseQueue.h"
+#include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfPathWriter.h"
@@ -35,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Devices {
 
@@ -46,6 +50,20 @@ namespace {
 const char* const kSource = "PdfOutputContext";
 // The range every call's page-space values are checked against, as the other devices do.
 const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
+
+// Element for element, without the tolerance of Matrix's equality: equal matrices here write
+// the same operators.
+bool sameElements(const Drawing::Matrix& a, const Drawing::Matrix& b) {
+    return a.getScaleX() == b.getScaleX() && a.getShearY() == b.getShearY() &&
+           a.getShearX() == b.getShearX() && a.getScaleY() == b.getScaleY() &&
+           a.getTranslateX() == b.getTranslateX() && a.getTranslateY() == b.getTranslateY();
+}
+
+// True when `stroke` outlines nothing whatever its brush: the first tests of strokePaint.
+bool strokesNothing(const Drawing::Stroke* stroke) {
+    return stroke == nullptr || stroke->getBrush().isNull() || !(stroke->getThickness() > 0) ||
+           !std::isfinite(stroke->getThickness());
+}
 
 }  // namespace
 
@@ -206,6 +224,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     patterns.clear();
     openMarkedContent = 0;
     written.reset();
+    lastFill.end = std::string::npos;
     // The library's pages run downwards from the top left corner of the trimmed page.
     const double bleed = conformance.getBleed();
     content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
@@ -229,7 +248,7 @@ void PdfOutputContext::endPage() {
     written.closeGroups(content);
     closeMarkedContent();
     PdfWriter& writer = *shared->writer;
-    const int contents = writer.addStream("", content, true);
+    const int contents = writer.addStream("", content, PdfWriter::PackingOperators);
     std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->pageParent()) +
                        pageBoxes + "/Resources" + resources.dictionary() + "/Contents " +
                        PdfSyntax::reference(contents);
@@ -244,6 +263,7 @@ void PdfOutputContext::endPage() {
     shared->addPage(object, static_cast<float>(pageHeight));
     content.clear();
     content.shrink_to_fit();
+    lastFill.end = std::string::npos;
     resources.clear();
     patterns.clear();
     writer.flush("endPage");
@@ -406,13 +426,10 @@ bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needs
 }
 
 bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
-    if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
+    if (strokesNothing(state.stroke.get())) {
         return false;
     }
     const Drawing::Stroke& s = *state.stroke;
-    if (!(s.getThickness() > 0) || !std::isfinite(s.getThickness())) {
-        return false;
-    }
     bool handled = false;
     paint = paintOperators(*s.getBrush(), true, box, handled);
     if (!handled) {
@@ -474,6 +491,36 @@ void PdfOutputContext::paint(
         geometry(out, filled, stroked);
     }
     content += out;
+    const bool solid = filled && state.fill->getBrushType() == Drawing::BrushTypeSolidColor;
+    lastFill.end = std::string::npos;
+    if (solid && !stroked && !needsMask) {
+        lastFill.components = PdfColorSpaces::deviceValues(
+            static_cast<const Drawing::SolidColorBrush&>(*state.fill).getColor().get(),
+            lastFill.values);
+        if (lastFill.components != 0) {
+            lastFill.opacity = state.fill->getOpacity();
+            lastFill.overprint = state.fill->getOverprint();
+            lastFill.transform = state.transform;
+            lastFill.clip = clipText;
+            lastFill.end = content.size();
+        }
+    }
+}
+
+bool PdfOutputContext::repeatsLastFill() const {
+    const Drawing::Brush* fill = state.fill.get();
+    if (lastFill.end != content.size() || fill == nullptr ||
+        fill->getBrushType() != Drawing::BrushTypeSolidColor ||
+        !strokesNothing(state.stroke.get())) {
+        return false;
+    }
+    double values[4];
+    const int components = PdfColorSpaces::deviceValues(
+        static_cast<const Drawing::SolidColorBrush*>(fill)->getColor().get(), values);
+    return components != 0 && components == lastFill.components &&
+           std::memcmp(values, lastFill.values, sizeof values) == 0 &&
+           fill->getOpacity() == lastFill.opacity && fill->getOverprint() == lastFill.overprint &&
+           sameElements(state.transform, lastFill.transform) && clipText == lastFill.clip;
 }
 
 void PdfOutputContext::paintPath(const std::string& path,
@@ -513,6 +560,21 @@ void PdfOutputContext::drawRectangle(
         return;
     }
     kLimits.checkBox("drawRectangle", state, x, y, width, height);
+    if (repeatsLastFill()) {
+        // The rectangles of a block of one colour: what the plain path below writes when the
+        // state repeats, in one append.
+        char text[4 * (PdfSyntax::kMaxNumberLength + 1) + 5];
+        char* at = text;
+        for (const float value : {x, y, width, height}) {
+            at = PdfSyntax::writeNumber(at, value);
+            *at++ = ' ';
+        }
+        requireCanvas("drawRectangle");
+        std::memcpy(at, "re\nf\n", 5);
+        content.append(text, at + 5);
+        lastFill.end = content.size();
+        return;
+    }
     std::string operators;
     PdfSyntax::appendNumberSpace(operators, x);
     PdfSyntax::appendNumberSpace(operators, y);
@@ -670,7 +732,7 @@ int PdfOutputContext::formObject(PdfOutputContext& fragment) {
         "/Type/XObject/Subtype/Form/BBox" +
             PdfSyntax::box(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
             fragment.resources.dictionary(),
-        stream, true);
+        stream, PdfWriter::PackingOperators);
     fragment.writtenSize = fragment.content.size();
     ++shared->formCount;
     return fragment.formNumber;

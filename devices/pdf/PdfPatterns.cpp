@@ -85,7 +85,7 @@ std::string PdfPatterns::gradientMask(const Drawing::GradientBrush& gradient, co
     const int form = writer.addStream(
         "/Type/XObject/Subtype/Form/BBox" + PdfSyntax::box(box.x0, box.y0, box.x1, box.y1) +
             "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
-        stream, true);
+        stream, PdfWriter::PackingOperators);
     const int gs = writer.addObject("<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " +
                                     PdfSyntax::reference(form) + ">>>>");
     return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
@@ -101,7 +101,8 @@ std::string PdfPatterns::tiling(int form, double width, double height, const Pdf
                                 "/Matrix[" + PdfPathWriter::matrix(toPage) +
                                 "]/Resources<</XObject<</X0 " + PdfSyntax::reference(form) + ">>>>";
     const int pattern = object(entries, [&] {
-        return document.writer->addStream("/Type/Pattern" + entries, "/X0 Do\n", false);
+        return document.writer->addStream("/Type/Pattern" + entries, "/X0 Do\n",
+                                          PdfWriter::PackingNone);
     });
     return resources.name(PdfResources::CategoryPattern, pattern);
 }
@@ -159,7 +160,8 @@ std::string PdfPatterns::image(const Drawing::ImageBrush& brush,
                                 PdfPathWriter::matrix(cellToPage) + "]/Resources<</XObject<</X0 " +
                                 PdfSyntax::reference(xobject) + ">>>>";
     const int pattern = object(entries + stream, [&] {
-        return document.writer->addStream("/Type/Pattern" + entries, stream, false);
+        return document.writer->addStream("/Type/Pattern" + entries, stream,
+                                          PdfWriter::PackingNone);
     });
     return resources.name(PdfResources::CategoryPattern, pattern);
 }
