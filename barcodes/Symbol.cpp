@@ -90,16 +90,25 @@ void addRectangles(Path& path,
                    const std::vector<internal::ModuleRect>& cells,
                    MapX mapX,
                    MapY mapY) {
+    // Made once and moved: a symbol's path has hundreds of commands.
+    PathCommand move = PathCommand::moveTo(0, 0);
+    PathCommand line = PathCommand::lineTo(0, 0);
+    const PathCommand close = PathCommand::closePath();
+    auto add = [&path](PathCommand& command, float x, float y) {
+        command.x = x;
+        command.y = y;
+        path.add(command);
+    };
     for (const internal::ModuleRect& r : cells) {
         const float left = mapX(r.x, 1);
         const float right = mapX(r.x + r.width, -1);
         const float top = mapY(r.y);
         const float bottom = mapY(r.y + r.height);
-        path.add(PathCommand::moveTo(left, top));
-        path.add(PathCommand::lineTo(right, top));
-        path.add(PathCommand::lineTo(right, bottom));
-        path.add(PathCommand::lineTo(left, bottom));
-        path.add(PathCommand::closePath());
+        add(move, left, top);
+        add(line, right, top);
+        add(line, right, bottom);
+        add(line, left, bottom);
+        path.add(close);
     }
 }
 
