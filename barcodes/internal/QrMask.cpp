@@ -364,9 +364,10 @@ int chooseQrMask(ModuleGrid& grid) {
         }
     }
 
-    Lines rows;
-    Lines columns;
-    Lines bestRows;
+    // Zeroed, so that the words past the symbol's width are defined when lines are copied.
+    Lines rows{};
+    Lines columns{};
+    Lines bestRows{};
     int best = -1;
     int bestPenalty = 0;
     for (int mask = 0; mask < kMasks; ++mask) {
