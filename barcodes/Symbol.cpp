@@ -94,6 +94,7 @@ void addRectangles(Path& path,
     PathCommand move = PathCommand::moveTo(0, 0);
     PathCommand line = PathCommand::lineTo(0, 0);
     const PathCommand close = PathCommand::closePath();
+    path.reserve(path.getCommandCount() + static_cast<unsigned int>(5 * cells.size()));
     auto add = [&path](PathCommand& command, float x, float y) {
         command.x = x;
         command.y = y;

@@ -92,6 +92,10 @@ void Path::add(Path* other) {
     }
 }
 
+void Path::reserve(unsigned int count) {
+    commands.reserve(count);
+}
+
 unsigned int Path::getCommandCount() const {
     return static_cast<unsigned int>(commands.size());
 }

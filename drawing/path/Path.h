@@ -29,6 +29,9 @@ public:
     /// Appends copies of all commands of `other`, in order. Adding a path to itself appends
     /// one copy of its commands. A null `other` throws NullPointerException (source "Path").
     void add(Path* other);
+    /// Makes room for `count` commands in all, so that a builder that knows its size appends
+    /// them without reallocating. The commands are unchanged; a smaller count does nothing.
+    void reserve(unsigned int count);
 
     /// The number of commands.
     unsigned int getCommandCount() const;

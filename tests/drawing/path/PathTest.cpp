@@ -83,6 +83,20 @@ TEST(Path, AddNullPathThrows) {
     EXPECT_EQ(path.getCommandCount(), 0u);
 }
 
+TEST(Path, ReserveKeepsTheCommandsAndMakesRoomForTheAddsToCome) {
+    SmartPtr<Path> path = makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4)});
+    path->reserve(1);
+    path->reserve(5);
+    expectCommands(*path, {PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4)});
+    // Room for five in all: three more adds leave the commands where they are.
+    const PathCommand* first = &path->getCommandAt(0);
+    path->add(PathCommand::lineTo(5, 6));
+    path->add(PathCommand::lineTo(7, 8));
+    path->add(PathCommand::closePath());
+    EXPECT_EQ(&path->getCommandAt(0), first);
+    EXPECT_EQ(path->getCommandCount(), 5u);
+}
+
 TEST(Path, CopiesTakeTheCommandsButNotTheCount) {
     SmartPtr<Path> original = makePath({PathCommand::moveTo(1, 1), PathCommand::lineTo(2, 2)});
     SmartPtr<Path> copy(new Path(*original));
