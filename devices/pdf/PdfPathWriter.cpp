@@ -11,6 +11,7 @@
 #include "devices/pdf/PdfSyntax.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Devices {
 
@@ -34,9 +35,86 @@ bool isRectangleAt(const Drawing::Path& path, unsigned int i) {
            c.x == b.x && d.x == a.x && d.y == c.y && b.x != a.x && c.y != b.y;
 }
 
+// The five commands from `c` trace what `isRectangleAt` accepts: a move, three lines and a
+// close around an axis-aligned rectangle, starting along x.
+bool isRectangle(const Drawing::PathCommand* c) {
+    return c[0].type == Drawing::PathCommandMoveTo && c[1].type == Drawing::PathCommandLineTo &&
+           c[2].type == Drawing::PathCommandLineTo && c[3].type == Drawing::PathCommandLineTo &&
+           c[4].type == Drawing::PathCommandClosePath && c[1].y == c[0].y && c[2].x == c[1].x &&
+           c[3].x == c[0].x && c[3].y == c[2].y && c[1].x != c[0].x && c[2].y != c[1].y;
+}
+
+// Writes the rectangles of a path made only of them, as `appendCommands` would: corners
+// checked in its order (x0, y0, x1, y1 are all the values the four corners hold), the same
+// box, the same numbers. False, with `out`, `box` and `any` as they came, at the first
+// subpath that is not such a rectangle.
+bool appendRectangles(
+    std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
+    const unsigned int count = path.getCommandCount();
+    if (count == 0 || count % 5 != 0) {
+        return false;
+    }
+    // The commands are stored contiguously; read through one pointer instead of an index
+    // checked per field.
+    const Drawing::PathCommand* c = &path.getCommandAt(0);
+    const Drawing::PathCommand* const end = c + count;
+    const std::size_t start = out.size();
+    const PdfBox startBox = box;
+    const bool startAny = any;
+    constexpr std::size_t kRectangleLength = 4 * (PdfSyntax::kMaxNumberLength + 1) + 3;
+    char buffer[16 * kRectangleLength];
+    char* at = buffer;
+    for (; c != end; c += 5) {
+        if (!isRectangle(c)) {
+            out.resize(start);
+            box = startBox;
+            any = startAny;
+            return false;
+        }
+        const double x0 = c[0].x;
+        const double y0 = c[0].y;
+        const double x1 = c[2].x;
+        const double y1 = c[2].y;
+        PdfSyntax::checkCoordinate(x0, operation);
+        PdfSyntax::checkCoordinate(y0, operation);
+        PdfSyntax::checkCoordinate(x1, operation);
+        PdfSyntax::checkCoordinate(y1, operation);
+        if (!any) {
+            box.x0 = box.x1 = x0;
+            box.y0 = box.y1 = y0;
+            any = true;
+        }
+        box.x0 = std::min(box.x0, std::min(x0, x1));
+        box.x1 = std::max(box.x1, std::max(x0, x1));
+        box.y0 = std::min(box.y0, std::min(y0, y1));
+        box.y1 = std::max(box.y1, std::max(y0, y1));
+        if (at + kRectangleLength > buffer + sizeof buffer) {
+            out.append(buffer, at);
+            at = buffer;
+        }
+        at = PdfSyntax::writeNumber(at, x0);
+        *at++ = ' ';
+        at = PdfSyntax::writeNumber(at, y0);
+        *at++ = ' ';
+        at = PdfSyntax::writeNumber(at, x1 - x0);
+        *at++ = ' ';
+        at = PdfSyntax::writeNumber(at, y1 - y0);
+        std::memcpy(at, " re\n", 4);
+        at += 4;
+    }
+    out.append(buffer, at);
+    return true;
+}
+
 }  // namespace
 
 bool PdfPathWriter::append(
+    std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
+    return appendRectangles(out, path, box, any, operation) ||
+           appendCommands(out, path, box, any, operation);
+}
+
+bool PdfPathWriter::appendCommands(
     std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
     bool drawable = false;
     auto bound = [&](double x, double y) {

@@ -20,7 +20,12 @@ public:
     /// Appends the operators of `path` to `out` and widens `box` over its points (`any`: the
     /// box holds a point already). Returns false when the path has nothing to draw. Throws
     /// `Core::Exception` naming `operation` for a point beyond the coordinate limit.
+    /// A path made only of closed axis-aligned rectangles (a symbol's bars, a grid) is written
+    /// in one pass to the same bytes as `appendCommands`.
     static bool append(
+        std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation);
+    /// `append` for any path, command by command: the route every other path takes.
+    static bool appendCommands(
         std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation);
     /// "a b c d e f" of `m`: six decimals for the linear part, four for the offsets.
     static std::string matrix(const PdfMatrix& m);
