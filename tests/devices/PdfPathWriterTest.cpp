@@ -69,8 +69,17 @@ void expectSameAsCommands(const Path& path, const std::string& what) {
     }
 }
 
-// `count` rectangles as closed subpaths from a corner along x, the way symbols and
-// `PathCommand::rectangle` build them, with coordinates of every size and precision.
+// A closed subpath from a corner along x, the way symbols and `PathCommand::rectangle` build
+// rectangles.
+void addRectangle(Path& path, float x0, float y0, float x1, float y1) {
+    path.add(PathCommand::moveTo(x0, y0));
+    path.add(PathCommand::lineTo(x1, y0));
+    path.add(PathCommand::lineTo(x1, y1));
+    path.add(PathCommand::lineTo(x0, y1));
+    path.add(PathCommand::closePath());
+}
+
+// `count` rectangles, with coordinates of every size and precision.
 SmartPtr<Path> randomRectangles(std::mt19937& random, int count) {
     std::uniform_real_distribution<float> coordinate(-2000.0f, 2000.0f);
     std::uniform_int_distribution<int> grid(-40, 400);
@@ -86,11 +95,7 @@ SmartPtr<Path> randomRectangles(std::mt19937& random, int count) {
             x1 = whole ? static_cast<float>(grid(random)) : coordinate(random);
             y1 = whole ? static_cast<float>(grid(random)) : coordinate(random);
         } while (x0 == x1 || y0 == y1);
-        path->add(PathCommand::moveTo(x0, y0));
-        path->add(PathCommand::lineTo(x1, y0));
-        path->add(PathCommand::lineTo(x1, y1));
-        path->add(PathCommand::lineTo(x0, y1));
-        path->add(PathCommand::closePath());
+        addRectangle(*path, x0, y0, x1, y1);
     }
     return path;
 }
@@ -126,6 +131,25 @@ TEST(PdfPathWriterTest, RandomRectanglePathsUnderAxisTransformsMatchTheCommandRo
             ++operators;
         }
         EXPECT_EQ(operators, path->getCommandCount() / 5);
+    }
+}
+
+// Whole numbers take a shortcut in the writer: its edges (signs, zeros, the limit) and the
+// fractions next to them must read as the full writer writes them.
+TEST(PdfPathWriterTest, NumbersAtTheEdgesOfTheWholeNumberShortcutMatchTheCommandRoute) {
+    const float values[] = {-0.0f,       0.0f,       1.0f,   -1.0f,  0.0004f, -0.0004f,
+                            0.0005f,     -0.0005f,   0.001f, 1e-30f, 123.5f,  2.9999996f,
+                            -7.0000005f, 9999999.0f, -1e7f,  1e7f};
+    for (const float a : values) {
+        for (const float b : values) {
+            if (a == b) {
+                continue;
+            }
+            Path path;
+            addRectangle(path, a, b, b, a);
+            expectSameAsCommands(path,
+                                 "corners " + std::to_string(a) + " and " + std::to_string(b));
+        }
     }
 }
 
