@@ -90,27 +90,38 @@ void addRectangles(Path& path,
                    const std::vector<internal::ModuleRect>& cells,
                    MapX mapX,
                    MapY mapY) {
-    // Made once and moved: a symbol's path has hundreds of commands.
-    PathCommand move = PathCommand::moveTo(0, 0);
-    PathCommand line = PathCommand::lineTo(0, 0);
-    const PathCommand close = PathCommand::closePath();
+    // A symbol's path has hundreds of commands. They are written into a block whose types are
+    // set once, only their points changing, and appended a block at a time: a command copied
+    // just after its fields were written waits for those stores to land.
+    constexpr std::size_t kBlock = 32;
+    PathCommand block[5 * kBlock];
+    for (std::size_t k = 0; k < kBlock; ++k) {
+        block[5 * k] = PathCommand::moveTo(0, 0);
+        block[5 * k + 1] = block[5 * k + 2] = block[5 * k + 3] = PathCommand::lineTo(0, 0);
+        block[5 * k + 4] = PathCommand::closePath();
+    }
     path.reserve(path.getCommandCount() + static_cast<unsigned int>(5 * cells.size()));
-    auto add = [&path](PathCommand& command, float x, float y) {
-        command.x = x;
-        command.y = y;
-        path.add(command);
-    };
+    std::size_t filled = 0;
     for (const internal::ModuleRect& r : cells) {
         const float left = mapX(r.x, 1);
         const float right = mapX(r.x + r.width, -1);
         const float top = mapY(r.y);
         const float bottom = mapY(r.y + r.height);
-        add(move, left, top);
-        add(line, right, top);
-        add(line, right, bottom);
-        add(line, left, bottom);
-        path.add(close);
+        PathCommand* c = block + 5 * filled;
+        c[0].x = left;
+        c[0].y = top;
+        c[1].x = right;
+        c[1].y = top;
+        c[2].x = right;
+        c[2].y = bottom;
+        c[3].x = left;
+        c[3].y = bottom;
+        if (++filled == kBlock) {
+            path.add(block, static_cast<unsigned int>(5 * filled));
+            filled = 0;
+        }
     }
+    path.add(block, static_cast<unsigned int>(5 * filled));
 }
 
 void checkFinite(float value, const char* what) {

@@ -7,6 +7,8 @@
 #include "drawing/path/Util.h"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace Drawing {
 
@@ -89,6 +91,26 @@ void Path::add(Path* other) {
     for (std::size_t i = 0; i < count; ++i) {
         const PathCommand command = other->commands[i];
         commands.push_back(command);
+    }
+}
+
+void Path::add(const PathCommand* first, unsigned int count) {
+    if (count == 0) {
+        return;
+    }
+    if (first == nullptr) {
+        CORE_THROW(Core::NullPointerException("Path::add: no commands to append"), "Path");
+    }
+    // A block of this path's own commands is copied out first: growing the list moves it.
+    std::vector<PathCommand> own;
+    const std::less<const PathCommand*> before;
+    const PathCommand* stored = commands.data();
+    if (!before(first, stored) && before(first, stored + commands.size())) {
+        own.assign(first, first + count);
+        first = own.data();
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        commands.push_back(first[i]);
     }
 }
 

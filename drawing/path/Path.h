@@ -29,6 +29,10 @@ public:
     /// Appends copies of all commands of `other`, in order. Adding a path to itself appends
     /// one copy of its commands. A null `other` throws NullPointerException (source "Path").
     void add(Path* other);
+    /// Appends copies of the `count` commands from `first`, in order: for builders that fill a
+    /// block of commands in place. The block may lie within this path. A null `first` with a
+    /// count above 0 throws NullPointerException (source "Path").
+    void add(const PathCommand* first, unsigned int count);
     /// Makes room for `count` commands in all, so that a builder that knows its size appends
     /// them without reallocating. The commands are unchanged; a smaller count does nothing.
     void reserve(unsigned int count);

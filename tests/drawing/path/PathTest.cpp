@@ -83,6 +83,25 @@ TEST(Path, AddNullPathThrows) {
     EXPECT_EQ(path.getCommandCount(), 0u);
 }
 
+TEST(Path, AddBlockAppendsCopiesInOrderAlsoFromThePathItself) {
+    const PathCommand block[] = {PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4),
+                                 PathCommand::curveTo(1, 2, 3, 4, 5, 6)};
+    Path path;
+    path.add(block, 0);
+    path.add(nullptr, 0);
+    EXPECT_EQ(path.getCommandCount(), 0u);
+    // A full list, so that appending its own commands moves it (caught by the sanitizers if
+    // they were read from where they were).
+    path.reserve(3);
+    path.add(block, 3);
+    path.add(&path.getCommandAt(1), 2);
+    expectCommands(path, {block[0], block[1], block[2], block[1], block[2]});
+
+    const auto e = thrownBy<Core::NullPointerException>([&] { path.add(nullptr, 1); });
+    EXPECT_EQ(e.getSourceName(), Core::String("Path"));
+    EXPECT_EQ(path.getCommandCount(), 5u);
+}
+
 TEST(Path, ReserveKeepsTheCommandsAndMakesRoomForTheAddsToCome) {
     SmartPtr<Path> path = makePath({PathCommand::moveTo(1, 2), PathCommand::lineTo(3, 4)});
     path->reserve(1);
