@@ -85,7 +85,7 @@ public:
             Core::SmartPtr<OutputContextInstruction>& slot = slots.items[slots.next++];
             // Held elsewhere too (a list that was not emptied, a caller): left to its holders.
             if (slot->getRefCount() == 1) {
-                refill(slot->state, state);
+                assignState(slot->state, state);
             } else {
                 slot = new T(state);
             }
@@ -112,30 +112,6 @@ private:
         Core::Vector<Core::SmartPtr<OutputContextInstruction>> items;
         std::size_t next = 0;
     };
-
-    // Only what differs is assigned: every shared object assigned is a reference count that
-    // changes, and the clip list keeps its storage.
-    static void refill(GraphicsState& target, const GraphicsState& source) {
-        target.transform = source.transform;
-        if (target.stroke != source.stroke) {
-            target.stroke = source.stroke;
-        }
-        if (target.fill != source.fill) {
-            target.fill = source.fill;
-        }
-        if (target.font != source.font) {
-            target.font = source.font;
-        }
-        if (target.clip.size() != source.clip.size()) {
-            target.clip = source.clip;
-            return;
-        }
-        for (std::size_t i = 0; i < source.clip.size(); ++i) {
-            if (target.clip[i] != source.clip[i]) {
-                target.clip[i] = source.clip[i];
-            }
-        }
-    }
 
     Slots pools[9];
 };

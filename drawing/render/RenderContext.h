@@ -17,8 +17,7 @@
 #include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/InstructionPool.h"
-#include "drawing/render/StateDigestMemo.h"
-#include "drawing/render/StaticDigest.h"
+#include "drawing/render/StaticContentDigest.h"
 #include "drawing/render/StaticLayerCache.h"
 #include "drawing/render/VDPFlag.h"
 
@@ -299,9 +298,8 @@ protected:
     Core::SmartPtr<IOutputContext> currentDynamicFragment;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> dynamicInstructions;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> staticInstructions;
-    StaticDigest staticDigest;
-    /// The state bytes of the last instruction digested.
-    StateDigestMemo stateDigestMemo;
+    /// The identity of the page's static content so far.
+    StaticContentDigest staticDigest;
     /// The instructions of earlier pages, refilled by later ones.
     InstructionPool instructionPool;
     /// Pages in a row that built a new static layer, and whether that was warned about.

@@ -6,7 +6,6 @@
 #include "core/StringFormatStream.h"
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
-#include "drawing/render/internal/InstructionDigest.h"
 
 namespace Drawing {
 
@@ -56,12 +55,16 @@ void RenderContext::endVDPPage() {
         requireFragment(currentDynamicFragment);
     }
 
-    // The cache is keyed by the digest's 16 bytes, which its Base64 text stands for one to one.
+    // The cache is keyed by the digest's 16 bytes.
     StaticLayerCache::Key key;
     const std::size_t contentBytes = staticDigest.size();
-    staticDigest.digest(key.data());
+    // A page whose brushes, strokes, colours or fonts changed after it drew with them has no
+    // identity: its bytes no longer say what the replay draws. It gets a layer of its own,
+    // which no other page is given.
+    const bool identified = staticDigest.digest(key.data());
+    const StaticLayerCache::Layer* found = identified ? staticSegmentCache.find(key) : nullptr;
     SmartPtr<IOutputContext> staticFragment;
-    if (const StaticLayerCache::Layer* found = staticSegmentCache.find(key)) {
+    if (found != nullptr) {
         staticFragment = found->fragment;
         staticSegmentCache.countReuse();
         consecutiveLayerBuilds = 0;
@@ -71,13 +74,17 @@ void RenderContext::endVDPPage() {
         requireFragment(staticFragment);
         replay(staticInstructions, staticFragment);
         // Stored only once complete, so a failed replay never leaves a half-built layer.
-        StaticLayerCache::Layer layer;
-        layer.fragment = staticFragment;
-        layer.page = pageCount;
-        layer.reuseLine =
-            (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
-        layer.contentBytes = contentBytes;
-        staticSegmentCache.insert(key, std::move(layer));
+        if (identified) {
+            StaticLayerCache::Layer layer;
+            layer.fragment = staticFragment;
+            layer.page = pageCount;
+            layer.reuseLine =
+                (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
+            layer.contentBytes = contentBytes;
+            staticSegmentCache.insert(key, std::move(layer));
+        } else {
+            staticSegmentCache.countBuild();
+        }
         warnIfRebuiltEveryPage();
     }
 
@@ -125,7 +132,7 @@ template <class T>
 void RenderContext::takeVDPBranch(T& instruction) {
     if (vdpMode == 1) {
         // The digest comes first: an instruction that cannot be digested is not recorded either.
-        internal::updateStaticDigest(staticDigest, stateDigestMemo, instruction);
+        staticDigest.add(instruction);
         staticInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
     } else if (useFragmentForDynamicContent()) {
         // Replaying the instruction is the fragment's state push and drawing call.

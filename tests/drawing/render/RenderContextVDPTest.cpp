@@ -175,9 +175,13 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
         {"fill colour", filledRectangle(rgbFill(255, 0, 0)), filledRectangle(rgbFill(0, 0, 255)),
          false},
         {"font size", text(10, 4), text(12, 4), false},
-        {"text length", text(10, 4), text(10, 2), true},
+        // Devices draw the first `length` characters, and a gradient shows its stops: a page
+        // that shares the layer would show the other page's text or colours.
+        {"text length", text(10, 4), text(10, 2), false},
         {"gradient colours", filledRectangle(gradientFill(255, 0, 0)),
-         filledRectangle(gradientFill(0, 0, 255)), true},
+         filledRectangle(gradientFill(0, 0, 255)), false},
+        {"same content, new objects", filledRectangle(gradientFill(255, 0, 0)),
+         filledRectangle(gradientFill(255, 0, 0)), true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
