@@ -81,15 +81,24 @@ void putDouble(W& out, double value) {
 }
 
 // What changes a colour's output beyond the bytes of the instruction digest, which keep CMYK in
-// whole percents and only the type of the other spaces.
+// whole percents and only the type of the other spaces. By the space type first: that answers
+// for the library's own classes without a cast.
 template <class W>
 void writeColorIdentity(W& out, const Color& color) {
-    if (const auto* cmyk = dynamic_cast<const CMYKColor*>(&color)) {
-        putDouble(out, cmyk->getC());
-        putDouble(out, cmyk->getM());
-        putDouble(out, cmyk->getY());
-        putDouble(out, cmyk->getK());
-    } else if (const auto* spot = dynamic_cast<const SpotColor*>(&color)) {
+    switch (internal::colorSpaceTypeOf(color)) {
+        case ColorSpaceTypeCMYK: {
+            const CMYKColor& cmyk = internal::requireColorClass<CMYKColor>(color);
+            putDouble(out, cmyk.getC());
+            putDouble(out, cmyk.getM());
+            putDouble(out, cmyk.getY());
+            putDouble(out, cmyk.getK());
+            return;
+        }
+        case ColorSpaceTypeRGB:
+        case ColorSpaceTypeGrayScale: return;
+        default: break;
+    }
+    if (const auto* spot = dynamic_cast<const SpotColor*>(&color)) {
         out.putString(spot->getHashKey());
         out.putFloat(spot->getTint());
     } else if (const auto* icc = dynamic_cast<const ICCColor*>(&color)) {
@@ -125,8 +134,13 @@ void writeBrushIdentity(W& out, const Brush* brush) {
     out.putByte(1);
     out.putBool(brush->getOverprint());
     out.putInt(brush->getFillMode());
-    if (const auto* solid = dynamic_cast<const SolidColorBrush*>(brush)) {
-        // A solid brush without a colour has already been refused by the state's own bytes.
+    const BrushType type = brush->getBrushType();
+    if (type == BrushTypeSolidColor) {
+        // The state's own bytes have already refused a solid brush of another class or without
+        // a colour.
+        const auto* solid = internal::isExactly<SolidColorBrush>(*brush)
+                                ? static_cast<const SolidColorBrush*>(brush)
+                                : dynamic_cast<const SolidColorBrush*>(brush);
         writeColorIdentity(out, *solid->getColor());
     } else if (const auto* gradient = dynamic_cast<const GradientBrush*>(brush)) {
         // Stops, geometry, matrix, spread and units.
@@ -228,20 +242,10 @@ void writeCall(StaticDigest& bytes, const PathInstruction& i) {
     }
     const Path& path = *i.path;
     const unsigned int count = path.getCommandCount();
-    std::size_t size = 5;
-    for (unsigned int c = 0; c < count; ++c) {
-        switch (path.getCommandAt(c).type) {
-            case PathCommandMoveTo:
-            case PathCommandLineTo: size += 12; break;
-            case PathCommandCurveTo: size += 28; break;
-            case PathCommandClosePath:
-            case PathCommandUndefined: size += 4; break;
-            default:
-                CORE_THROW(Core::UnreacheableCodeException("Unknown path command type"),
-                           internal::kDigestSource);
-        }
-    }
-    uint8_t* at = bytes.append(size);
+    // Written in one pass into room for the longest commands; what is left over is given back.
+    const std::size_t mark = bytes.size();
+    uint8_t* at = bytes.append(5 + static_cast<std::size_t>(count) * 28);
+    const uint8_t* const start = at;
     *at++ = RecordPath;
     at = put32(at, count);
     for (unsigned int c = 0; c < count; ++c) {
@@ -261,9 +265,15 @@ void writeCall(StaticDigest& bytes, const PathInstruction& i) {
                 at = putFloat(at, command.x2);
                 at = putFloat(at, command.y2);
                 break;
-            default: break;
+            case PathCommandClosePath:
+            case PathCommandUndefined: break;
+            default:
+                bytes.truncate(mark);
+                CORE_THROW(Core::UnreacheableCodeException("Unknown path command type"),
+                           internal::kDigestSource);
         }
     }
+    bytes.truncate(mark + static_cast<std::size_t>(at - start));
 }
 
 // Unlike the instruction digest, the length is kept: devices draw that many characters.
