@@ -334,19 +334,22 @@ TEST(RenderContextVDP, EveryChangeThatAltersTheOutputBuildsALayerAsDrawnDirectly
          }},
         {"overprint", [](Scene& s) { s.band->setOverprint(true); }},
         {"gradient stop added", [](Scene& s) { s.shade->addStop(1, new Drawing::RGBColor(), 1); }},
-        {"stroke colour", [](Scene& s) {
+        {"stroke colour",
+         [](Scene& s) {
              s.stroke->setBrush(new Drawing::SolidColorBrush(new Drawing::GrayScaleColor(91)));
          }},
         {"stroke opacity", [](Scene& s) { s.stroke->setOpacity(0.25f); }},
         {"stroke width", [](Scene& s) { s.stroke->setThickness(2); }},
-        {"stroke dashes", [](Scene& s) { s.stroke->setDashArray(Core::Vector<float>{2, 1}); }},
+        {"stroke dashes",
+         [](Scene& s) {
+             s.stroke->setDashArray(Core::Vector<float>{2, 1});
+         }},
         {"stroke join", [](Scene& s) { s.stroke->setLineJoin(Drawing::LineJoinRound); }},
         {"font size", [](Scene& s) { s.font->setFontSize(12); }},
         {"font family", [](Scene& s) { s.font->setFontFamily("Arimo"); }},
         {"font weight", [](Scene& s) { s.font->setFontWeight(Drawing::Font::FontWeightBold); }},
         {"transform", [](Scene& s) { s.transform = Drawing::Matrix(1, 0, 0, 1, 10.5f, 20); }},
-        {"clip",
-         [](Scene& s) { s.clip = Drawing::PathCommand::rectangle(0, 0, 50, 50, 0, 0); }},
+        {"clip", [](Scene& s) { s.clip = Drawing::PathCommand::rectangle(0, 0, 50, 50, 0, 0); }},
         {"image", [](Scene& s) { s.image = RenderTest::rawImage(3, 2); }},
         {"text", [](Scene& s) { s.text = "Total paid"; }},
         {"text length", [](Scene& s) { s.length = 5; }},
@@ -386,8 +389,7 @@ TEST(RenderContextVDP, ValueChangedAfterDrawingGivesThePageALayerOfItsOwn) {
              static_cast<Drawing::RGBColor&>(*s.fill->getColor()) = Drawing::RGBColor(1, 2, 3);
          },
          [](Scene& s) {
-             static_cast<Drawing::RGBColor&>(*s.fill->getColor()) =
-                 Drawing::RGBColor(200, 10, 10);
+             static_cast<Drawing::RGBColor&>(*s.fill->getColor()) = Drawing::RGBColor(200, 10, 10);
          }},
         {"stroke width", [](Scene& s) { s.stroke->setThickness(3); },
          [](Scene& s) { s.stroke->setThickness(0.5f); }},
