@@ -8,7 +8,9 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/OutputContextInstruction.h"
 
-#include <cstddef>
+#include <typeinfo>
+#include <utility>
+#include <vector>
 
 namespace Drawing {
 
@@ -52,68 +54,119 @@ struct InstructionKind<DocumentFragmentInstruction> {
     static constexpr int kIndex = 8;
 };
 
-/// One list of instructions per class. `take` hands out the next instruction that nobody but
-/// the pool holds, with its state refilled, or a new one. A copy starts empty: the instructions
-/// stay with the pool they came from.
+/// One list per class of the instructions given back, which `take` refills. Instructions move
+/// between the pool and the render context's lists without a reference count changed; the pool
+/// holds only those given back. A copy starts empty: the instructions stay with the pool they
+/// came from.
 class InstructionPool {
 public:
     InstructionPool() = default;
     InstructionPool(const InstructionPool&) {}
     InstructionPool& operator=(const InstructionPool&) { return *this; }
 
-    /// Makes every instruction handed out so far available again, once nothing else holds it.
-    /// The paths, images, objects and fragments of the instructions nobody else holds are let
-    /// go, so that a pool never keeps a page's pictures alive.
-    void rewind() {
-        for (Slots& slots : pools) {
-            slots.next = 0;
+    /// An instruction of class `T` whose state equals `state`: the one given back last that
+    /// nobody else holds, refilled, or a new one. Its own fields are left as they were and must
+    /// all be set by the caller.
+    template <class T>
+    Core::SmartPtr<OutputContextInstruction> take(const GraphicsState& state) {
+        std::vector<Core::SmartPtr<OutputContextInstruction>>& free =
+            pools[InstructionKind<T>::kIndex];
+        while (!free.empty()) {
+            Core::SmartPtr<OutputContextInstruction> item = std::move(free.back());
+            free.pop_back();
+            // Held elsewhere too (a copy of the render context, a caller): left to its holders.
+            if (item->getRefCount() == 1) {
+                assignState(item->state, state);
+                return item;
+            }
         }
-        release<PathInstruction>([](PathInstruction& i) { i.path = nullptr; });
-        release<ImageInstruction>([](ImageInstruction& i) { i.image = nullptr; });
-        release<Object3DInstruction>([](Object3DInstruction& i) { i.object = nullptr; });
-        release<MediaObjectInstruction>([](MediaObjectInstruction& i) { i.object = nullptr; });
-        release<DocumentFragmentInstruction>(
-            [](DocumentFragmentInstruction& i) { i.fragment = nullptr; });
+        return Core::SmartPtr<OutputContextInstruction>(new T(state));
     }
 
-    /// An instruction of class `T` whose state equals `state`, held by the pool until the next
-    /// `rewind`; its own fields are left as they were and must all be set by the caller.
-    template <class T>
-    T& take(const GraphicsState& state) {
-        Slots& slots = pools[InstructionKind<T>::kIndex];
-        if (slots.next < slots.items.size()) {
-            Core::SmartPtr<OutputContextInstruction>& slot = slots.items[slots.next++];
-            // Held elsewhere too (a list that was not emptied, a caller): left to its holders.
-            if (slot->getRefCount() == 1) {
-                assignState(slot->state, state);
-            } else {
-                slot = new T(state);
-            }
-            return static_cast<T&>(*slot);
+    /// Takes back every instruction of `list`, which is left empty; `take` hands them out again
+    /// in the list's order.
+    void giveBack(Core::Vector<Core::SmartPtr<OutputContextInstruction>>& list) {
+        for (auto it = list.end(); it != list.begin();) {
+            --it;
+            giveBack(std::move(*it));
         }
-        T* made = new T(state);
-        slots.items.push_back(Core::SmartPtr<OutputContextInstruction>(made));
-        ++slots.next;
-        return *made;
+        list.clear();
+    }
+    /// Takes back one instruction. The path, image, object or fragment of one that nobody else
+    /// holds is let go, so that a pool never keeps a page's pictures alive.
+    void giveBack(Core::SmartPtr<OutputContextInstruction>&& instruction) {
+        OutputContextInstruction* item = instruction.get();
+        if (item == nullptr) {
+            return;
+        }
+        const int kind = kindOf(*item);
+        if (kind < 0) {
+            return;
+        }
+        if (item->getRefCount() == 1) {
+            release(kind, *item);
+        }
+        pools[kind].push_back(std::move(instruction));
     }
 
 private:
-    template <class T, class Clear>
-    void release(Clear clear) {
-        for (Core::SmartPtr<OutputContextInstruction>& item :
-             pools[InstructionKind<T>::kIndex].items) {
-            if (item->getRefCount() == 1) {
-                clear(static_cast<T&>(*item));
-            }
+    // By the exact class only: an instruction of another class, derived from one of the nine,
+    // is not refilled as one of them. The type_info objects are compared by address: each class
+    // of this library has one, and a miss only leaves the instruction unpooled.
+    static int kindOf(const OutputContextInstruction& item) {
+        const std::type_info& type = typeid(item);
+        if (&type == &typeid(TextInstruction)) {
+            return InstructionKind<TextInstruction>::kIndex;
+        }
+        if (&type == &typeid(LineInstruction)) {
+            return InstructionKind<LineInstruction>::kIndex;
+        }
+        if (&type == &typeid(RectInstruction)) {
+            return InstructionKind<RectInstruction>::kIndex;
+        }
+        if (&type == &typeid(EllipseInstruction)) {
+            return InstructionKind<EllipseInstruction>::kIndex;
+        }
+        if (&type == &typeid(PathInstruction)) {
+            return InstructionKind<PathInstruction>::kIndex;
+        }
+        if (&type == &typeid(ImageInstruction)) {
+            return InstructionKind<ImageInstruction>::kIndex;
+        }
+        if (&type == &typeid(Object3DInstruction)) {
+            return InstructionKind<Object3DInstruction>::kIndex;
+        }
+        if (&type == &typeid(MediaObjectInstruction)) {
+            return InstructionKind<MediaObjectInstruction>::kIndex;
+        }
+        if (&type == &typeid(DocumentFragmentInstruction)) {
+            return InstructionKind<DocumentFragmentInstruction>::kIndex;
+        }
+        return -1;
+    }
+
+    static void release(int kind, OutputContextInstruction& item) {
+        switch (kind) {
+            case InstructionKind<PathInstruction>::kIndex:
+                static_cast<PathInstruction&>(item).path = nullptr;
+                break;
+            case InstructionKind<ImageInstruction>::kIndex:
+                static_cast<ImageInstruction&>(item).image = nullptr;
+                break;
+            case InstructionKind<Object3DInstruction>::kIndex:
+                static_cast<Object3DInstruction&>(item).object = nullptr;
+                break;
+            case InstructionKind<MediaObjectInstruction>::kIndex:
+                static_cast<MediaObjectInstruction&>(item).object = nullptr;
+                break;
+            case InstructionKind<DocumentFragmentInstruction>::kIndex:
+                static_cast<DocumentFragmentInstruction&>(item).fragment = nullptr;
+                break;
+            default: break;
         }
     }
 
-    struct Slots {
-        Core::Vector<Core::SmartPtr<OutputContextInstruction>> items;
-        std::size_t next = 0;
-    };
-
-    Slots pools[9];
+    std::vector<Core::SmartPtr<OutputContextInstruction>> pools[9];
 };
 
 }  // namespace Drawing

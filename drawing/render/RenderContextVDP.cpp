@@ -7,6 +7,8 @@
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
 
+#include <utility>
+
 namespace Drawing {
 
 using Core::SmartPtr;
@@ -40,12 +42,15 @@ void requireFragment(const SmartPtr<IOutputContext>& fragment) {
 // ===============
 
 void RenderContext::startVDPPage(const SizeF& size) {
+    // The lists' instructions go back to the pool, without a reference count changed, to be
+    // refilled by this page; the static ones last, so that this page's static calls find them
+    // first and in order.
     if (useFragmentForDynamicContent()) {
         currentDynamicFragment = output->createDocumentFragment(size.width, size.height);
     } else if (!writeDynamicSegmentFirst()) {
-        dynamicInstructions.clear();
+        instructionPool.giveBack(dynamicInstructions);
     }
-    staticInstructions.clear();
+    instructionPool.giveBack(staticInstructions);
     staticDigest.reset();
 }
 
@@ -129,28 +134,31 @@ bool RenderContext::drawsOnDevice() const {
 }
 
 template <class T>
-void RenderContext::takeVDPBranch(T& instruction) {
+void RenderContext::takeVDPBranch(T& instruction, SmartPtr<OutputContextInstruction>& holder) {
+    // Moved, not copied: a reference count changed for every call costs more than the rest of
+    // recording it.
     if (vdpMode == 1) {
         // The digest comes first: an instruction that cannot be digested is not recorded either.
         staticDigest.add(instruction);
-        staticInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
+        staticInstructions.push_back(std::move(holder));
     } else if (useFragmentForDynamicContent()) {
         // Replaying the instruction is the fragment's state push and drawing call.
         instruction.execute(currentDynamicFragment);
+        instructionPool.giveBack(std::move(holder));
     } else {
-        dynamicInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
+        dynamicInstructions.push_back(std::move(holder));
     }
 }
 
-template void RenderContext::takeVDPBranch(LineInstruction&);
-template void RenderContext::takeVDPBranch(RectInstruction&);
-template void RenderContext::takeVDPBranch(EllipseInstruction&);
-template void RenderContext::takeVDPBranch(PathInstruction&);
-template void RenderContext::takeVDPBranch(TextInstruction&);
-template void RenderContext::takeVDPBranch(ImageInstruction&);
-template void RenderContext::takeVDPBranch(Object3DInstruction&);
-template void RenderContext::takeVDPBranch(MediaObjectInstruction&);
-template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&);
+template void RenderContext::takeVDPBranch(LineInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(RectInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(EllipseInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(PathInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(TextInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(ImageInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(Object3DInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(MediaObjectInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&, SmartPtr<OutputContextInstruction>&);
 
 // The static-layer cache
 // ======================
