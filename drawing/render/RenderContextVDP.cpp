@@ -19,6 +19,7 @@ namespace {
 const char* const kSource = "RenderContext";
 
 using InstructionList = Core::Vector<SmartPtr<OutputContextInstruction>>;
+using HeldInstruction = SmartPtr<OutputContextInstruction>;
 
 void replay(const InstructionList& instructions, const SmartPtr<IOutputContext>& device) {
     for (const SmartPtr<OutputContextInstruction>& instruction : instructions) {
@@ -150,15 +151,15 @@ void RenderContext::takeVDPBranch(T& instruction, SmartPtr<OutputContextInstruct
     }
 }
 
-template void RenderContext::takeVDPBranch(LineInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(RectInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(EllipseInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(PathInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(TextInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(ImageInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(Object3DInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(MediaObjectInstruction&, SmartPtr<OutputContextInstruction>&);
-template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&, SmartPtr<OutputContextInstruction>&);
+template void RenderContext::takeVDPBranch(LineInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(RectInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(EllipseInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(PathInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(TextInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(ImageInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(Object3DInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(MediaObjectInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&, HeldInstruction&);
 
 // The static-layer cache
 // ======================
