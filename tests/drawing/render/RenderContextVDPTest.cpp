@@ -712,6 +712,12 @@ TEST(RenderContextVDP, StaticContentThatCannotBeDigestedIsNotRecorded) {
     rig.context->startPage(SizeF(100, 50));
     EXPECT_THROW(rig.context->drawImage(nullptr, 0, 0, 1, 1, 0), Core::NullPointerException);
     EXPECT_THROW(rig.context->drawDocumentFragment(nullptr), Core::NullPointerException);
+    // A state that cannot be digested: a stroke without a brush.
+    SmartPtr<Drawing::Stroke> bare = new Drawing::Stroke();
+    bare->setBrush(nullptr);
+    rig.context->setStroke(bare);
+    EXPECT_THROW(rig.context->drawLine(0, 0, 1, 1), Core::NullPointerException);
+    rig.context->setStroke(nullptr);
     rig.context->endPage();
     ASSERT_EQ(rig.device->fragments().size(), 1u);
     EXPECT_TRUE(rig.fragment(0)->calls().empty());
