@@ -146,7 +146,9 @@ void writeBrushIdentity(W& out, const Brush* brush) {
         // Stops, geometry, matrix, spread and units.
         out.putString(gradient->getHashKey());
     } else if (const auto* pattern = dynamic_cast<const PatternBrush*>(brush)) {
-        out.putString(pattern->getHashKey());
+        // Not its key: that names the brush object, not the cell, which lives in the device and
+        // has no identity of its own; a layout engine that makes the same pattern on every page
+        // would otherwise never reuse a layer.
         out.putFloat(pattern->getWidth());
         out.putFloat(pattern->getHeight());
         internal::writeMatrix(out, pattern->getMatrix());

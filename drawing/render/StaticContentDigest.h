@@ -20,8 +20,9 @@ namespace Drawing {
 /// under, written when a call meets other state objects (or another transform) than the call
 /// before it, and a record of each call's arguments. Beside what an instruction's own digest
 /// holds, a state record holds what else changes the output: stroke width, dashes, caps, join
-/// and miter limit, overprint and fill mode, the identity of gradients, patterns, image brushes
-/// and colours of spaces other than RGB, CMYK and gray, and the text length a call asks for.
+/// and miter limit, overprint and fill mode, the identity of gradients and image brushes, the
+/// cell size and matrix of patterns, the exact values of CMYK colours and those of the other
+/// spaces, and the text length a call asks for.
 ///
 /// Brushes, strokes, colours and fonts are shared objects that change in place, so at the end of
 /// the page every state record is packed again from its objects: when one no longer matches,
