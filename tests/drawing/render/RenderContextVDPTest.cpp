@@ -6,6 +6,7 @@
 #include "drawing/document/Metadata.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/PathCommand.h"
@@ -108,6 +109,11 @@ SmartPtr<Drawing::Brush> gradientFill(int r, int g, int b) {
     return brush;
 }
 
+SmartPtr<Drawing::Brush> patternFill(float size) {
+    const SmartPtr<RecordingOutputContext> cell = new RecordingOutputContext();
+    return new Drawing::PatternBrush(cell.get(), size, size);
+}
+
 Content line(float x) {
     return [x](RenderContext& c) { c.drawLine(x, 0, x, 10); };
 }
@@ -184,6 +190,12 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
          filledRectangle(gradientFill(0, 0, 255)), false},
         {"same content, new objects", filledRectangle(gradientFill(255, 0, 0)),
          filledRectangle(gradientFill(255, 0, 0)), true},
+        // A pattern's cell lives in the device: a pattern made anew on each page is taken for
+        // the same by its size.
+        {"pattern made anew", filledRectangle(patternFill(10)), filledRectangle(patternFill(10)),
+         true},
+        {"pattern cell size", filledRectangle(patternFill(10)), filledRectangle(patternFill(12)),
+         false},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
