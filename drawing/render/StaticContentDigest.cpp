@@ -22,6 +22,20 @@ namespace {
 using internal::DigestWriter;
 using internal::VectorSink;
 
+// Writes over bytes already in place: the transform of a state record copied from the last.
+class FixedSink {
+public:
+    explicit FixedSink(uint8_t* target) : at(target) {}
+    void write(const uint8_t* source, std::size_t count) {
+        std::memcpy(at, source, count);
+        at += count;
+    }
+    void commit() {}
+
+private:
+    uint8_t* at;
+};
+
 // Each record starts with its kind, and every part of variable length with its count, so that
 // two pages have the same bytes only when they draw the same.
 enum RecordKind : uint8_t {
@@ -331,12 +345,10 @@ void writeCall(StaticDigest& bytes, const DocumentFragmentInstruction& i) {
     putUnits(at, key.units16());
 }
 
-// Only the pointers and the transform's bits: the values behind the pointers are checked once,
-// at the end of the page.
+// The state objects by their pointers: the values behind them are checked once, at the end of
+// the page.
 bool sameObjects(const GraphicsState& a, const GraphicsState& b) {
-    static_assert(sizeof(Matrix) == 6 * sizeof(float), "a matrix is its six elements");
-    if (std::memcmp(&a.transform, &b.transform, sizeof(Matrix)) != 0 ||
-        a.stroke.get() != b.stroke.get() || a.fill.get() != b.fill.get() ||
+    if (a.stroke.get() != b.stroke.get() || a.fill.get() != b.fill.get() ||
         a.font.get() != b.font.get() || a.clip.size() != b.clip.size()) {
         return false;
     }
@@ -348,6 +360,12 @@ bool sameObjects(const GraphicsState& a, const GraphicsState& b) {
     return true;
 }
 
+// The transform is held by value, so its bits say all.
+bool sameTransform(const Matrix& a, const Matrix& b) {
+    static_assert(sizeof(Matrix) == 6 * sizeof(float), "a matrix is its six elements");
+    return std::memcmp(&a, &b, sizeof(Matrix)) == 0;
+}
+
 }  // namespace
 
 void StaticContentDigest::reset() {
@@ -356,24 +374,47 @@ void StaticContentDigest::reset() {
 }
 
 bool StaticContentDigest::continuesState(const GraphicsState& state) const {
-    return stateCount != 0 && sameObjects(states[stateCount - 1].state, state);
+    if (stateCount == 0) {
+        return false;
+    }
+    const GraphicsState& last = states[stateCount - 1].state;
+    return sameTransform(last.transform, state.transform) && sameObjects(last, state);
 }
 
 void StaticContentDigest::addState(const GraphicsState& state) {
-    // Packed aside first: a state that cannot be packed leaves the page as it was.
-    scratch.clear();
-    packState(state, scratch);
+    // Under the objects of the last record only the transform changed: its bytes are those of
+    // the last record with the new transform, and the objects are checked with the last record.
+    const StateRecord* last = stateCount != 0 ? &states[stateCount - 1] : nullptr;
+    const bool sameAsLast = last != nullptr && sameObjects(last->state, state);
+    std::size_t length;
+    if (sameAsLast) {
+        length = last->length;
+    } else {
+        // Packed aside first: a state that cannot be packed leaves the page as it was.
+        scratch.clear();
+        packState(state, scratch);
+        length = scratch.size();
+    }
     if (stateCount == states.size()) {
         states.emplace_back();
+        last = stateCount != 0 ? &states[stateCount - 1] : nullptr;
     }
     StateRecord& record = states[stateCount];
     assignState(record.state, state);
-    uint8_t* at = bytes.append(5 + scratch.size());
+    uint8_t* at = bytes.append(5 + length);
     *at++ = RecordState;
-    at = put32(at, static_cast<uint32_t>(scratch.size()));
-    std::memcpy(at, scratch.data(), scratch.size());
+    at = put32(at, static_cast<uint32_t>(length));
+    if (sameAsLast) {
+        std::memcpy(at, bytes.data() + last->offset, length);
+        DigestWriter<FixedSink> transform(at);
+        internal::writeMatrix(transform, state.transform);
+        transform.commit();
+    } else {
+        std::memcpy(at, scratch.data(), length);
+    }
     record.offset = static_cast<std::size_t>(at - bytes.data());
-    record.length = scratch.size();
+    record.length = length;
+    record.checked = !sameAsLast;
     ++stateCount;
 }
 
@@ -407,6 +448,9 @@ template void StaticContentDigest::add(const DocumentFragmentInstruction&);
 bool StaticContentDigest::statesHold() {
     for (std::size_t i = 0; i < stateCount; ++i) {
         const StateRecord& record = states[i];
+        if (!record.checked) {
+            continue;
+        }
         scratch.clear();
         try {
             packState(record.state, scratch);

@@ -50,6 +50,8 @@ private:
         /// Where the packed state sits in `bytes`.
         std::size_t offset = 0;
         std::size_t length = 0;
+        /// False when the objects are those of the record before, checked with it.
+        bool checked = true;
     };
 
     /// Whether the state objects and transform are those of the last state record.

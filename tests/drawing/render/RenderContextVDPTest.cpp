@@ -292,6 +292,7 @@ struct Scene {
     Core::String text = "Total due";
     int length = 9;
     Drawing::Matrix transform = Drawing::Matrix(1, 0, 0, 1, 10, 20);
+    float nextLine = 12;
     SmartPtr<Drawing::Path> clip;
 
     void draw(RenderContext& c) const {
@@ -310,6 +311,9 @@ struct Scene {
         c.setFill(shade);
         c.drawEllipse(70, 2, 74, 6);
         c.drawImage(image, 60, 20, 10, 10, 0);
+        // The same objects under another transform.
+        c.addTranslateTransform(0, nextLine);
+        c.drawText(text, length, 2, 10, 60, false);
     }
 };
 
@@ -361,6 +365,7 @@ TEST(RenderContextVDP, EveryChangeThatAltersTheOutputBuildsALayerAsDrawnDirectly
         {"font family", [](Scene& s) { s.font->setFontFamily("Arimo"); }},
         {"font weight", [](Scene& s) { s.font->setFontWeight(Drawing::Font::FontWeightBold); }},
         {"transform", [](Scene& s) { s.transform = Drawing::Matrix(1, 0, 0, 1, 10.5f, 20); }},
+        {"transform of the last call only", [](Scene& s) { s.nextLine = 13; }},
         {"clip", [](Scene& s) { s.clip = Drawing::PathCommand::rectangle(0, 0, 50, 50, 0, 0); }},
         {"image", [](Scene& s) { s.image = RenderTest::rawImage(3, 2); }},
         {"text", [](Scene& s) { s.text = "Total paid"; }},
