@@ -8,6 +8,7 @@
 #include "drawing/render/GraphicsState.h"
 #include "drawing/render/OutputContextInstruction.h"
 
+#include <cstddef>
 #include <typeinfo>
 #include <utility>
 #include <vector>
@@ -54,59 +55,69 @@ struct InstructionKind<DocumentFragmentInstruction> {
     static constexpr int kIndex = 8;
 };
 
-/// One list per class of the instructions given back, which `take` refills. Instructions move
-/// between the pool and the render context's lists without a reference count changed; the pool
-/// holds only those given back. A copy starts empty: the instructions stay with the pool they
-/// came from.
+/// The instructions given back, which `take` refills: the last list given back, in its order,
+/// and one list per class of those set aside. Instructions move between the pool and the
+/// render context's lists without a reference count changed; the pool holds only those given
+/// back. A copy starts empty: the instructions stay with the pool they came from.
 class InstructionPool {
 public:
     InstructionPool() = default;
     InstructionPool(const InstructionPool&) {}
     InstructionPool& operator=(const InstructionPool&) { return *this; }
 
-    /// An instruction of class `T` whose state equals `state`: the one given back last that
-    /// nobody else holds, refilled, or a new one. Its own fields are left as they were and must
-    /// all be set by the caller.
+    /// An instruction of class `T` whose state equals `state`: one given back that nobody else
+    /// holds, refilled, or a new one. Its own fields are left as they were and must all be set
+    /// by the caller.
     template <class T>
     Core::SmartPtr<OutputContextInstruction> take(const GraphicsState& state) {
-        std::vector<Core::SmartPtr<OutputContextInstruction>>& free =
-            pools[InstructionKind<T>::kIndex];
-        while (!free.empty()) {
-            Core::SmartPtr<OutputContextInstruction> item = std::move(free.back());
-            free.pop_back();
-            // Held elsewhere too (a copy of the render context, a caller): left to its holders.
+        // A page that repeats the last one finds each of its instructions next in line.
+        if (next < queue.size() && isOf<T>(queue.begin()[next])) {
+            Core::SmartPtr<OutputContextInstruction> item = std::move(queue.begin()[next++]);
             if (item->getRefCount() == 1) {
-                assignState(item->state, state);
-                return item;
+                return refilled(std::move(item), state);
             }
+        }
+        std::vector<Core::SmartPtr<OutputContextInstruction>>& aside =
+            pools[InstructionKind<T>::kIndex];
+        while (!aside.empty()) {
+            Core::SmartPtr<OutputContextInstruction> item = std::move(aside.back());
+            aside.pop_back();
+            if (item->getRefCount() == 1) {
+                return refilled(std::move(item), state);
+            }
+        }
+        while (next < queue.size()) {
+            Core::SmartPtr<OutputContextInstruction> item = std::move(queue.begin()[next++]);
+            if (item.isNull()) {
+                continue;
+            }
+            if (isOf<T>(item)) {
+                if (item->getRefCount() == 1) {
+                    return refilled(std::move(item), state);
+                }
+                continue;
+            }
+            setAside(std::move(item));
         }
         return Core::SmartPtr<OutputContextInstruction>(new T(state));
     }
 
     /// Takes back every instruction of `list`, which is left empty; `take` hands them out again
-    /// in the list's order.
+    /// in the list's order. Those of the list given back before that were not taken again are
+    /// set aside and, when nobody else holds them, let go of their path, image, object or
+    /// fragment: a pool keeps the pictures of a page at most until the next list comes back.
     void giveBack(Core::Vector<Core::SmartPtr<OutputContextInstruction>>& list) {
-        for (auto it = list.end(); it != list.begin();) {
-            --it;
-            giveBack(std::move(*it));
+        while (next < queue.size()) {
+            setAside(std::move(queue.begin()[next++]));
         }
-        list.clear();
+        queue.clear();
+        next = 0;
+        // The list keeps the storage of the queue.
+        std::swap(queue, list);
     }
-    /// Takes back one instruction. The path, image, object or fragment of one that nobody else
-    /// holds is let go, so that a pool never keeps a page's pictures alive.
+    /// Takes back one instruction, setting it aside at once.
     void giveBack(Core::SmartPtr<OutputContextInstruction>&& instruction) {
-        OutputContextInstruction* item = instruction.get();
-        if (item == nullptr) {
-            return;
-        }
-        const int kind = kindOf(*item);
-        if (kind < 0) {
-            return;
-        }
-        if (item->getRefCount() == 1) {
-            release(kind, *item);
-        }
-        pools[kind].push_back(std::move(instruction));
+        setAside(std::move(instruction));
     }
 
 private:
@@ -145,6 +156,32 @@ private:
         return -1;
     }
 
+    template <class T>
+    static bool isOf(const Core::SmartPtr<OutputContextInstruction>& item) {
+        return !item.isNull() && &typeid(*item.get()) == &typeid(T);
+    }
+
+    static Core::SmartPtr<OutputContextInstruction> refilled(
+        Core::SmartPtr<OutputContextInstruction>&& item, const GraphicsState& state) {
+        assignState(item->state, state);
+        return std::move(item);
+    }
+
+    void setAside(Core::SmartPtr<OutputContextInstruction>&& instruction) {
+        OutputContextInstruction* item = instruction.get();
+        if (item == nullptr) {
+            return;
+        }
+        const int kind = kindOf(*item);
+        if (kind < 0) {
+            return;
+        }
+        if (item->getRefCount() == 1) {
+            release(kind, *item);
+        }
+        pools[kind].push_back(std::move(instruction));
+    }
+
     static void release(int kind, OutputContextInstruction& item) {
         switch (kind) {
             case InstructionKind<PathInstruction>::kIndex:
@@ -166,6 +203,10 @@ private:
         }
     }
 
+    /// The list given back last, taken from `next` on.
+    Core::Vector<Core::SmartPtr<OutputContextInstruction>> queue;
+    std::size_t next = 0;
+    /// Those set aside, by class.
     std::vector<Core::SmartPtr<OutputContextInstruction>> pools[9];
 };
 

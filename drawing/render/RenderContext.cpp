@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace Drawing {
 
@@ -60,6 +62,14 @@ SmartPtr<Path> mappedClone(const SmartPtr<Path>& path, const Matrix& transform) 
     SmartPtr<Path> clone = path->clone();
     clone->transform(transform);
     return clone;
+}
+
+// By memcmp: the string's own comparison goes one code unit at a time.
+bool sameUnits(const String& a, const String& b) {
+    const std::u16string& x = a.units16();
+    const std::u16string& y = b.units16();
+    return x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) == 0);
 }
 
 bool isSpotColorBrush(const SmartPtr<Brush>& brush) {
@@ -249,10 +259,13 @@ void RenderContext::drawText(
         drawTextOnDevice(text, length, x, y, extent, flag);
         return;
     }
-    // Assigned, not constructed: a pooled instruction's text keeps its storage.
+    // Assigned, not constructed: a pooled instruction's text keeps its storage. A page that
+    // repeats the last one finds its text there already.
     SmartPtr<OutputContextInstruction> held;
     TextInstruction& recorded = newInstruction<TextInstruction>(held);
-    recorded.text = text;
+    if (!sameUnits(recorded.text, text)) {
+        recorded.text = text;
+    }
     recorded.length = length;
     recorded.x = x;
     recorded.y = y;
