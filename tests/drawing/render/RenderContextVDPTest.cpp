@@ -861,6 +861,19 @@ TEST(RenderContextVDP, InstructionHeldElsewhereIsNotRefilledByLaterPages) {
     EXPECT_EQ(rig.fragment(1)->drawingCalls(), (Lines{"drawLine(5, 6, 7, 8)"}));
 }
 
+// The pool refills the instructions of earlier pages, but lets go of what they drew: a page's
+// image is not kept alive by the render context for long after the page.
+TEST(RenderContextVDP, RecordedPicturesAreLetGoOfByTheNextPages) {
+    VDPRig rig;
+    SmartPtr<Drawing::Image> image = RenderTest::rawImage(2, 2);
+    rig.page([&image](RenderContext& c) { c.drawImage(image, 0, 0, 2, 2, 0); });
+    rig.fragment(0)->clear();
+    for (int page = 0; page < 2; ++page) {
+        rig.page(line(static_cast<float>(page)));
+    }
+    EXPECT_EQ(image->getRefCount(), 1);
+}
+
 // Many pages
 // ==========
 
