@@ -158,7 +158,8 @@ private:
 
     template <class T>
     static bool isOf(const Core::SmartPtr<OutputContextInstruction>& item) {
-        return !item.isNull() && &typeid(*item.get()) == &typeid(T);
+        const OutputContextInstruction* object = item.get();
+        return object != nullptr && &typeid(*object) == &typeid(T);
     }
 
     static Core::SmartPtr<OutputContextInstruction> refilled(
