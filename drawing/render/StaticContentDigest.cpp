@@ -160,9 +160,10 @@ void writeBrushIdentity(W& out, const Brush* brush) {
         // Stops, geometry, matrix, spread and units.
         out.putString(gradient->getHashKey());
     } else if (const auto* pattern = dynamic_cast<const PatternBrush*>(brush)) {
-        // Not its key: that names the brush object, not the cell, which lives in the device and
-        // has no identity of its own; a layout engine that makes the same pattern on every page
-        // would otherwise never reuse a layer.
+        // The key stands for the cell's content, which lives in the device and cannot be read
+        // back: a pattern made anew may hold another cell of the same size, so it is another
+        // layer. Copies keep the key and share the layer.
+        out.putString(pattern->getHashKey());
         out.putFloat(pattern->getWidth());
         out.putFloat(pattern->getHeight());
         internal::writeMatrix(out, pattern->getMatrix());

@@ -21,7 +21,7 @@ namespace Drawing {
 /// before it, and a record of each call's arguments. Beside what an instruction's own digest
 /// holds, a state record holds what else changes the output: stroke width, dashes, caps, join
 /// and miter limit, overprint and fill mode, the identity of gradients and image brushes, the
-/// cell size and matrix of patterns, the exact values of CMYK colours and those of the other
+/// key, cell size and matrix of patterns, the exact values of CMYK colours and those of the other
 /// spaces, and the text length a call asks for.
 ///
 /// Brushes, strokes, colours and fonts are shared objects that change in place, so at the end of

@@ -178,6 +178,7 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
             c.drawText("Name", length, 1, 2, 3, false);
         };
     };
+    const SmartPtr<Drawing::Brush> samePattern = patternFill(10);
     const Case kCases[] = {
         {"translation", translatedLine(10), translatedLine(20), false},
         {"fill colour", filledRectangle(rgbFill(255, 0, 0)), filledRectangle(rgbFill(0, 0, 255)),
@@ -190,12 +191,13 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
          filledRectangle(gradientFill(0, 0, 255)), false},
         {"same content, new objects", filledRectangle(gradientFill(255, 0, 0)),
          filledRectangle(gradientFill(255, 0, 0)), true},
-        // A pattern's cell lives in the device: a pattern made anew on each page is taken for
-        // the same by its size.
+        // A pattern's cell lives in the device and cannot be compared: a pattern made anew may
+        // hold another cell, so only the same pattern (or a copy) shares the layer.
         {"pattern made anew", filledRectangle(patternFill(10)), filledRectangle(patternFill(10)),
-         true},
+         false},
         {"pattern cell size", filledRectangle(patternFill(10)), filledRectangle(patternFill(12)),
          false},
+        {"the same pattern", filledRectangle(samePattern), filledRectangle(samePattern), true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
