@@ -45,30 +45,6 @@ bool isRectangle(const Drawing::PathCommand* c) {
            c[3].x == c[0].x && c[3].y == c[2].y && c[1].x != c[0].x && c[2].y != c[1].y;
 }
 
-// `PdfSyntax::writeNumber` with a shortcut for whole numbers in range, which symbols and grids
-// drawn in their own units are made of: the same digits, without the rounding to decimals.
-char* writeNumber(char* at, double value) {
-    if (!(std::fabs(value) <= PdfSyntax::kCoordinateLimit) ||
-        value != static_cast<double>(static_cast<long long>(value))) {
-        return PdfSyntax::writeNumber(at, value);
-    }
-    long long whole = static_cast<long long>(value);
-    // -0 is a whole 0 here and written without a sign, as the full writer does.
-    if (whole < 0) {
-        *at++ = '-';
-        whole = -whole;
-    }
-    char digits[20];
-    char* begin = digits + sizeof digits;
-    do {
-        *--begin = static_cast<char>('0' + whole % 10);
-        whole /= 10;
-    } while (whole != 0);
-    const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - begin);
-    std::memcpy(at, begin, length);
-    return at + length;
-}
-
 // Writes the rectangles of a path made only of them, as `appendCommands` would: corners
 // checked in its order (x0, y0, x1, y1 are all the values the four corners hold), the same
 // box, the same numbers. False, with `out`, `box` and `any` as they came, at the first
@@ -121,13 +97,13 @@ bool appendRectangles(
             out.append(buffer, at);
             at = buffer;
         }
-        at = writeNumber(at, x0);
+        at = PdfSyntax::writeNumber(at, x0);
         *at++ = ' ';
-        at = writeNumber(at, y0);
+        at = PdfSyntax::writeNumber(at, y0);
         *at++ = ' ';
-        at = writeNumber(at, x1 - x0);
+        at = PdfSyntax::writeNumber(at, x1 - x0);
         *at++ = ' ';
-        at = writeNumber(at, y1 - y0);
+        at = PdfSyntax::writeNumber(at, y1 - y0);
         std::memcpy(at, " re\n", 4);
         at += 4;
     }

@@ -134,9 +134,9 @@ TEST(PdfPathWriterTest, RandomRectanglePathsUnderAxisTransformsMatchTheCommandRo
     }
 }
 
-// Whole numbers take a shortcut in the writer: its edges (signs, zeros, the limit) and the
-// fractions next to them must read as the full writer writes them.
-TEST(PdfPathWriterTest, NumbersAtTheEdgesOfTheWholeNumberShortcutMatchTheCommandRoute) {
+// Corners on the coordinate limit are drawn, not refused, and signs, zeros and the fractions
+// that round to them read as the command route writes them.
+TEST(PdfPathWriterTest, NumbersAtTheLimitAndNearZeroMatchTheCommandRoute) {
     const float values[] = {-0.0f,       0.0f,       1.0f,   -1.0f,  0.0004f, -0.0004f,
                             0.0005f,     -0.0005f,   0.001f, 1e-30f, 123.5f,  2.9999996f,
                             -7.0000005f, 9999999.0f, -1e7f,  1e7f};
