@@ -289,6 +289,10 @@ void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
     shared->abandoned = policy;
 }
 
+PdfOutputContext::AbandonedDocument PdfOutputContext::getAbandonedDocument() const {
+    return shared->abandoned;
+}
+
 int PdfOutputContext::getOutputType() {
     return 1;
 }
@@ -1201,6 +1205,10 @@ void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
     checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
+}
+
+PdfImageOptions PdfOutputContext::getImageOptions() const {
+    return shared->imageOptions;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

@@ -169,9 +169,11 @@ public:
     /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
     /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
+    PdfImageOptions getImageOptions() const;
     /// What happens to a document this device is destroyed in: `AbandonedDocumentKeep`
     /// unless set.
     void setAbandonedDocument(AbandonedDocument policy);
+    AbandonedDocument getAbandonedDocument() const;
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination; a destination point off its page goes to

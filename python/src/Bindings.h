@@ -14,6 +14,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <string>
+#include <utility>
 
 // Shared objects count their references themselves, so a holder can be made from a raw pointer
 // at any time (the third argument): Python and C++ hold the same count.
@@ -176,6 +177,36 @@ void requireFinite(std::initializer_list<float> values, const char* what);
 /// The file system path of `path` (str or os.PathLike), as os.fspath gives it: TypeError for
 /// anything else, rather than a file named after a number.
 std::string fsPath(const py::object& path);
+
+/// Makes the calls that render contexts recorded for their open pages, now: a brush, stroke or
+/// font they may hold is about to change, and they must see it as it was when recorded.
+void makeRecordedCalls();
+
+/// A setter for a shared object that recorded calls may hold: they are made first.
+template <class C, class R, class V>
+auto changing(R (C::*set)(V)) {
+    return [set](C& object, V value) {
+        makeRecordedCalls();
+        (object.*set)(value);
+    };
+}
+
+/// A method of a device, which sees the pages the render contexts recorded: they are made first.
+template <class C, class R, class... A>
+auto flushing(R (C::*method)(A...)) {
+    return [method](C& object, A... arguments) -> R {
+        makeRecordedCalls();
+        return (object.*method)(std::forward<A>(arguments)...);
+    };
+}
+
+template <class C, class R, class... A>
+auto flushing(R (C::*method)(A...) const) {
+    return [method](const C& object, A... arguments) -> R {
+        makeRecordedCalls();
+        return (object.*method)(std::forward<A>(arguments)...);
+    };
+}
 
 /// `object`, or TypeError saying that `what` needs it when it is None.
 template <class T>

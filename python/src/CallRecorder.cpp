@@ -1,0 +1,168 @@
+#include "CallRecorder.h"
+
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+#include "fonts/ShapedRun.h"
+#include "fonts/TextShaper.h"
+#endif
+
+#include <utility>
+
+namespace DrawingPython {
+
+using Core::SmartPtr;
+using namespace Drawing;
+
+CallRecorder::Entry& CallRecorder::add(Op op, const char* name) {
+    Entry& e = entries.emplace_back();
+    e.op = op;
+    e.name = name;
+    return e;
+}
+
+void CallRecorder::line(float x1, float y1, float x2, float y2) {
+    Entry& e = add(OpLine, "draw_line");
+    e.v[0] = x1;
+    e.v[1] = y1;
+    e.v[2] = x2;
+    e.v[3] = y2;
+}
+
+void CallRecorder::rectangle(float x, float y, float width, float height, float rx, float ry) {
+    Entry& e = add(OpRectangle, "draw_rectangle");
+    e.v[0] = x;
+    e.v[1] = y;
+    e.v[2] = width;
+    e.v[3] = height;
+    e.v[4] = rx;
+    e.v[5] = ry;
+}
+
+void CallRecorder::ellipse(float x1, float y1, float x2, float y2) {
+    Entry& e = add(OpEllipse, "draw_ellipse");
+    e.v[0] = x1;
+    e.v[1] = y1;
+    e.v[2] = x2;
+    e.v[3] = y2;
+}
+
+void CallRecorder::text(
+    Core::String text, float x, float y, float extent, bool outline, TextAlign align) {
+    Entry& e = add(OpText, "draw_text");
+    e.text = std::move(text);
+    e.v[0] = x;
+    e.v[1] = y;
+    e.v[2] = extent;
+    e.flag = outline;
+    e.align = align;
+}
+
+void CallRecorder::fill(SmartPtr<Brush> brush) {
+    Entry& e = add(OpFill, "fill");
+    e.object = std::move(brush);
+}
+
+void CallRecorder::stroke(SmartPtr<Stroke> stroke) {
+    Entry& e = add(OpStroke, "stroke");
+    e.object = std::move(stroke);
+}
+
+void CallRecorder::font(SmartPtr<Font> font) {
+    Entry& e = add(OpFont, "font");
+    e.object = std::move(font);
+}
+
+void CallRecorder::call(const char* name, Call call, bool restores) {
+    Entry& e = add(OpCall, name);
+    e.flag = restores;
+    e.other = std::move(call);
+}
+
+void CallRecorder::startPage(const SizeF& size) {
+    Entry& e = add(OpStartPage, "start_page");
+    e.v[0] = size.width;
+    e.v[1] = size.height;
+}
+
+void CallRecorder::endPage() {
+    Entry& e = add(OpEndPage, "end_page");
+    e.flag = true;
+    ++pages;
+}
+
+float CallRecorder::alignmentShift(RenderContext& context,
+                                   const Core::String& text,
+                                   float extent,
+                                   TextAlign align) {
+    if (align == TextAlignLeft) {
+        return 0;
+    }
+    float width = extent;
+    if (!(extent > 0)) {
+#ifdef DRAWINGM_PYTHON_HAVE_FONTS
+        const SmartPtr<Font> font = context.getFont();
+        if (font.isNull()) {
+            return 0;  // nothing is drawn without a font
+        }
+        width = static_cast<float>(Fonts::TextShaper::shared()->shape(text, *font)->getWidth());
+#else
+        (void)context;
+        (void)text;
+        return 0;  // the binding refuses aligned text without the fonts module
+#endif
+    }
+    return align == TextAlignRight ? width : width / 2;
+}
+
+void CallRecorder::make(RenderContext& context, const Entry& e) {
+    switch (e.op) {
+        case OpLine: context.drawLine(e.v[0], e.v[1], e.v[2], e.v[3]); break;
+        case OpRectangle:
+            context.drawRectangle(e.v[0], e.v[1], e.v[2], e.v[3], e.v[4], e.v[5]);
+            break;
+        case OpEllipse: context.drawEllipse(e.v[0], e.v[1], e.v[2], e.v[3]); break;
+        case OpText: {
+            const float shift = alignmentShift(context, e.text, e.v[2], e.align);
+            context.drawText(e.text, e.text.length(), e.v[0] - shift, e.v[1], e.v[2], e.flag);
+            break;
+        }
+        case OpFill: context.setFill(Core::staticPointerCast<Brush>(e.object)); break;
+        case OpStroke: context.setStroke(Core::staticPointerCast<Stroke>(e.object)); break;
+        case OpFont: context.setFont(Core::staticPointerCast<Font>(e.object)); break;
+        case OpCall: e.other(context); break;
+        case OpStartPage: context.startPage(SizeF(e.v[0], e.v[1])); break;
+        case OpEndPage: context.endPage(); break;
+    }
+}
+
+void CallRecorder::replay(RenderContext& context) {
+    std::size_t i = 0;
+    try {
+        for (; i < entries.size(); ++i) {
+            make(context, entries[i]);
+        }
+    } catch (...) {
+        RecordedCallError failure{std::current_exception(), entries[i].name,
+                                  context.getPageCount()};
+        // A page whose start failed was never open, as a with block whose entry raised.
+        const bool pageOpen = entries[i].op != OpStartPage && entries[i].op != OpEndPage;
+        for (++i; i < entries.size() && pageOpen; ++i) {
+            if (entries[i].flag) {
+                try {
+                    make(context, entries[i]);
+                } catch (...) {
+                    // The first error says what went wrong.
+                }
+                if (entries[i].op == OpEndPage) {
+                    break;
+                }
+            }
+        }
+        entries.clear();
+        pages = 0;
+        throw failure;
+    }
+    entries.clear();  // keeps the storage for the next batch
+    pages = 0;
+}
+
+}  // namespace DrawingPython
