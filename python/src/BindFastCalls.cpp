@@ -24,26 +24,6 @@ using namespace Drawing;
 
 namespace {
 
-// Sets the Python error for the exception being handled, as the general binding path does.
-void raiseCurrentException() {
-    if (!py::detail::apply_exception_translators(
-            py::detail::get_local_internals().registered_exception_translators) &&
-        !py::detail::apply_exception_translators(
-            py::detail::get_internals().registered_exception_translators)) {
-        PyErr_SetString(PyExc_SystemError, "unknown failure in drawingm");
-    }
-}
-
-LockedRenderContext& contextOf(PyObject* self) {
-    // The descriptor has checked that self is a RenderContext.
-    auto* instance = reinterpret_cast<py::detail::instance*>(self);
-    const py::detail::value_and_holder slot = instance->get_value_and_holder();
-    if (!slot.holder_constructed()) {
-        throw py::type_error("this RenderContext was never initialised (call its __init__)");
-    }
-    return *slot.value_ptr<LockedRenderContext>();
-}
-
 /// The arguments of a call in parameter order, positional ones first and then keywords by name;
 /// a parameter not given stays null.
 template <std::size_t N>
@@ -120,13 +100,13 @@ bool truth(PyObject* value) {
     return truth != 0;
 }
 
-Core::String text(PyObject* value, const char* function) {
-    py::detail::make_caster<Core::String> caster;
-    if (!caster.load(value, true)) {
-        throw py::type_error(std::string(function) + "() takes text as a str, not " +
+// Appends `value`'s units to `units`, or TypeError.
+void text(PyObject* value, std::u16string& units, const char* function) {
+    if (!appendUTF16(value, units)) {
+        throw py::type_error(std::string(function) +
+                             "() takes text as a str without lone surrogates, not " +
                              Py_TYPE(value)->tp_name);
     }
-    return std::move(static_cast<Core::String&>(caster));
 }
 
 TextAlign alignment(PyObject* value, float extent) {
@@ -183,7 +163,6 @@ PyObject* entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObjec
 void drawText(LockedRenderContext& x, PyObject* const* args, Py_ssize_t nargs, PyObject* kw) {
     static const char* const names[] = {"text", "x", "y", "extent", "outline", "align"};
     const Arguments<6> a("draw_text", names, 3, args, nargs, kw);
-    Core::String line = text(a.slot[0], "draw_text");
     const float left = number(a.slot[1], 0, "draw_text");
     const float baseline = number(a.slot[2], 0, "draw_text");
     const float extent = number(a.slot[3], 0, "draw_text");
@@ -192,9 +171,14 @@ void drawText(LockedRenderContext& x, PyObject* const* args, Py_ssize_t nargs, P
     recordedOr(
         x,
         [&](CallRecorder& rec) {
-            rec.text(std::move(line), left, baseline, extent, outline, align);
+            const std::size_t start = rec.textUnits().size();
+            text(a.slot[0], rec.textUnits(), "draw_text");
+            rec.text(start, left, baseline, extent, outline, align);
         },
         [&](RenderContext& r) {
+            std::u16string units;
+            text(a.slot[0], units, "draw_text");
+            const Core::String line(std::move(units));
             const float shift = CallRecorder::alignmentShift(r, line, extent, align);
             r.drawText(line, line.length(), left - shift, baseline, extent, outline);
         });
@@ -311,14 +295,8 @@ PyGetSetDef properties[] = {
 }  // namespace
 
 void bindFastCalls(py::class_<LockedRenderContext, Context>& c) {
+    addFastMethods(c, methods, sizeof(methods) / sizeof(methods[0]));
     auto* type = reinterpret_cast<PyTypeObject*>(c.ptr());
-    for (PyMethodDef& method : methods) {
-        PyObject* descriptor = PyDescr_NewMethod(type, &method);
-        if (descriptor == nullptr) {
-            throw py::error_already_set();
-        }
-        c.attr(method.ml_name) = py::reinterpret_steal<py::object>(descriptor);
-    }
     for (PyGetSetDef& property : properties) {
         PyObject* descriptor = PyDescr_NewGetSet(type, &property);
         if (descriptor == nullptr) {

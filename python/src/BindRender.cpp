@@ -57,21 +57,20 @@ public:
         entered = true;
     }
 
-    bool close(const py::object& failure) {
+    void close(bool failed) {
         if (!entered) {
-            return false;
+            return;
         }
         entered = false;
-        if (failure.is_none()) {
+        if (!failed) {
             leave();
-            return false;
+            return;
         }
         try {
             leave();
         } catch (const std::exception&) {
             // The block's own exception says what went wrong first.
         }
-        return false;
     }
 
 private:
@@ -288,16 +287,6 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
             },
             py::arg("path").none(true), "Replaces the clip; None removes all clipping.")
         .def(
-            "scope",
-            [](const Context& x) {
-                return scopeBlock<RenderContextScope>(
-                    x, "scope",
-                    [](std::optional<RenderContextScope>& s, const SmartPtr<RenderContext>& r) {
-                        s.emplace(r);
-                    });
-            },
-            "with context.scope(): ... restores the transform, clips, fill, stroke and font.")
-        .def(
             "opacity",
             [](const Context& x, float scale) {
                 if (!(scale >= 0 && scale <= 1)) {
@@ -423,26 +412,6 @@ void bindVariableData(py::module_& m, py::class_<LockedRenderContext, Context>& 
                 return locked(x, [](RenderContext& r) { return r.getStaticLayerCounters(); });
             })
         .def(
-            "static_layer",
-            [](const Context& x) {
-                return scopeBlock<VDPContextScope>(
-                    x, "static_layer",
-                    [](std::optional<VDPContextScope>& s, const SmartPtr<RenderContext>& r) {
-                        s.emplace(r, VDPSwitchStatic);
-                    });
-            },
-            "with context.static_layer(): ... the form every page shares.")
-        .def(
-            "dynamic_layer",
-            [](const Context& x) {
-                return scopeBlock<VDPContextScope>(
-                    x, "dynamic_layer",
-                    [](std::optional<VDPContextScope>& s, const SmartPtr<RenderContext>& r) {
-                        s.emplace(r, VDPSwitchDynamic);
-                    });
-            },
-            "with context.dynamic_layer(): ... what changes from page to page.")
-        .def(
             "set_static_layer_cache_limit",
             [](LockedRenderContext& x, std::size_t layers, std::size_t bytes) {
                 locked(x, [&](RenderContext& r) {
@@ -494,14 +463,89 @@ void bindImageConversions(py::module_& m, py::class_<LockedRenderContext, Contex
         "Where draw_image keeps converted images; each context has its own until given one.");
 }
 
+// The blocks a page opens two or three of, and their with protocol, as fast calls.
+// ================================================================================
+
+Block scopeOf(const Context& x) {
+    return scopeBlock<RenderContextScope>(
+        x, "scope", [](std::optional<RenderContextScope>& s, const SmartPtr<RenderContext>& r) {
+            s.emplace(r);
+        });
+}
+
+template <VDPSwitch layer>
+Block layerOf(const Context& x) {
+    return scopeBlock<VDPContextScope>(
+        x, layer == VDPSwitchStatic ? "static_layer" : "dynamic_layer",
+        [](std::optional<VDPContextScope>& s, const SmartPtr<RenderContext>& r) {
+            s.emplace(r, layer);
+        });
+}
+
+template <Block (*make)(const Context&)>
+PyObject* newBlock(PyObject* self, PyObject*) {
+    try {
+        return py::cast(make(Context(&contextOf(self)))).release().ptr();
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+Block& blockOf(PyObject* self) {
+    const py::detail::value_and_holder slot =
+        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
+    if (!slot.holder_constructed()) {
+        throw py::type_error("a Block is made by a RenderContext");
+    }
+    return *slot.value_ptr<Block>();
+}
+
+PyObject* enterBlock(PyObject* self, PyObject*) {
+    try {
+        blockOf(self).open();
+        Py_RETURN_NONE;
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+PyObject* exitBlock(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    try {
+        blockOf(self).close(nargs > 0 && args[0] != Py_None);
+        Py_RETURN_FALSE;  // an exception from the block goes on
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+PyMethodDef blockMethods[] = {
+    {"__enter__", &enterBlock, METH_NOARGS, nullptr},
+    {"__exit__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&exitBlock)),
+     METH_FASTCALL, nullptr},
+};
+
+PyMethodDef blockCalls[] = {
+    {"scope", &newBlock<scopeOf>, METH_NOARGS,
+     "scope($self, /)\n--\n\n"
+     "with context.scope(): ... restores the transform, clips, fill, stroke and font."},
+    {"static_layer", &newBlock<layerOf<VDPSwitchStatic>>, METH_NOARGS,
+     "static_layer($self, /)\n--\n\nwith context.static_layer(): ... the form every page "
+     "shares."},
+    {"dynamic_layer", &newBlock<layerOf<VDPSwitchDynamic>>, METH_NOARGS,
+     "dynamic_layer($self, /)\n--\n\nwith context.dynamic_layer(): ... what changes from "
+     "page to page."},
+};
+
 }  // namespace
 
 void bindRender(py::module_& m) {
     bindRecordedCallErrors();
-    py::class_<Block>(m, "Block", "A with block of a render context (document, page, scope).")
-        .def("__enter__", [](Block& b) { b.open(); })
-        .def("__exit__", [](Block& b, const py::object& type, const py::object&,
-                            const py::object&) { return b.close(type); });
+    py::class_<Block> block(m, "Block",
+                            "A with block of a render context (document, page, scope).");
+    addFastMethods(block, blockMethods, sizeof(blockMethods) / sizeof(blockMethods[0]));
 
     py::class_<LockedRenderContext, Context> c(
         m, "RenderContext",
@@ -527,6 +571,7 @@ void bindRender(py::module_& m) {
     bindStateCalls(c);
     bindDrawingCalls(c);
     bindFastCalls(c);
+    addFastMethods(c, blockCalls, sizeof(blockCalls) / sizeof(blockCalls[0]));
     bindVariableData(m, c);
     bindImageConversions(m, c);
     bindDocumentObjects(m, c);

@@ -46,9 +46,10 @@ void CallRecorder::ellipse(float x1, float y1, float x2, float y2) {
 }
 
 void CallRecorder::text(
-    Core::String text, float x, float y, float extent, bool outline, TextAlign align) {
+    std::size_t start, float x, float y, float extent, bool outline, TextAlign align) {
     Entry& e = add(OpText, "draw_text");
-    e.text = std::move(text);
+    e.textStart = static_cast<std::uint32_t>(start);
+    e.textLength = static_cast<std::uint32_t>(units.size() - start);
     e.v[0] = x;
     e.v[1] = y;
     e.v[2] = extent;
@@ -113,7 +114,7 @@ float CallRecorder::alignmentShift(RenderContext& context,
     return align == TextAlignRight ? width : width / 2;
 }
 
-void CallRecorder::make(RenderContext& context, const Entry& e) {
+void CallRecorder::make(RenderContext& context, const Entry& e) const {
     switch (e.op) {
         case OpLine: context.drawLine(e.v[0], e.v[1], e.v[2], e.v[3]); break;
         case OpRectangle:
@@ -121,8 +122,9 @@ void CallRecorder::make(RenderContext& context, const Entry& e) {
             break;
         case OpEllipse: context.drawEllipse(e.v[0], e.v[1], e.v[2], e.v[3]); break;
         case OpText: {
-            const float shift = alignmentShift(context, e.text, e.v[2], e.align);
-            context.drawText(e.text, e.text.length(), e.v[0] - shift, e.v[1], e.v[2], e.flag);
+            const Core::String text(units.data() + e.textStart, e.textLength);
+            const float shift = alignmentShift(context, text, e.v[2], e.align);
+            context.drawText(text, text.length(), e.v[0] - shift, e.v[1], e.v[2], e.flag);
             break;
         }
         case OpFill: context.setFill(Core::staticPointerCast<Brush>(e.object)); break;
@@ -158,10 +160,12 @@ void CallRecorder::replay(RenderContext& context) {
             }
         }
         entries.clear();
+        units.clear();
         pages = 0;
         throw failure;
     }
     entries.clear();  // keeps the storage for the next batch
+    units.clear();
     pages = 0;
 }
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace DrawingPython {
@@ -43,7 +44,11 @@ public:
     void line(float x1, float y1, float x2, float y2);
     void rectangle(float x, float y, float width, float height, float rx, float ry);
     void ellipse(float x1, float y1, float x2, float y2);
-    void text(Core::String text, float x, float y, float extent, bool outline, TextAlign align);
+    /// Text whose UTF-16 units the caller appended to textUnits() from `start` on.
+    void text(std::size_t start, float x, float y, float extent, bool outline, TextAlign align);
+    /// Where recorded text keeps its units, one string for the whole batch: no allocation of
+    /// its own for each text while the interpreter lock is held.
+    std::u16string& textUnits() { return units; }
     void fill(Core::SmartPtr<Drawing::Brush> brush);
     void stroke(Core::SmartPtr<Drawing::Stroke> stroke);
     void font(Core::SmartPtr<Drawing::Font> font);
@@ -94,15 +99,17 @@ private:
         bool flag = false;  // text: outline; a call: restores state
         float v[6] = {};
         const char* name = nullptr;
-        Core::String text;
+        std::uint32_t textStart = 0;
+        std::uint32_t textLength = 0;
         Core::SmartPtr<Core::Object> object;
         Call other;
     };
 
     Entry& add(Op op, const char* name);
-    static void make(Drawing::RenderContext& context, const Entry& entry);
+    void make(Drawing::RenderContext& context, const Entry& entry) const;
 
     std::vector<Entry> entries;
+    std::u16string units;
     int pages = 0;
 };
 

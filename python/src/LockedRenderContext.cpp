@@ -25,6 +25,10 @@ LockedRenderContext::~LockedRenderContext() {
         return;
     }
     withdrawRecorded();
+    // The calls that hold the context while they run (scopes) count a reference: one more for
+    // the replay keeps their release from ending the context a second time. Its memory goes
+    // with this destructor all the same.
+    AddRef();
     try {
         replayRecorded();
     } catch (const RecordedCallError& failure) {
@@ -81,6 +85,35 @@ void makeRecordedCalls() {
         const Context context(contexts.back());
         locked(*context, [](LockedRenderContext&) {});
         context->withdrawRecorded();  // when another thread's wait made it record again
+    }
+}
+
+LockedRenderContext& contextOf(PyObject* self) {
+    auto* instance = reinterpret_cast<py::detail::instance*>(self);
+    const py::detail::value_and_holder slot = instance->get_value_and_holder();
+    if (!slot.holder_constructed()) {
+        throw py::type_error("this RenderContext was never initialised (call its __init__)");
+    }
+    return *slot.value_ptr<LockedRenderContext>();
+}
+
+void raiseCurrentException() {
+    if (!py::detail::apply_exception_translators(
+            py::detail::get_local_internals().registered_exception_translators) &&
+        !py::detail::apply_exception_translators(
+            py::detail::get_internals().registered_exception_translators)) {
+        PyErr_SetString(PyExc_SystemError, "unknown failure in drawingm");
+    }
+}
+
+void addFastMethods(py::handle type, PyMethodDef* methods, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        PyObject* descriptor =
+            PyDescr_NewMethod(reinterpret_cast<PyTypeObject*>(type.ptr()), &methods[i]);
+        if (descriptor == nullptr) {
+            throw py::error_already_set();
+        }
+        type.attr(methods[i].ml_name) = py::reinterpret_steal<py::object>(descriptor);
     }
 }
 

@@ -96,6 +96,16 @@ void recordedOr(LockedRenderContext& context, R&& record, F&& call) {
 /// Metadata, media clips and 3D models, and the render context's calls that take them.
 void bindDocumentObjects(py::module_& m, py::class_<LockedRenderContext, Context>& c);
 
+/// The render context of `self`, a RenderContext the caller's descriptor has checked.
+LockedRenderContext& contextOf(PyObject* self);
+
+/// Sets the Python error for the exception being handled, as the general binding path does;
+/// for the fast calls, which the interpreter calls without it.
+void raiseCurrentException();
+
+/// Adds `methods` (of static storage) to the class `type` as the interpreter's own methods.
+void addFastMethods(py::handle type, PyMethodDef* methods, std::size_t count);
+
 /// draw_text, draw_line, draw_rectangle, fill, stroke and font, as fast calls.
 void bindFastCalls(py::class_<LockedRenderContext, Context>& c);
 

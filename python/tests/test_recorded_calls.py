@@ -2,6 +2,7 @@
 order with everything that reads or changes what they use; a recorded call that fails raises
 with its name and page, and the document keeps what was completed."""
 
+import gc
 import random
 import threading
 
@@ -151,3 +152,26 @@ def test_threads_draw_the_documents_one_thread_draws():
     for worker in workers:
         worker.join()
     assert all(result == expected for result in results)
+
+
+def test_a_context_dropped_with_recorded_scopes_makes_its_pages(tmp_path):
+    # The recorded scopes hold the context while they are made, which here is in its own
+    # destructor: it must end once, with the completed pages written.
+    path = tmp_path / "dropped.pdf"
+    device = dm.PdfDevice(path)
+    page = dm.RenderContext(device)
+    page.enable_vdp()
+    page.start_document()
+    for number in range(3):
+        page.start_page(200, 200)
+        with page.scope(), page.static_layer():
+            page.fill = dm.SolidColorBrush(dm.GrayColor(0))
+            page.draw_rectangle(10, 10, 50, 50)
+        if number < 2:
+            page.end_page()
+    del page
+    gc.collect()
+    assert device.page_count == 2
+    del device
+    gc.collect()
+    qpdf_check(path)
