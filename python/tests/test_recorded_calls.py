@@ -175,3 +175,25 @@ def test_a_context_dropped_with_recorded_scopes_makes_its_pages(tmp_path):
     del device
     gc.collect()
     qpdf_check(path)
+
+
+@pytest.mark.skipif(not dm.HAVE_LAYOUT, reason="built without the layout module")
+def test_threads_lay_out_one_paragraph_as_one_thread_does():
+    # Layouts run without the interpreter lock; the first analyses the text into the paragraph.
+    words = " ".join(f"word{i} ünïcödé" for i in range(300))
+    widths = [120 + 7 * i for i in range(24)]
+    expected = [dm.Paragraph(hyphenate=True, language="en-US")
+                .append(words, dm.Font(FONT, 10)).height(width) for width in widths]
+    shared = dm.Paragraph(hyphenate=True, language="en-US").append(words, dm.Font(FONT, 10))
+    results = {}
+
+    def run(i):
+        results[i] = [shared.layout(width).height for width in widths[i:] + widths[:i]]
+
+    workers = [threading.Thread(target=run, args=(i,)) for i in range(6)]
+    for worker in workers:
+        worker.start()
+    for worker in workers:
+        worker.join()
+    for i, heights in results.items():
+        assert heights == expected[i:] + expected[:i]
