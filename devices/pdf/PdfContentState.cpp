@@ -2,7 +2,13 @@
 // values compare equal exactly when they would write the same operators.
 #include "devices/pdf/PdfContentState.h"
 
+#include "core/Exception.h"
+#include "drawing/paint/Stroke.h"
+
 #include "devices/pdf/PdfSyntax.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Devices {
 
@@ -115,6 +121,48 @@ void PdfContentState::setLineStyle(std::string& out, const PdfLineStyle& style) 
     if (!changes.empty()) {
         out += changes + "\n";
     }
+}
+
+PdfLineStyle PdfContentState::lineStyle(const Drawing::Stroke& s) {
+    PdfLineStyle style;
+    style.width.clear();
+    PdfSyntax::appendNumberSpace(style.width, s.getThickness());
+    style.width += "w";
+    if (s.getStartLineCap() < Drawing::LineCapButt ||
+        s.getStartLineCap() > Drawing::LineCapSquare || s.getLineJoin() < Drawing::LineJoinMiter ||
+        s.getLineJoin() > Drawing::LineJoinBevel) {
+        CORE_THROW(Core::UnreacheableCodeException(), "PdfContentState");
+    }
+    style.cap = std::to_string(static_cast<int>(s.getStartLineCap())) + " J";
+    style.join = std::to_string(static_cast<int>(s.getLineJoin())) + " j";
+    const double miter =
+        std::isfinite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1;
+    style.miter.clear();
+    PdfSyntax::appendNumberSpace(style.miter, std::min(miter, 1e4));
+    style.miter += "M";
+    const Core::Vector<float> dashes = s.getDashArray();
+    bool valid = dashes.size() > 0;
+    double total = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        valid = valid && dashes[i] >= 0 && dashes[i] <= PdfSyntax::kCoordinateLimit;
+        total += dashes[i];
+    }
+    // Negative or all-zero dash lengths are an error in PDF; such strokes are drawn solid, as
+    // the other devices draw them.
+    style.dash = "[] 0 d";
+    if (valid && total > 0) {
+        style.dash = "[";
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+            PdfSyntax::appendNumberSpace(style.dash, dashes[i]);
+        }
+        style.dash += "] ";
+        const double offset = s.getDashOffset();
+        PdfSyntax::appendNumberSpace(
+            style.dash,
+            std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit ? offset : 0);
+        style.dash += "d";
+    }
+    return style;
 }
 
 void PdfContentState::setRenderMode(std::string& out, int mode) {

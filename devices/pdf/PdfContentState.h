@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace Drawing {
+class Stroke;
+}
+
 namespace Devices {
 
 /// A colour as the operators set it: the space ("/CS0 cs", "/Pattern CS"; empty for the
@@ -52,6 +56,10 @@ public:
 
     /// Writes what makes `paint` the fill colour (or the stroke colour with `stroking`).
     void setPaint(std::string& out, bool stroking, const PdfPaint& paint);
+    /// The stroke parameters of `s`: its width, caps, join and miter limit (at least 1, at most
+    /// 10000), and its dashes, solid for lengths that are negative, beyond the coordinate limit
+    /// or all zero.
+    static PdfLineStyle lineStyle(const Drawing::Stroke& s);
     /// Writes the stroke parameters that differ from `style`.
     void setLineStyle(std::string& out, const PdfLineStyle& style);
     /// Writes the text rendering mode (0 fill, 1 stroke, 2 both) when it differs.

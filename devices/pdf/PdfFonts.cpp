@@ -223,7 +223,7 @@ void PdfFonts::writeFont(Entry& font) {
     const std::string program(reinterpret_cast<const char*>(data.ptr()), data.size());
     const int file = writer.addStream(
         cff ? std::string("/Subtype/OpenType") : "/Length1 " + std::to_string(data.size()), program,
-        true);
+        PdfWriter::PackingData);
 
     // A subset is named by a tag of six capitals that tells its glyph set apart.
     Core::MD5MessageDigest digest;
@@ -316,7 +316,7 @@ void PdfFonts::writeFont(Entry& font) {
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    const int toUnicode = writer.addStream("", cmap, true);
+    const int toUnicode = writer.addStream("", cmap, PdfWriter::PackingData);
 
     writer.writeObject(font.object, "<</Type/Font/Subtype/Type0/BaseFont " + PdfSyntax::name(name) +
                                         "/Encoding/Identity-H/DescendantFonts[" +

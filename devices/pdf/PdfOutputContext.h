@@ -18,6 +18,7 @@
 #include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
 #include "devices/pdf/PdfImages.h"
+#include "devices/pdf/PdfPatterns.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -31,8 +32,6 @@ namespace Drawing {
 class BookmarkNode;
 class MetaDocumentPart;
 class Brush;
-class GradientBrush;
-class ImageBrush;
 class PatternBrush;
 }  // namespace Drawing
 
@@ -42,6 +41,7 @@ struct FragmentReplays;
 }
 
 struct PdfBox;
+struct PdfDocument;
 struct PdfMatrix;
 
 /// A PDF writer. Pages stream out as they end, so memory stays flat over any number of pages.
@@ -244,9 +244,7 @@ public:
     int getImageCount() const;
 
 private:
-    struct Shared;
-
-    PdfOutputContext(const Core::SmartPtr<Shared>& newShared, float width, float height);
+    PdfOutputContext(const Core::SmartPtr<PdfDocument>& newShared, float width, float height);
 
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
@@ -257,10 +255,7 @@ private:
                             bool stroking,
                             const PdfBox& box,
                             bool& handled);
-    std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
-    std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
                               bool fillOverprint,
@@ -283,19 +278,20 @@ private:
                     float width,
                     float height,
                     const char* operation);
+    // True when the stream is as the last filled shape left it, and that shape was filled alone
+    // in the same solid device colour, opacity, overprint, transform and clip as the current
+    // state holds, with no stroke: a shape drawn now writes its path and fill operator alone.
+    bool repeatsLastFill() const;
     int formObject(PdfOutputContext& fragment);
     // What placing this fragment replays, and whether `target` is among it.
     Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
-    void closePageNode();
-    void finishDocument(bool abandoned);
-    void dropDocument();
     void requireUnfinished(const char* operation) const;
     void requireBetweenPages(const char* operation) const;
     void documentPart(const Drawing::MetaDocumentPart& mark);
 
-    Core::SmartPtr<Shared> shared;
+    Core::SmartPtr<PdfDocument> shared;
     bool root;
     float fragmentWidth;
     float fragmentHeight;
@@ -309,9 +305,21 @@ private:
     // The operators of the shape or text being painted, before they join `content`.
     std::string painted;
     PdfContentState written;
+    // The state of the last shape filled alone in a solid device colour (its component count
+    // and values, as PdfColorSpaces reads them), and the size of `content` after it (npos when
+    // there is none, or something else was written since).
+    struct LastFill {
+        int components = 0;
+        double values[4] = {};
+        float opacity = 1;
+        bool overprint = false;
+        Drawing::Matrix transform;
+        std::string clip;
+        std::size_t end = std::string::npos;
+    };
+    LastFill lastFill;
     PdfResources resources;
-    // Patterns made for this content, by what they paint and where.
-    std::map<std::string, int> patterns;
+    PdfPatterns patterns;
     int openMarkedContent;
 
     // Root only: the page being written.

@@ -28,6 +28,10 @@ public:
     /// reader meets a number it cannot hold (callers check their values first, naming their
     /// operation).
     static void appendNumber(std::string& out, double value, int decimals = 3);
+    /// The room `writeNumber` needs: 8 digits, a sign, a point and up to 54 decimals.
+    static constexpr std::size_t kMaxNumberLength = 64;
+    /// `appendNumber` into the `kMaxNumberLength` characters from `at`; returns the end.
+    static char* writeNumber(char* at, double value, int decimals = 3);
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);
     static std::string number(double value, int decimals = 3);

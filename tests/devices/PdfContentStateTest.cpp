@@ -397,4 +397,125 @@ TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
     EXPECT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
 }
 
+// Every stream of the document as qpdf decodes it, but the metadata, which holds the time.
+std::vector<std::string> decodedStreams(const std::string& path) {
+    const std::string readable = DeviceTests::readableForm(path);
+    std::vector<std::string> streams;
+    std::size_t at = readable.find("\nstream\n");
+    while (at != std::string::npos) {
+        const std::size_t end = readable.find("endstream", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        std::string body = readable.substr(at + 8, end - at - 8);
+        if (body.find("xmpmeta") == std::string::npos) {
+            streams.push_back(std::move(body));
+        }
+        at = readable.find("\nstream\n", end);
+    }
+    return streams;
+}
+
+// The random calls of the repeated-fill test on `device`: mostly rectangles, and between them
+// new brushes, brushes changed in place, transforms, clips, strokes, text and ellipses.
+// `fullPaint`: every shape drawn without a stroke gets one whose brush has no colour, which
+// paints nothing but which only the full paint can tell.
+void drawRepeatedFills(Drawing::IOutputContext& device, std::mt19937& random, bool fullPaint) {
+    using namespace Drawing;
+    const auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto any = [&random]() {
+        return std::uniform_real_distribution<float>(-50, 250)(random);
+    };
+    const SmartPtr<Stroke> inert(new Stroke(SmartPtr<Brush>(new SolidColorBrush()), 1));
+    SmartPtr<RGBColor> color(new RGBColor(200, 0, 0));
+    SmartPtr<SolidColorBrush> fill(new SolidColorBrush(SmartPtr<Color>(color.get())));
+    SmartPtr<Stroke> outline;
+    device.setFill(SmartPtr<Brush>(fill.get()));
+    device.setFont(SmartPtr<Font>(new Font("DejaVu Sans", 9)));
+    for (int call = 0; call < 600; ++call) {
+        device.setStroke(outline.isNull() && fullPaint ? inert : outline);
+        const unsigned what = pick(100);
+        if (what < 70) {
+            // Whole and halved coordinates as blocks of squares have them, and arbitrary ones;
+            // some sizes negative.
+            const float x = pick(3) == 0 ? any() : static_cast<float>(pick(400)) / 2;
+            const float y = pick(3) == 0 ? any() : static_cast<float>(pick(400)) / 2;
+            const float w = pick(4) == 0 ? any() / 10 : 3;
+            const float h = pick(4) == 0 ? any() / 10 : 3;
+            device.drawRectangle(x, y, w, h, 0, 0);
+        } else if (what < 76) {
+            color = new RGBColor(static_cast<uint8_t>(pick(3) * 100), 0, 0);
+            const SmartPtr<Color> kColors[] = {SmartPtr<Color>(color.get()),
+                                               new CMYKColor(0, 0.5, pick(2), 0),
+                                               new GrayScaleColor(static_cast<uint8_t>(pick(2)))};
+            fill = new SolidColorBrush(kColors[pick(3)]);
+            fill->setOpacity(pick(4) == 0 ? 0.5f : 1);
+            device.setFill(SmartPtr<Brush>(fill.get()));
+        } else if (what < 82) {
+            // Changed in place, as a caller may change what it shared.
+            switch (pick(3)) {
+                case 0: fill->setOpacity(pick(2) == 0 ? 0.5f : 1); break;
+                case 1: fill->setOverprint(pick(2) == 0); break;
+                default: *color = RGBColor(0, static_cast<uint8_t>(pick(2) * 200), 0);
+            }
+        } else if (what < 87) {
+            const Matrix kTransforms[] = {Matrix(), Matrix(1, 0, 0, 1, 10, 0),
+                                          Matrix(0.5f, 0, 0, 0.5f, 3.25f, 7),
+                                          Matrix(0.8f, 0.6f, -0.6f, 0.8f, 40, 0)};
+            device.setTransform(kTransforms[pick(4)]);
+        } else if (what < 90) {
+            Core::Vector<SmartPtr<Path>> clip;
+            if (pick(2) == 0) {
+                clip.push_back(RenderContext::roundedRectanglePath(static_cast<float>(pick(50)), 10,
+                                                                   150, 150, 0, 0));
+            }
+            device.setClip(clip);
+        } else if (what < 93) {
+            outline = pick(2) == 0 ? stroke(new RGBColor(0, 120, 0), 0.5f, 0) : SmartPtr<Stroke>();
+        } else if (what < 97) {
+            device.drawText(Core::String("Item 42"), -1, any(), any(), 0, false);
+        } else {
+            const float x = any();
+            const float y = any();
+            device.drawEllipse(x, y, x + 6, y + 4);
+        }
+    }
+}
+
+// A rectangle filled in the colour, opacity, transform and clip that the stream already has
+// is written in one step, which must write what the full paint writes: the same random calls,
+// on a page and on a fragment placed on it, go to a device that may take that step and to one
+// whose every shape takes the full paint.
+TEST(PdfContentState, RepeatedFillsWriteWhatTheFullPaintWrites) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string folder = DeviceTests::freshFolder("pdf-repeated-fills");
+        std::vector<std::string> paths;
+        for (const bool fullPaint : {false, true}) {
+            paths.push_back(folder + (fullPaint ? "/full.pdf" : "/fast.pdf"));
+            std::mt19937 random(seed);
+            SmartPtr<PdfOutputContext> device(new PdfOutputContext(paths.back()));
+            device->startDocument();
+            device->startPage(Drawing::SizeF(240, 200));
+            const SmartPtr<Drawing::IOutputContext> fragment =
+                device->createDocumentFragment(240, 200);
+            drawRepeatedFills(*fragment, random, fullPaint);
+            drawRepeatedFills(*device, random, fullPaint);
+            device->setTransform(Drawing::Matrix());
+            device->setClip(Core::Vector<SmartPtr<Drawing::Path>>());
+            device->drawDocumentFragment(fragment);
+            device->endPage();
+            device->endDocument();
+        }
+        const std::vector<std::string> fast = decodedStreams(paths[0]);
+        const std::vector<std::string> full = decodedStreams(paths[1]);
+        ASSERT_EQ(fast.size(), full.size());
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i], full[i]) << "stream " << i;
+        }
+        // The blocks the step is for are there.
+        EXPECT_GT(DeviceTests::countOf(fast[0] + fast[1], " 3 3 re\nf\n"), 100);
+    }
+}
+
 }  // namespace
