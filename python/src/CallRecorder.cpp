@@ -58,24 +58,25 @@ void CallRecorder::text(
 }
 
 void CallRecorder::fill(SmartPtr<Brush> brush) {
-    Entry& e = add(OpFill, "fill");
-    e.object = std::move(brush);
+    add(OpFill, "fill").index = static_cast<std::uint32_t>(objects.size());
+    objects.push_back(std::move(brush));
 }
 
 void CallRecorder::stroke(SmartPtr<Stroke> stroke) {
-    Entry& e = add(OpStroke, "stroke");
-    e.object = std::move(stroke);
+    add(OpStroke, "stroke").index = static_cast<std::uint32_t>(objects.size());
+    objects.push_back(std::move(stroke));
 }
 
 void CallRecorder::font(SmartPtr<Font> font) {
-    Entry& e = add(OpFont, "font");
-    e.object = std::move(font);
+    add(OpFont, "font").index = static_cast<std::uint32_t>(objects.size());
+    objects.push_back(std::move(font));
 }
 
 void CallRecorder::call(const char* name, Call call, bool restores) {
     Entry& e = add(OpCall, name);
     e.flag = restores;
-    e.other = std::move(call);
+    e.index = static_cast<std::uint32_t>(calls.size());
+    calls.push_back(std::move(call));
 }
 
 void CallRecorder::startPage(const SizeF& size) {
@@ -127,10 +128,10 @@ void CallRecorder::make(RenderContext& context, const Entry& e) const {
             context.drawText(text, text.length(), e.v[0] - shift, e.v[1], e.v[2], e.flag);
             break;
         }
-        case OpFill: context.setFill(Core::staticPointerCast<Brush>(e.object)); break;
-        case OpStroke: context.setStroke(Core::staticPointerCast<Stroke>(e.object)); break;
-        case OpFont: context.setFont(Core::staticPointerCast<Font>(e.object)); break;
-        case OpCall: e.other(context); break;
+        case OpFill: context.setFill(Core::staticPointerCast<Brush>(objects[e.index])); break;
+        case OpStroke: context.setStroke(Core::staticPointerCast<Stroke>(objects[e.index])); break;
+        case OpFont: context.setFont(Core::staticPointerCast<Font>(objects[e.index])); break;
+        case OpCall: calls[e.index](context); break;
         case OpStartPage: context.startPage(SizeF(e.v[0], e.v[1])); break;
         case OpEndPage: context.endPage(); break;
     }
@@ -159,12 +160,17 @@ void CallRecorder::replay(RenderContext& context) {
                 }
             }
         }
-        entries.clear();
-        units.clear();
-        pages = 0;
+        clear();
         throw failure;
     }
-    entries.clear();  // keeps the storage for the next batch
+    clear();
+}
+
+void CallRecorder::clear() {
+    // Keeps the storage for the next batch.
+    entries.clear();
+    objects.clear();
+    calls.clear();
     units.clear();
     pages = 0;
 }

@@ -93,6 +93,8 @@ private:
         OpEndPage = 9
     };
 
+    // Plain data, so that recording one costs no more than writing it: the objects and calls
+    // it holds are kept beside it, at `index`.
     struct Entry {
         Op op = OpCall;
         TextAlign align = TextAlignLeft;
@@ -101,14 +103,16 @@ private:
         const char* name = nullptr;
         std::uint32_t textStart = 0;
         std::uint32_t textLength = 0;
-        Core::SmartPtr<Core::Object> object;
-        Call other;
+        std::uint32_t index = 0;  // fill, stroke, font: in objects; a call: in calls
     };
 
     Entry& add(Op op, const char* name);
     void make(Drawing::RenderContext& context, const Entry& entry) const;
+    void clear();
 
     std::vector<Entry> entries;
+    std::vector<Core::SmartPtr<Core::Object>> objects;
+    std::vector<Call> calls;
     std::u16string units;
     int pages = 0;
 };
