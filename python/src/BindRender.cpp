@@ -1,10 +1,10 @@
-// The render context and its scopes. The calls where a page's work is done (ending a page, which
-// writes it or places its layers, ending the document, drawing an image, which converts it) run
-// without the interpreter lock, so threads draw their own pages at once. The many small calls
-// inside a page are recorded and made when it ends, without that lock too: handing the lock
-// over for each would cost more than the call, and holding it while they are made would leave
-// the other threads waiting for most of a page. A lock of the context's own keeps two threads
-// that share one context from interleaving inside it.
+// The render context and its scopes. The calls that draw pages (text, shapes, images, state,
+// scopes, the pages' ends) are recorded and made in batches of pages without the interpreter
+// lock, as is the end of the document, so threads draw their own documents at once: handing
+// the lock over for each call would cost more than the call, and holding it while they are
+// made would leave the other threads waiting for most of a page. Other calls make what was
+// recorded first. A lock of the context's own keeps two threads that share one context from
+// interleaving inside it.
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/geometry/SizeF.h"
@@ -550,8 +550,9 @@ void bindRender(py::module_& m) {
     py::class_<LockedRenderContext, Context> c(
         m, "RenderContext",
         "Paints pages onto a device: keeps the graphics state, applies the filter (colour "
-        "conversion, resampling) and forwards every call. Calls run without the interpreter "
-        "lock, so each thread can draw its own pages on its own context and device.");
+        "conversion, resampling) and forwards every call. The calls that draw pages are "
+        "recorded and made in batches without the interpreter lock (see __init__'s record), "
+        "so each thread can draw its own pages on its own context and device.");
     c.def(py::init(
               [](const SmartPtr<IOutputContext>& device, const ImageFilter& filter, bool record) {
                   if (device.isNull()) {

@@ -1,5 +1,5 @@
 // LockedRenderContext: the render context the bindings hand out, with a lock of its own and a
-// recorder for the small calls of an open page, and the ways a binding calls it: recording,
+// recorder for the calls that draw its pages, and the ways a binding calls it: recording,
 // keeping the interpreter lock for small calls, letting it go where a page's work is done.
 #ifndef DRAWINGM_PYTHON_LOCKEDRENDERCONTEXT_H
 #define DRAWINGM_PYTHON_LOCKEDRENDERCONTEXT_H
@@ -27,8 +27,8 @@ public:
         : RenderContext(device, filter), records(recordCalls) {}
     ~LockedRenderContext() override;
 
-    /// Where the small calls go while a page is open, or null when they are to be made at once.
-    /// The caller holds the interpreter lock and `lock`.
+    /// Where the calls that draw go from the start of a page, or null when they are to be made
+    /// at once. The caller holds the interpreter lock and `lock`.
     CallRecorder* recorder();
     /// Starts or stops recording (at the start of a page and when a batch is made).
     void setRecording(bool on) { recording = on && records; }
