@@ -3,10 +3,12 @@ order with everything that reads or changes what they use; a recorded call that 
 with its name and page, and the document keeps what was completed."""
 
 import gc
+import io
 import random
+import re
 import threading
 
-import numpy as np
+import pikepdf
 import pytest
 
 import drawingm as dm
@@ -73,9 +75,27 @@ def random_document(record, seed, pages=40):
     return device.data
 
 
+def streams_of(document):
+    """Every stream of a PDF but its metadata, decoded: what it draws, without the second it
+    was made in."""
+    with pikepdf.open(io.BytesIO(document)) as pdf:
+        return [obj.read_bytes() for obj in pdf.objects
+                if isinstance(obj, pikepdf.Stream) and obj.get("/Type") != "/Metadata"]
+
+
+def created(document):
+    return re.search(rb"<xmp:CreateDate>([^<]*)<", document).group(1)
+
+
 @pytest.mark.parametrize("seed", range(6))
 def test_recorded_pages_are_the_pages_drawn_call_by_call(seed):
-    assert random_document(True, seed) == random_document(False, seed)
+    # A document carries the second it was made in (and an identifier drawn from it): the two
+    # are compared when made in the same second.
+    for _ in range(3):
+        recorded, immediate = random_document(True, seed), random_document(False, seed)
+        if created(recorded) == created(immediate):
+            break
+    assert recorded == immediate
 
 
 def test_a_failing_recorded_call_names_itself_and_keeps_the_completed_pages(tmp_path):
@@ -140,18 +160,18 @@ def test_threads_draw_the_documents_one_thread_draws():
                     draw_invoice_page(page, number, logo)
         return device.data
 
-    expected = document()
+    expected = streams_of(document())
     results = [None] * 6
 
     def run(i):
-        results[i] = document()
+        results[i] = streams_of(document())
 
     workers = [threading.Thread(target=run, args=(i,)) for i in range(len(results))]
     for worker in workers:
         worker.start()
     for worker in workers:
         worker.join()
-    assert all(result == expected for result in results)
+    assert len(expected) > 30 and all(result == expected for result in results)
 
 
 def test_a_context_dropped_with_recorded_scopes_makes_its_pages(tmp_path):
