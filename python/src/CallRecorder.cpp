@@ -5,6 +5,7 @@
 #include "fonts/TextShaper.h"
 #endif
 
+#include <algorithm>
 #include <utility>
 
 namespace DrawingPython {
@@ -12,47 +13,33 @@ namespace DrawingPython {
 using Core::SmartPtr;
 using namespace Drawing;
 
-CallRecorder::Entry& CallRecorder::add(Op op, const char* name) {
+CallRecorder::Entry& CallRecorder::add(Op op,
+                                       const char* name,
+                                       std::initializer_list<float> values) {
     Entry& e = entries.emplace_back();
     e.op = op;
     e.name = name;
+    std::copy(values.begin(), values.end(), e.v);
     return e;
 }
 
 void CallRecorder::line(float x1, float y1, float x2, float y2) {
-    Entry& e = add(OpLine, "draw_line");
-    e.v[0] = x1;
-    e.v[1] = y1;
-    e.v[2] = x2;
-    e.v[3] = y2;
+    add(OpLine, "draw_line", {x1, y1, x2, y2});
 }
 
 void CallRecorder::rectangle(float x, float y, float width, float height, float rx, float ry) {
-    Entry& e = add(OpRectangle, "draw_rectangle");
-    e.v[0] = x;
-    e.v[1] = y;
-    e.v[2] = width;
-    e.v[3] = height;
-    e.v[4] = rx;
-    e.v[5] = ry;
+    add(OpRectangle, "draw_rectangle", {x, y, width, height, rx, ry});
 }
 
 void CallRecorder::ellipse(float x1, float y1, float x2, float y2) {
-    Entry& e = add(OpEllipse, "draw_ellipse");
-    e.v[0] = x1;
-    e.v[1] = y1;
-    e.v[2] = x2;
-    e.v[3] = y2;
+    add(OpEllipse, "draw_ellipse", {x1, y1, x2, y2});
 }
 
 void CallRecorder::text(
     std::size_t start, float x, float y, float extent, bool outline, TextAlign align) {
-    Entry& e = add(OpText, "draw_text");
+    Entry& e = add(OpText, "draw_text", {x, y, extent});
     e.textStart = static_cast<std::uint32_t>(start);
     e.textLength = static_cast<std::uint32_t>(units.size() - start);
-    e.v[0] = x;
-    e.v[1] = y;
-    e.v[2] = extent;
     e.flag = outline;
     e.align = align;
 }
@@ -80,9 +67,7 @@ void CallRecorder::call(const char* name, Call call, bool restores) {
 }
 
 void CallRecorder::startPage(const SizeF& size) {
-    Entry& e = add(OpStartPage, "start_page");
-    e.v[0] = size.width;
-    e.v[1] = size.height;
+    add(OpStartPage, "start_page", {size.width, size.height});
 }
 
 void CallRecorder::endPage() {

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,8 @@ private:
         std::uint32_t index = 0;  // fill, stroke, font: in objects; a call: in calls
     };
 
-    Entry& add(Op op, const char* name);
+    // An entry with its first numbers; at most six.
+    Entry& add(Op op, const char* name, std::initializer_list<float> values = {});
     void make(Drawing::RenderContext& context, const Entry& entry) const;
     void clear();
 
