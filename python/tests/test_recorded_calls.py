@@ -76,11 +76,11 @@ def random_document(record, seed, pages=40):
 
 
 def streams_of(document):
-    """Every stream of a PDF but its metadata, decoded: what it draws, without the second it
-    was made in."""
+    """The streams of a PDF that draw (contents, forms, images, fonts), decoded: without the
+    metadata and the object streams, which hold the second it was made in."""
     with pikepdf.open(io.BytesIO(document)) as pdf:
-        return [obj.read_bytes() for obj in pdf.objects
-                if isinstance(obj, pikepdf.Stream) and obj.get("/Type") != "/Metadata"]
+        return [obj.read_bytes() for obj in pdf.objects if isinstance(obj, pikepdf.Stream) and
+                obj.get("/Type") not in ("/Metadata", "/ObjStm", "/XRef")]
 
 
 def created(document):
