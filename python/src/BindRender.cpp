@@ -554,20 +554,26 @@ void bindRender(py::module_& m) {
         "recorded and made in batches without the interpreter lock (see __init__'s record), "
         "so each thread can draw its own pages on its own context and device.");
     c.def(py::init(
-              [](const SmartPtr<IOutputContext>& device, const ImageFilter& filter, bool record) {
+              [](const SmartPtr<IOutputContext>& device, const ImageFilter& filter, bool record,
+                 int batchPages) {
                   if (device.isNull()) {
                       throw py::type_error("a RenderContext needs a device, not None");
                   }
-                  return Context(new LockedRenderContext(device, filter, record));
+                  if (batchPages < 1) {
+                      throw py::value_error("batch_pages must be at least 1");
+                  }
+                  return Context(new LockedRenderContext(device, filter, record, batchPages));
               }),
           py::arg("device"), py::arg("filter") = ImageFilter(), py::kw_only(),
-          py::arg("record") = true,
+          py::arg("record") = true, py::arg("batch_pages") = 1,
           "A context drawing on `device` through `filter`. With record (the default), the calls "
-          "that draw pages are recorded and made in batches of pages without the interpreter "
-          "lock, so threads drawing their own documents run at once; an error of the library "
-          "is then raised by the call that makes the batch (end_page, the end of the "
-          "document, a call that reads the context or a device) with a note naming the call "
-          "and page that failed. record=False makes every call at once.");
+          "that draw a page are recorded and made when it ends (or every batch_pages pages), "
+          "without the interpreter lock, so threads drawing their own documents run at once; "
+          "an error of the library is then raised by the call that makes them (end_page, the "
+          "end of the document, a call that reads the context or a device) with a note naming "
+          "the call and page that failed. With batch_pages above 1 that may be a later page's "
+          "end, and the pages recorded after the failed one are dropped: a job that skips a "
+          "failing page keeps batch_pages=1. record=False makes every call at once.");
     bindDocumentCalls(c);
     bindStateCalls(c);
     bindDrawingCalls(c);

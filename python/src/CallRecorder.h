@@ -64,8 +64,11 @@ public:
     void endPage();
 
     bool empty() const { return entries.empty(); }
-    /// Whether the batch is large enough to be made now: 16 pages, or 4,096 calls.
-    bool full() const { return pages >= 16 || entries.size() >= 4096; }
+    /// Pages to a batch (at least 1): one makes each page as it ends, so that a failure is
+    /// raised by the end of its own page; more hand the interpreter lock over less often.
+    void setBatchPages(int count) { batchPages = count; }
+    /// Whether the batch is large enough to be made now: its pages, or 4,096 calls.
+    bool full() const { return pages >= batchPages || entries.size() >= 4096; }
 
     /// Makes every call on `context` in order and forgets them all. When one throws, the calls
     /// after it up to the end of its page are dropped except those that restore state, the
@@ -117,6 +120,7 @@ private:
     std::vector<Call> calls;
     std::u16string units;
     int pages = 0;
+    int batchPages = 1;
 };
 
 }  // namespace DrawingPython

@@ -141,8 +141,8 @@ void bindRecordedCallErrors() {
             const std::string note =
                 std::string("raised by ") + failure.call + " on page " +
                 std::to_string(failure.page) +
-                ": the calls that draw pages are recorded, and made together after a batch of "
-                "pages, at the end of the document or before a call that needs them";
+                ": the calls that draw pages are recorded, and made when their page (or batch of "
+                "pages) ends, at the end of the document or before a call that needs them";
             if (value != nullptr && PyObject_HasAttrString(value, "add_note")) {
                 PyObject* added = PyObject_CallMethod(value, "add_note", "s", note.c_str());
                 if (added == nullptr) {

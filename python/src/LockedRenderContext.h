@@ -20,11 +20,14 @@ namespace DrawingPython {
 /// when a batch of pages is complete or the document ends, without the interpreter lock.
 class LockedRenderContext : public Drawing::RenderContext {
 public:
-    /// Records only when `recordCalls`.
+    /// Records only when `recordCalls`, and makes the calls every `batchPages` pages.
     LockedRenderContext(const Core::SmartPtr<Drawing::IOutputContext>& device,
                         const Drawing::ImageFilter& filter,
-                        bool recordCalls)
-        : RenderContext(device, filter), records(recordCalls) {}
+                        bool recordCalls,
+                        int batchPages)
+        : RenderContext(device, filter), records(recordCalls) {
+        recorded.setBatchPages(batchPages);
+    }
     ~LockedRenderContext() override;
 
     /// Where the calls that draw go from the start of a page, or null when they are to be made

@@ -18,10 +18,11 @@ from conftest import FONT, draw_invoice_page, logo_array, qpdf_check
 
 def random_document(record, seed, pages=40):
     """A document of random pages: every kind of recorded call, interleaved with reads of the
-    context and changes to the brushes, strokes and fonts it holds. Returns the PDF bytes."""
+    context and changes to the brushes, strokes and fonts it holds, made page by page or in
+    batches of 16. Returns the PDF bytes."""
     rng = random.Random(seed)
     device = dm.PdfDevice()
-    page = dm.RenderContext(device, record=record)
+    page = dm.RenderContext(device, record=record, batch_pages=16 if seed % 3 == 0 else 1)
     if seed % 2:
         page.enable_vdp()
     logo = dm.image_from_array(logo_array())
@@ -98,10 +99,11 @@ def test_recorded_pages_are_the_pages_drawn_call_by_call(seed):
     assert recorded == immediate
 
 
-def test_a_failing_recorded_call_names_itself_and_keeps_the_completed_pages(tmp_path):
+@pytest.mark.parametrize("batch_pages", [1, 16])
+def test_a_failing_recorded_call_names_itself_and_keeps_the_completed_pages(tmp_path, batch_pages):
     path = tmp_path / "failed.pdf"
     device = dm.PdfDevice(path)
-    page = dm.RenderContext(device)
+    page = dm.RenderContext(device, batch_pages=batch_pages)
     page.stroke = dm.Stroke(dm.GrayColor(0))
     with pytest.raises(dm.Error, match="outside the range") as raised:
         with page.document():
@@ -128,10 +130,31 @@ def test_a_failing_recorded_call_names_itself_and_keeps_the_completed_pages(tmp_
         immediate.draw_line(0, 0, 1e7, 0)
 
 
+def test_a_job_that_skips_a_failing_page_keeps_every_other_page():
+    # Made as each page ends, a failure is raised by its own page's with block.
+    device = dm.PdfDevice()
+    page = dm.RenderContext(device)
+    page.stroke = dm.Stroke(dm.GrayColor(0))
+    skipped = []
+    with page.document():
+        for number in range(1, 7):
+            try:
+                with page.page(200, 200):
+                    page.draw_line(0, 0, 10, number)
+                    if number == 4:
+                        page.draw_line(0, 0, 1e7, 0)
+            except dm.Error:
+                skipped.append(number)
+    assert skipped == [4]
+    assert device.page_count == 6
+    with pytest.raises(ValueError, match="batch_pages"):
+        dm.RenderContext(dm.PdfDevice(), batch_pages=0)
+
+
 def test_reads_of_the_context_and_the_device_see_the_pages_recorded():
     device = dm.PdfDevice(abandoned=dm.AbandonedDocument.REMOVE, jpeg_quality=70,
                           flate_level=9)
-    page = dm.RenderContext(device)
+    page = dm.RenderContext(device, batch_pages=16)
     page.start_document()
     for _ in range(3):  # fewer than a batch: still recorded
         page.start_page(100, 100)
