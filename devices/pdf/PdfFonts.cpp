@@ -35,9 +35,9 @@ double widthOf(const Fonts::FontFace& face, uint32_t glyph) {
 
 void appendGlyph(std::string& out, uint32_t glyph) {
     static const char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out += kDigits[(glyph >> shift) & 0x0F];
-    }
+    const char code[4] = {kDigits[(glyph >> 12) & 0x0F], kDigits[(glyph >> 8) & 0x0F],
+                          kDigits[(glyph >> 4) & 0x0F], kDigits[glyph & 0x0F]};
+    out.append(code, sizeof code);
 }
 
 std::string unicodeHex(const Core::String& text) {
@@ -125,21 +125,45 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     return *entries.emplace(face->getKey(), std::move(made)).first->second;
 }
 
-std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
-                              double x,
-                              double y,
-                              std::string& selectedFont,
-                              PdfResources& resources) {
+double PdfFonts::useGlyph(Entry& font, const Fonts::ShapedRun& run, std::size_t i) {
+    const uint32_t glyph = run.getGlyphs()[i].glyphId;
+    // Faces hold at most 65,535 glyphs; a larger id would be written as another glyph.
+    if (glyph > 0xFFFF) {
+        DEVICES_FAIL("drawText: glyph id " + std::to_string(glyph) +
+                         " is beyond the 65,535 glyphs a font holds",
+                     kSource);
+    }
+    if (glyph >= font.widths.size()) {
+        font.widths.resize(glyph + 1, -1);
+    }
+    double& width = font.widths[glyph];
+    if (width < 0) {
+        font.glyphs.insert(glyph);
+        font.subsetter.addGlyph(glyph, run.getClusterText(i));
+        width = widthOf(*font.subsetter.getFace(), glyph);
+    }
+    return width;
+}
+
+void PdfFonts::showRun(std::string& out,
+                       const Fonts::ShapedRun& run,
+                       double x,
+                       double y,
+                       std::string& selectedFont,
+                       PdfResources& resources) {
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
     if (glyphs.empty()) {
-        return std::string();
+        return;
     }
     const double size = run.getFontSize();
     const double scale = run.getHorizontalScale();
     PdfSyntax::checkCoordinate(size, "drawText");
     PdfSyntax::checkCoordinate(scale, "drawText");
-    std::string out = "BT\n";
+    out += "BT\n";
     const Fonts::FontFace* currentFace = nullptr;
+    // The entry of the face of the glyphs before, looked up again only when the face changes.
+    const Fonts::FontFace* entryFace = nullptr;
+    Entry* font = nullptr;
     bool open = false;
     bool inString = false;
     double pen = 0;
@@ -157,10 +181,11 @@ std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
                               "' has no glyph in the font " + face->getPostScriptName().toUTF8() +
                               ", and text may not show the missing glyph (.notdef)");
         }
-        Entry& font = entry(face);
-        if (font.glyphs.insert(g.glyphId).second) {
-            font.subsetter.addGlyph(g.glyphId, run.getClusterText(i));
+        if (face.get() != entryFace) {
+            font = &entry(face);
+            entryFace = face.get();
         }
+        const double width = useGlyph(*font, run, i);
         PdfSyntax::checkCoordinate(x + g.x, "drawText");
         PdfSyntax::checkCoordinate(y + g.y, "drawText");
         const bool newFace = face.get() != currentFace;
@@ -175,7 +200,7 @@ std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
             if (newFace) {
                 // The font stays selected across text objects: a run in the font and size
                 // of the last one selects nothing.
-                std::string selection = resources.name(PdfResources::CategoryFont, font.object);
+                std::string selection = resources.name(PdfResources::CategoryFont, font->object);
                 selection += " ";
                 PdfSyntax::appendNumber(selection, size, 4);
                 if (selection != selectedFont) {
@@ -205,13 +230,12 @@ std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
             inString = true;
         }
         appendGlyph(out, g.glyphId);
-        pen = g.x + widthOf(*face, g.glyphId) * size * scale / 1000;
+        pen = g.x + width * size * scale / 1000;
     }
     if (inString) {
         out += '>';
     }
     out += "] TJ\nET\n";
-    return out;
 }
 
 void PdfFonts::writeFont(Entry& font) {

@@ -15,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace Devices {
 
@@ -31,15 +32,17 @@ public:
     PdfFonts(const PdfFonts&) = delete;
     PdfFonts& operator=(const PdfFonts&) = delete;
 
-    /// The text object that shows `run` with its origin at (x, y) in a y-down user space, its
-    /// glyphs at the positions the shaper gave. `selectedFont` is the stream's font selection
+    /// Appends to `out` the text object that shows `run` with its origin at (x, y) in a y-down
+    /// user space, its glyphs at the positions the shaper gave. `selectedFont` is the stream's font
+    /// selection
     /// ("/F0 11", empty when unknown): a Tf is written only where it changes, and it is updated.
     /// Fonts are named in `resources`.
-    std::string showRun(const Fonts::ShapedRun& run,
-                        double x,
-                        double y,
-                        std::string& selectedFont,
-                        PdfResources& resources);
+    void showRun(std::string& out,
+                 const Fonts::ShapedRun& run,
+                 double x,
+                 double y,
+                 std::string& selectedFont,
+                 PdfResources& resources);
     /// The standard that decides whether text may show a missing glyph; it must outlive this
     /// object.
     void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
@@ -58,9 +61,15 @@ private:
         Fonts::FontSubsetter subsetter;
         int object = 0;
         std::set<uint32_t> glyphs;
+        // The width of each glyph id used, as the widths array states it; negative for the
+        // ids not used yet.
+        std::vector<double> widths;
     };
 
     Entry& entry(const Core::SmartPtr<Fonts::FontFace>& face);
+    // The width of glyph `i` of `run` in `font`, counting the glyph into the subset on its
+    // first use. Throws for an id beyond the two bytes of a character code.
+    double useGlyph(Entry& font, const Fonts::ShapedRun& run, std::size_t i);
     void writeFont(Entry& font);
 
     PdfWriter& writer;

@@ -59,6 +59,11 @@ bool sameElements(const Drawing::Matrix& a, const Drawing::Matrix& b) {
            a.getTranslateX() == b.getTranslateX() && a.getTranslateY() == b.getTranslateY();
 }
 
+// True for no brush or a solid one, whose operators need no box.
+bool solidOrNone(const Drawing::Brush* brush) {
+    return brush == nullptr || brush->getBrushType() == Drawing::BrushTypeSolidColor;
+}
+
 // True when `stroke` outlines nothing whatever its brush: the first tests of strokePaint.
 bool strokesNothing(const Drawing::Stroke* stroke) {
     return stroke == nullptr || stroke->getBrush().isNull() || !(stroke->getThickness() > 0) ||
@@ -634,13 +639,17 @@ void PdfOutputContext::drawText(
     if (shaped->getGlyphs().empty()) {
         return;
     }
-    // Gradients and patterns over text span its inked box.
-    const Drawing::RectF ink = shaped->getInkBounds();
+    // Gradients and patterns over text span its inked box; solid colours need none.
     PdfBox box;
-    box.x0 = static_cast<double>(x) + ink.x;
-    box.y0 = static_cast<double>(y) + ink.y;
-    box.x1 = box.x0 + ink.width;
-    box.y1 = box.y0 + ink.height;
+    const Drawing::Brush* outline =
+        flag && !state.stroke.isNull() ? state.stroke->getBrush().get() : nullptr;
+    if (!solidOrNone(state.fill.get()) || !solidOrNone(outline)) {
+        const Drawing::RectF ink = shaped->getInkBounds();
+        box.x0 = static_cast<double>(x) + ink.x;
+        box.y0 = static_cast<double>(y) + ink.y;
+        box.x1 = box.x0 + ink.width;
+        box.y1 = box.y0 + ink.height;
+    }
     // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
     // keeps the state it had.
     const PdfContentState before = written;
@@ -648,7 +657,7 @@ void PdfOutputContext::drawText(
         // Text is filled; its outline is stroked too only when the caller asks with `flag`.
         paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
             written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            out += shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
+            shared->fonts->showRun(out, *shaped, x, y, written.selectedFont(), resources);
         });
     } catch (const Core::Exception&) {
         written = before;
