@@ -9,6 +9,7 @@
 
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfConformance.h"
+#include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
@@ -33,10 +34,18 @@ double widthOf(const Fonts::FontFace& face, uint32_t glyph) {
     return std::round(width * 100) / 100;
 }
 
-void appendGlyph(std::string& out, uint32_t glyph) {
+// The four hexadecimal digits of a two-byte character code, at `at`.
+void writeGlyph(char* at, uint32_t glyph) {
     static const char kDigits[] = "0123456789ABCDEF";
-    const char code[4] = {kDigits[(glyph >> 12) & 0x0F], kDigits[(glyph >> 8) & 0x0F],
-                          kDigits[(glyph >> 4) & 0x0F], kDigits[glyph & 0x0F]};
+    at[0] = kDigits[(glyph >> 12) & 0x0F];
+    at[1] = kDigits[(glyph >> 8) & 0x0F];
+    at[2] = kDigits[(glyph >> 4) & 0x0F];
+    at[3] = kDigits[glyph & 0x0F];
+}
+
+void appendGlyph(std::string& out, uint32_t glyph) {
+    char code[4];
+    writeGlyph(code, glyph);
     out.append(code, sizeof code);
 }
 
@@ -46,6 +55,25 @@ std::string unicodeHex(const Core::String& text) {
         appendGlyph(out, unit);
     }
     return out;
+}
+
+// A number as `PdfSyntax::writeNumber` wrote it with at most 4 decimals, in ten-thousandths.
+int64_t tenThousandths(const char* begin, const char* end) {
+    const bool negative = begin != end && *begin == '-';
+    int64_t units = 0;
+    int decimals = -1;
+    for (const char* at = negative ? begin + 1 : begin; at != end; ++at) {
+        if (*at == '.') {
+            decimals = 0;
+            continue;
+        }
+        units = units * 10 + (*at - '0');
+        decimals += decimals >= 0 ? 1 : 0;
+    }
+    for (int i = std::max(decimals, 0); i < 4; ++i) {
+        units *= 10;
+    }
+    return negative ? -units : units;
 }
 
 // A PDF name part from the face's PostScript name: printable ASCII without delimiters.
@@ -149,6 +177,7 @@ void PdfFonts::showRun(std::string& out,
                        const Fonts::ShapedRun& run,
                        double x,
                        double y,
+                       PdfTextObject& text,
                        std::string& selectedFont,
                        PdfResources& resources) {
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
@@ -159,13 +188,46 @@ void PdfFonts::showRun(std::string& out,
     const double scale = run.getHorizontalScale();
     PdfSyntax::checkCoordinate(size, "drawText");
     PdfSyntax::checkCoordinate(scale, "drawText");
-    out += "BT\n";
+    // Room for the run as most runs write it; a smaller reserve would give storage back.
+    const std::size_t room = out.size() + 64 + 12 * glyphs.size();
+    if (out.capacity() < room) {
+        out.reserve(room);
+    }
+    if (!text.open) {
+        out += "BT\n";
+        text.open = true;
+        text.upright = false;
+    }
+    bool inString = false;
+    // Where the array of the line being written starts, and whether it holds a position
+    // adjustment: one that does not is shown with Tj, as the string alone.
+    std::size_t arrayStart = 0;
+    bool adjusted = false;
+    // The codes of the glyphs of one string gather here and join `out` at the string's end.
+    char codes[4 * 64];
+    std::size_t coded = 0;
+    const auto closeString = [&]() {
+        out.append(codes, coded);
+        out += '>';
+        coded = 0;
+        inString = false;
+    };
+    const auto closeLine = [&]() {
+        if (inString) {
+            closeString();
+        }
+        if (adjusted) {
+            out += "] TJ\n";
+        } else {
+            out.erase(arrayStart, 1);
+            out += " Tj\n";
+        }
+    };
     const Fonts::FontFace* currentFace = nullptr;
     // The entry of the face of the glyphs before, looked up again only when the face changes.
     const Fonts::FontFace* entryFace = nullptr;
     Entry* font = nullptr;
     bool open = false;
-    bool inString = false;
     double pen = 0;
     double baseline = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -190,12 +252,8 @@ void PdfFonts::showRun(std::string& out,
         PdfSyntax::checkCoordinate(y + g.y, "drawText");
         const bool newFace = face.get() != currentFace;
         if (newFace || g.y != baseline || !open) {
-            if (inString) {
-                out += '>';
-                inString = false;
-            }
             if (open) {
-                out += "] TJ\n";
+                closeLine();
             }
             if (newFace) {
                 // The font stays selected across text objects: a run in the font and size
@@ -209,33 +267,57 @@ void PdfFonts::showRun(std::string& out,
                 }
                 currentFace = face.get();
             }
-            // The text matrix turns the glyphs upright in the y-down space.
-            PdfSyntax::appendNumberSpace(out, scale, 5);
-            out += "0 0 -1 ";
-            PdfSyntax::appendNumberSpace(out, x + g.x, 4);
-            PdfSyntax::appendNumberSpace(out, y + g.y, 4);
-            out += "Tm [";
+            // The text matrix turns the glyphs upright in the y-down space. A line at scale 1
+            // after one moves by the difference of their origins as written, so that it starts
+            // exactly where its own Tm would put it.
+            char lineX[PdfSyntax::kMaxNumberLength];
+            char lineY[PdfSyntax::kMaxNumberLength];
+            char* const lineXEnd = PdfSyntax::writeNumber(lineX, x + g.x, 4);
+            char* const lineYEnd = PdfSyntax::writeNumber(lineY, y + g.y, 4);
+            const int64_t startX = tenThousandths(lineX, lineXEnd);
+            const int64_t startY = tenThousandths(lineY, lineYEnd);
+            const bool upright = scale == 1;
+            if (upright && text.upright) {
+                PdfSyntax::appendNumberSpace(out, static_cast<double>(startX - text.x) / 1e4, 4);
+                PdfSyntax::appendNumberSpace(out, static_cast<double>(text.y - startY) / 1e4, 4);
+                out += "Td ";
+            } else {
+                PdfSyntax::appendNumberSpace(out, scale, 5);
+                out += "0 0 -1 ";
+                out.append(lineX, lineXEnd);
+                out += ' ';
+                out.append(lineY, lineYEnd);
+                out += " Tm ";
+            }
+            text.upright = upright;
+            text.x = startX;
+            text.y = startY;
+            arrayStart = out.size();
+            out += '[';
+            adjusted = false;
             open = true;
             pen = g.x;
             baseline = g.y;
         } else if (std::fabs(g.x - pen) > kPositionTolerance) {
             if (inString) {
-                out += '>';
-                inString = false;
+                closeString();
             }
             PdfSyntax::appendNumber(out, -(g.x - pen) * 1000 / (size * scale), 2);
+            adjusted = true;
         }
         if (!inString) {
             out += '<';
             inString = true;
         }
-        appendGlyph(out, g.glyphId);
+        if (coded == sizeof codes) {
+            out.append(codes, coded);
+            coded = 0;
+        }
+        writeGlyph(codes + coded, g.glyphId);
+        coded += 4;
         pen = g.x + width * size * scale / 1000;
     }
-    if (inString) {
-        out += '>';
-    }
-    out += "] TJ\nET\n";
+    closeLine();
 }
 
 void PdfFonts::writeFont(Entry& font) {

@@ -21,6 +21,7 @@ namespace Devices {
 
 class PdfConformance;
 class PdfResources;
+struct PdfTextObject;
 class PdfWriter;
 
 /// The fonts of one document: named as they are used, written at the end of the document,
@@ -32,15 +33,16 @@ public:
     PdfFonts(const PdfFonts&) = delete;
     PdfFonts& operator=(const PdfFonts&) = delete;
 
-    /// Appends to `out` the text object that shows `run` with its origin at (x, y) in a y-down
-    /// user space, its glyphs at the positions the shaper gave. `selectedFont` is the stream's font
-    /// selection
-    /// ("/F0 11", empty when unknown): a Tf is written only where it changes, and it is updated.
-    /// Fonts are named in `resources`.
+    /// Appends to `out` what shows `run` with its origin at (x, y) in a y-down user space, its
+    /// glyphs at the positions the shaper gave: in the stream's open text object `text`, or one
+    /// it opens, which it leaves open. `selectedFont` is the stream's font selection ("/F0 11",
+    /// empty when unknown): a Tf is written only where it changes, and it is updated. Fonts are
+    /// named in `resources`.
     void showRun(std::string& out,
                  const Fonts::ShapedRun& run,
                  double x,
                  double y,
+                 PdfTextObject& text,
                  std::string& selectedFont,
                  PdfResources& resources);
     /// The standard that decides whether text may show a missing glyph; it must outlive this

@@ -514,7 +514,7 @@ void PdfOutputContext::paint(
 
 bool PdfOutputContext::repeatsLastFill() const {
     const Drawing::Brush* fill = state.fill.get();
-    if (lastFill.end != content.size() || fill == nullptr ||
+    if (lastFill.end != content.size() || written.textObject().open || fill == nullptr ||
         fill->getBrushType() != Drawing::BrushTypeSolidColor ||
         !strokesNothing(state.stroke.get())) {
         return false;
@@ -537,6 +537,7 @@ void PdfOutputContext::paintPath(const std::string& path,
     const bool evenOdd =
         !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     paint(box, fill, stroke, operation, [&](std::string& out, bool filled, bool stroked) {
+        written.closeText(out);
         out += path;
         if (filled && stroked) {
             out += evenOdd ? "B*\n" : "B\n";
@@ -657,7 +658,8 @@ void PdfOutputContext::drawText(
         // Text is filled; its outline is stroked too only when the caller asks with `flag`.
         paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
             written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            shared->fonts->showRun(out, *shaped, x, y, written.selectedFont(), resources);
+            shared->fonts->showRun(out, *shaped, x, y, written.textObject(), written.selectedFont(),
+                                   resources);
         });
     } catch (const Core::Exception&) {
         written = before;
@@ -682,6 +684,7 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     // Images come faded by the library already; a shape's opacity or overprint left in the
     // stream must not apply to them.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
     out += "q " +
            PdfPathWriter::matrix(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
@@ -766,6 +769,7 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     beginDraw(out, "drawDocumentFragment");
     // The form assumes the default opacity and overprint, as every stream starts with.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     out += resources.name(PdfResources::CategoryXObject, form) + " Do\n";
     content += out;
     if (!root) {

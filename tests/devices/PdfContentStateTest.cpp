@@ -309,7 +309,28 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                  text(*c, "Line", 10, 20.0f + 12 * i, false);
              }
          },
-         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 3}, {" rg\n", 1}}},
+         // One text object; the lines after the first move there from the line before.
+         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 1}, {"ET\n", 1}, {" Tm ", 1}, {"0 12 Td ", 0},
+          {"0 -12 Td ", 2}, {" Tj\n", 3}, {" rg\n", 1}}},
+        // Paths, images and groups may not stand in a text object: it closes before them, and
+        // text after them opens another, placed by its own matrix.
+        {"text between shapes and groups",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+             text(*c, "One", 10, 20, false);
+             c->setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
+             text(*c, "Two", 10, 32, false);
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             text(*c, "Three", 10, 44, false);
+             c->drawImage(makeQuadImage(), 50, 50, 10, 10, 0);
+             text(*c, "Four", 10, 56, false);
+             RenderContextScope scope(c);
+             c->addTranslateTransform(5, 5);
+             text(*c, "Five", 10, 68, false);
+         },
+         {{"BT\n", 4}, {"ET\n", 4}, {" Tm ", 4}, {" Td ", 1}, {" rg\n", 2},
+          {"ET\n5 0 0 5 re\nf\n", 0}, {"ET\n0 0 5 5 re\nf\n", 1}, {"ET\nq", 2}}},
         {"opacity back to one",
          [&](const SmartPtr<RenderContext>& c) {
              c->setFill(DeviceTests::solid(new RGBColor(255, 0, 0), 0.5f));
