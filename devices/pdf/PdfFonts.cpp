@@ -132,6 +132,50 @@ bool PdfFonts::mayEmbed(const Fonts::FontFace& face) {
 
 PdfFonts::PdfFonts(PdfWriter& newWriter) : writer(newWriter) {}
 
+void PdfFonts::requireEmbeddable(const Fonts::FontFace& face) const {
+    // A standard's file must carry its fonts, which a font's licence may forbid.
+    if (conformance != nullptr && conformance->getStandard() != PdfStandardNone &&
+        !mayEmbed(face)) {
+        conformance->fail("drawText: the font " + face.getPostScriptName().toUTF8() +
+                          " may not be embedded (its licence flags are " +
+                          std::to_string(embeddingFlags(face)) +
+                          "), and the file must carry every font it uses");
+    }
+}
+
+void PdfFonts::checkRun(const Fonts::ShapedRun& run, double x, double y) const {
+    PdfSyntax::checkCoordinate(run.getFontSize(), "drawText");
+    PdfSyntax::checkCoordinate(run.getHorizontalScale(), "drawText");
+    const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    const Fonts::FontFace* checkedFace = nullptr;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Fonts::ShapedGlyph& g = glyphs[i];
+        if (g.face >= run.getFaces().size() || run.getFaces()[g.face].isNull()) {
+            DEVICES_FAIL("drawText: a shaped glyph refers to a face the run does not have",
+                         kSource);
+        }
+        const Fonts::FontFace& face = *run.getFaces()[g.face];
+        if (&face != checkedFace && entries.count(face.getKey()) == 0) {
+            requireEmbeddable(face);
+        }
+        checkedFace = &face;
+        // Archives must not show the missing-glyph box: its look depends on the font.
+        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
+            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
+                              "' has no glyph in the font " + face.getPostScriptName().toUTF8() +
+                              ", and text may not show the missing glyph (.notdef)");
+        }
+        // Faces hold at most 65,535 glyphs; a larger id would be written as another glyph.
+        if (g.glyphId > 0xFFFF) {
+            DEVICES_FAIL("drawText: glyph id " + std::to_string(g.glyphId) +
+                             " is beyond the 65,535 glyphs a font holds",
+                         kSource);
+        }
+        PdfSyntax::checkCoordinate(x + g.x, "drawText");
+        PdfSyntax::checkCoordinate(y + g.y, "drawText");
+    }
+}
+
 PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     if (face.isNull()) {
         DEVICES_FAIL("drawText: a shaped glyph without a face", kSource);
@@ -140,14 +184,7 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     if (found != entries.end()) {
         return *found->second;
     }
-    // A standard's file must carry its fonts, which a font's licence may forbid.
-    if (conformance != nullptr && conformance->getStandard() != PdfStandardNone &&
-        !mayEmbed(*face)) {
-        conformance->fail("drawText: the font " + face->getPostScriptName().toUTF8() +
-                          " may not be embedded (its licence flags are " +
-                          std::to_string(embeddingFlags(*face)) +
-                          "), and the file must carry every font it uses");
-    }
+    requireEmbeddable(*face);
     std::unique_ptr<Entry> made(new Entry(face));
     made->object = writer.reserve();
     return *entries.emplace(face->getKey(), std::move(made)).first->second;
@@ -155,12 +192,6 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
 
 double PdfFonts::useGlyph(Entry& font, const Fonts::ShapedRun& run, std::size_t i) {
     const uint32_t glyph = run.getGlyphs()[i].glyphId;
-    // Faces hold at most 65,535 glyphs; a larger id would be written as another glyph.
-    if (glyph > 0xFFFF) {
-        DEVICES_FAIL("drawText: glyph id " + std::to_string(glyph) +
-                         " is beyond the 65,535 glyphs a font holds",
-                     kSource);
-    }
     if (glyph >= font.widths.size()) {
         font.widths.resize(glyph + 1, -1);
     }
@@ -186,8 +217,6 @@ void PdfFonts::showRun(std::string& out,
     }
     const double size = run.getFontSize();
     const double scale = run.getHorizontalScale();
-    PdfSyntax::checkCoordinate(size, "drawText");
-    PdfSyntax::checkCoordinate(scale, "drawText");
     // Room for the run as most runs write it; a smaller reserve would give storage back.
     const std::size_t room = out.size() + 64 + 12 * glyphs.size();
     if (out.capacity() < room) {
@@ -232,24 +261,12 @@ void PdfFonts::showRun(std::string& out,
     double baseline = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Fonts::ShapedGlyph& g = glyphs[i];
-        if (g.face >= run.getFaces().size()) {
-            DEVICES_FAIL("drawText: a shaped glyph refers to a face the run does not have",
-                         kSource);
-        }
         const SmartPtr<Fonts::FontFace>& face = run.getFaces()[g.face];
-        // Archives must not show the missing-glyph box: its look depends on the font.
-        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
-            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
-                              "' has no glyph in the font " + face->getPostScriptName().toUTF8() +
-                              ", and text may not show the missing glyph (.notdef)");
-        }
         if (face.get() != entryFace) {
             font = &entry(face);
             entryFace = face.get();
         }
         const double width = useGlyph(*font, run, i);
-        PdfSyntax::checkCoordinate(x + g.x, "drawText");
-        PdfSyntax::checkCoordinate(y + g.y, "drawText");
         const bool newFace = face.get() != currentFace;
         if (newFace || g.y != baseline || !open) {
             if (open) {

@@ -37,7 +37,7 @@ public:
     /// glyphs at the positions the shaper gave: in the stream's open text object `text`, or one
     /// it opens, which it leaves open. `selectedFont` is the stream's font selection ("/F0 11",
     /// empty when unknown): a Tf is written only where it changes, and it is updated. Fonts are
-    /// named in `resources`.
+    /// named in `resources`. `run` must have passed `checkRun` at (x, y): nothing here throws.
     void showRun(std::string& out,
                  const Fonts::ShapedRun& run,
                  double x,
@@ -45,6 +45,11 @@ public:
                  PdfTextObject& text,
                  std::string& selectedFont,
                  PdfResources& resources);
+    /// Throws `Core::Exception` for a run that cannot be shown at (x, y): a glyph placed beyond
+    /// the coordinate limit or outside the run's faces, a glyph id beyond two bytes, the missing
+    /// glyph where the standard forbids it, a face whose licence forbids embedding where the
+    /// standard requires it. Changes nothing.
+    void checkRun(const Fonts::ShapedRun& run, double x, double y) const;
     /// The standard that decides whether text may show a missing glyph; it must outlive this
     /// object.
     void setConformance(const PdfConformance& newConformance) { conformance = &newConformance; }
@@ -68,9 +73,10 @@ private:
         std::vector<double> widths;
     };
 
+    void requireEmbeddable(const Fonts::FontFace& face) const;
     Entry& entry(const Core::SmartPtr<Fonts::FontFace>& face);
     // The width of glyph `i` of `run` in `font`, counting the glyph into the subset on its
-    // first use. Throws for an id beyond the two bytes of a character code.
+    // first use.
     double useGlyph(Entry& font, const Fonts::ShapedRun& run, std::size_t i);
     void writeFont(Entry& font);
 

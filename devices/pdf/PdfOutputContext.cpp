@@ -651,20 +651,15 @@ void PdfOutputContext::drawText(
         box.x1 = box.x0 + ink.width;
         box.y1 = box.y0 + ink.height;
     }
-    // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
-    // keeps the state it had.
-    const PdfContentState before = written;
-    try {
-        // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-        paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
-            written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            shared->fonts->showRun(out, *shaped, x, y, written.textObject(), written.selectedFont(),
-                                   resources);
-        });
-    } catch (const Core::Exception&) {
-        written = before;
-        throw;
-    }
+    // Refused before the stream's state changes (a glyph placed beyond the range), so that a
+    // refused run leaves the stream as it was.
+    shared->fonts->checkRun(*shaped, x, y);
+    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+    paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
+        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+        shared->fonts->showRun(out, *shaped, x, y, written.textObject(), written.selectedFont(),
+                               resources);
+    });
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
