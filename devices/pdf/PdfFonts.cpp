@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Devices {
@@ -74,6 +75,46 @@ int64_t tenThousandths(const char* begin, const char* end) {
         units *= 10;
     }
     return negative ? -units : units;
+}
+
+// Moves the text object `text` to a line starting at (x, y) at horizontal scale `scale`. The
+// text matrix turns the glyphs upright in the y-down space; a line at scale 1 after one moves
+// by the difference of their origins as written, so that it starts exactly where its own Tm
+// would put it.
+void startLine(std::string& out, PdfTextObject& text, double scale, double x, double y) {
+    char lineX[PdfSyntax::kMaxNumberLength];
+    char lineY[PdfSyntax::kMaxNumberLength];
+    char* const lineXEnd = PdfSyntax::writeNumber(lineX, x, 4);
+    char* const lineYEnd = PdfSyntax::writeNumber(lineY, y, 4);
+    const int64_t startX = tenThousandths(lineX, lineXEnd);
+    const int64_t startY = tenThousandths(lineY, lineYEnd);
+    const bool upright = scale == 1;
+    if (upright && text.upright) {
+        PdfSyntax::appendNumberSpace(out, static_cast<double>(startX - text.x) / 1e4, 4);
+        PdfSyntax::appendNumberSpace(out, static_cast<double>(text.y - startY) / 1e4, 4);
+        out += "Td ";
+    } else {
+        PdfSyntax::appendNumberSpace(out, scale, 5);
+        out += "0 0 -1 ";
+        out.append(lineX, lineXEnd);
+        out += ' ';
+        out.append(lineY, lineYEnd);
+        out += " Tm ";
+    }
+    text.upright = upright;
+    text.x = startX;
+    text.y = startY;
+}
+
+// Selects the font named `name` at `size`. The font stays selected across text objects: a
+// run in the font and size of the last one selects nothing.
+void selectFont(std::string& out, const std::string& name, double size, std::string& selectedFont) {
+    std::string selection = name + " ";
+    PdfSyntax::appendNumber(selection, size, 4);
+    if (selection != selectedFont) {
+        out += selection + " Tf\n";
+        selectedFont = std::move(selection);
+    }
 }
 
 // A PDF name part from the face's PostScript name: printable ASCII without delimiters.
@@ -273,42 +314,11 @@ void PdfFonts::showRun(std::string& out,
                 closeLine();
             }
             if (newFace) {
-                // The font stays selected across text objects: a run in the font and size
-                // of the last one selects nothing.
-                std::string selection = resources.name(PdfResources::CategoryFont, font->object);
-                selection += " ";
-                PdfSyntax::appendNumber(selection, size, 4);
-                if (selection != selectedFont) {
-                    out += selection + " Tf\n";
-                    selectedFont = selection;
-                }
+                selectFont(out, resources.name(PdfResources::CategoryFont, font->object), size,
+                           selectedFont);
                 currentFace = face.get();
             }
-            // The text matrix turns the glyphs upright in the y-down space. A line at scale 1
-            // after one moves by the difference of their origins as written, so that it starts
-            // exactly where its own Tm would put it.
-            char lineX[PdfSyntax::kMaxNumberLength];
-            char lineY[PdfSyntax::kMaxNumberLength];
-            char* const lineXEnd = PdfSyntax::writeNumber(lineX, x + g.x, 4);
-            char* const lineYEnd = PdfSyntax::writeNumber(lineY, y + g.y, 4);
-            const int64_t startX = tenThousandths(lineX, lineXEnd);
-            const int64_t startY = tenThousandths(lineY, lineYEnd);
-            const bool upright = scale == 1;
-            if (upright && text.upright) {
-                PdfSyntax::appendNumberSpace(out, static_cast<double>(startX - text.x) / 1e4, 4);
-                PdfSyntax::appendNumberSpace(out, static_cast<double>(text.y - startY) / 1e4, 4);
-                out += "Td ";
-            } else {
-                PdfSyntax::appendNumberSpace(out, scale, 5);
-                out += "0 0 -1 ";
-                out.append(lineX, lineXEnd);
-                out += ' ';
-                out.append(lineY, lineYEnd);
-                out += " Tm ";
-            }
-            text.upright = upright;
-            text.x = startX;
-            text.y = startY;
+            startLine(out, text, scale, x + g.x, y + g.y);
             arrayStart = out.size();
             out += '[';
             adjusted = false;

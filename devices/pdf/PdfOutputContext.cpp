@@ -32,6 +32,7 @@
 #include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfPathWriter.h"
+#include "devices/pdf/PdfRepeatedFill.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "fonts/ShapedRun.h"
 #include "fonts/TextShaper.h"
@@ -51,23 +52,9 @@ const char* const kSource = "PdfOutputContext";
 // The range every call's page-space values are checked against, as the other devices do.
 const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
 
-// Element for element, without the tolerance of Matrix's equality: equal matrices here write
-// the same operators.
-bool sameElements(const Drawing::Matrix& a, const Drawing::Matrix& b) {
-    return a.getScaleX() == b.getScaleX() && a.getShearY() == b.getShearY() &&
-           a.getShearX() == b.getShearX() && a.getScaleY() == b.getScaleY() &&
-           a.getTranslateX() == b.getTranslateX() && a.getTranslateY() == b.getTranslateY();
-}
-
 // True for no brush or a solid one, whose operators need no box.
 bool solidOrNone(const Drawing::Brush* brush) {
     return brush == nullptr || brush->getBrushType() == Drawing::BrushTypeSolidColor;
-}
-
-// True when `stroke` outlines nothing whatever its brush: the first tests of strokePaint.
-bool strokesNothing(const Drawing::Stroke* stroke) {
-    return stroke == nullptr || stroke->getBrush().isNull() || !(stroke->getThickness() > 0) ||
-           !std::isfinite(stroke->getThickness());
 }
 
 }  // namespace
@@ -229,7 +216,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     patterns.clear();
     openMarkedContent = 0;
     written.reset();
-    lastFill.end = std::string::npos;
+    lastFill.forget();
     // The library's pages run downwards from the top left corner of the trimmed page.
     const double bleed = conformance.getBleed();
     content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
@@ -268,7 +255,7 @@ void PdfOutputContext::endPage() {
     shared->addPage(object, static_cast<float>(pageHeight));
     content.clear();
     content.shrink_to_fit();
-    lastFill.end = std::string::npos;
+    lastFill.forget();
     resources.clear();
     patterns.clear();
     writer.flush("endPage");
@@ -431,7 +418,7 @@ bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needs
 }
 
 bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
-    if (strokesNothing(state.stroke.get())) {
+    if (PdfRepeatedFill::strokesNothing(state.stroke.get())) {
         return false;
     }
     const Drawing::Stroke& s = *state.stroke;
@@ -496,36 +483,11 @@ void PdfOutputContext::paint(
         geometry(out, filled, stroked);
     }
     content += out;
-    const bool solid = filled && state.fill->getBrushType() == Drawing::BrushTypeSolidColor;
-    lastFill.end = std::string::npos;
-    if (solid && !stroked && !needsMask) {
-        lastFill.components = PdfColorSpaces::deviceValues(
-            static_cast<const Drawing::SolidColorBrush&>(*state.fill).getColor().get(),
-            lastFill.values);
-        if (lastFill.components != 0) {
-            lastFill.opacity = state.fill->getOpacity();
-            lastFill.overprint = state.fill->getOverprint();
-            lastFill.transform = state.transform;
-            lastFill.clip = clipText;
-            lastFill.end = content.size();
-        }
+    if (filled && !stroked && !needsMask) {
+        lastFill.remember(state, clipText, content.size());
+    } else {
+        lastFill.forget();
     }
-}
-
-bool PdfOutputContext::repeatsLastFill() const {
-    const Drawing::Brush* fill = state.fill.get();
-    if (lastFill.end != content.size() || written.textObject().open || fill == nullptr ||
-        fill->getBrushType() != Drawing::BrushTypeSolidColor ||
-        !strokesNothing(state.stroke.get())) {
-        return false;
-    }
-    double values[4];
-    const int components = PdfColorSpaces::deviceValues(
-        static_cast<const Drawing::SolidColorBrush*>(fill)->getColor().get(), values);
-    return components != 0 && components == lastFill.components &&
-           std::memcmp(values, lastFill.values, sizeof values) == 0 &&
-           fill->getOpacity() == lastFill.opacity && fill->getOverprint() == lastFill.overprint &&
-           sameElements(state.transform, lastFill.transform) && clipText == lastFill.clip;
 }
 
 void PdfOutputContext::paintPath(const std::string& path,
@@ -566,7 +528,7 @@ void PdfOutputContext::drawRectangle(
         return;
     }
     kLimits.checkBox("drawRectangle", state, x, y, width, height);
-    if (repeatsLastFill()) {
+    if (!written.textObject().open && lastFill.repeats(state, clipText, content.size())) {
         // The rectangles of a block of one colour: what the plain path below writes when the
         // state repeats, in one append.
         char text[4 * (PdfSyntax::kMaxNumberLength + 1) + 5];
@@ -578,7 +540,7 @@ void PdfOutputContext::drawRectangle(
         requireCanvas("drawRectangle");
         std::memcpy(at, "re\nf\n", 5);
         content.append(text, at + 5);
-        lastFill.end = content.size();
+        lastFill.extend(content.size());
         return;
     }
     std::string operators;
