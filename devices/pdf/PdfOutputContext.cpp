@@ -15,9 +15,7 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
-#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
-#include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
@@ -28,6 +26,7 @@
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/internal/ReleaseQueue.h"
+#include "devices/pdf/PdfBrushPaint.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
@@ -65,6 +64,7 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
       fragmentWidth(0),
       fragmentHeight(0),
       patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -72,6 +72,13 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
       formNumber(0),
       writtenSize(0) {
     shared->path = path;
+}
+
+PdfBrushPaint::Device PdfOutputContext::brushDevice() {
+    return {[this] { return toBase(); },
+            [this](const Drawing::PatternBrush& pattern, const PdfBox& box) {
+                return tilingPattern(pattern, box);
+            }};
 }
 
 PdfOutputContext::PdfOutputContext(std::ostream& out) : PdfOutputContext(std::string()) {
@@ -87,6 +94,7 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<PdfDocument>& newShared,
       fragmentWidth(std::isfinite(width) && width > 0 ? width : 0),
       fragmentHeight(std::isfinite(height) && height > 0 ? height : 0),
       patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -362,75 +370,6 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     return name;
 }
 
-PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
-                                          bool stroking,
-                                          const PdfBox& box,
-                                          bool& handled) {
-    handled = true;
-    std::string pattern;
-    switch (brush.getBrushType()) {
-        case Drawing::BrushTypeSolidColor: {
-            const auto& solid = static_cast<const Drawing::SolidColorBrush&>(brush);
-            if (solid.getColor().isNull()) {
-                handled = false;
-                return PdfPaint();
-            }
-            return shared->colorSpaces->colorPaint(solid.getColor(), stroking, resources);
-        }
-        case Drawing::BrushTypeLinearGradient:
-        case Drawing::BrushTypeRadialGradient:
-            pattern =
-                patterns.gradient(static_cast<const Drawing::GradientBrush&>(brush), box, toBase());
-            break;
-        case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
-            break;
-        case Drawing::BrushTypeImage:
-            pattern = patterns.image(static_cast<const Drawing::ImageBrush&>(brush), box, toBase());
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-    if (pattern.empty()) {
-        handled = false;
-        return PdfPaint();
-    }
-    PdfPaint paint;
-    paint.space = stroking ? "/Pattern CS" : "/Pattern cs";
-    paint.color = pattern + (stroking ? " SCN" : " scn");
-    return paint;
-}
-
-bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask) {
-    needsMask = false;
-    if (state.fill.isNull()) {
-        return false;
-    }
-    bool handled = false;
-    paint = paintOperators(*state.fill, false, box, handled);
-    if (handled) {
-        const Drawing::BrushType type = state.fill->getBrushType();
-        needsMask = (type == Drawing::BrushTypeLinearGradient ||
-                     type == Drawing::BrushTypeRadialGradient) &&
-                    PdfShading::hasTranslucentStops(
-                        static_cast<const Drawing::GradientBrush&>(*state.fill));
-    }
-    return handled;
-}
-
-bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
-    if (PdfRepeatedFill::strokesNothing(state.stroke.get())) {
-        return false;
-    }
-    const Drawing::Stroke& s = *state.stroke;
-    bool handled = false;
-    paint = paintOperators(*s.getBrush(), true, box, handled);
-    if (!handled) {
-        return false;
-    }
-    style = PdfContentState::lineStyle(s);
-    return true;
-}
-
 void PdfOutputContext::paint(
     const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry) {
     requireCanvas(operation);
@@ -438,8 +377,8 @@ void PdfOutputContext::paint(
     PdfPaint strokeWith;
     PdfLineStyle style;
     bool needsMask = false;
-    const bool filled = fill && fillPaint(fillWith, box, needsMask);
-    const bool stroked = stroke && strokePaint(strokeWith, style, box);
+    const bool filled = fill && brushPaint.fill(state, box, fillWith, needsMask);
+    const bool stroked = stroke && brushPaint.stroke(state, box, strokeWith, style);
     if (!filled && !stroked) {
         return;
     }

@@ -14,6 +14,7 @@
 #include "drawing/render/IOutputContext.h"
 
 #include "devices/pdf/PdfAttachments.h"
+#include "devices/pdf/PdfBrushPaint.h"
 #include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
@@ -245,15 +246,11 @@ public:
 private:
     PdfOutputContext(const Core::SmartPtr<PdfDocument>& newShared, float width, float height);
 
+    // What the brushes' paint asks of this device: its patterns' space and pattern cells.
+    PdfBrushPaint::Device brushDevice();
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
     void beginDraw(std::string& out, const char* operation);
-    bool fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask);
-    bool strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box);
-    PdfPaint paintOperators(const Drawing::Brush& brush,
-                            bool stroking,
-                            const PdfBox& box,
-                            bool& handled);
     std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
@@ -305,6 +302,7 @@ private:
     PdfRepeatedFill lastFill;
     PdfResources resources;
     PdfPatterns patterns;
+    PdfBrushPaint brushPaint;
     int openMarkedContent;
 
     // Root only: the page being written.
