@@ -278,12 +278,10 @@ std::string PdfSyntax::matrix(const Drawing::Matrix& m) {
     return out;
 }
 
-void PdfSyntax::checkCoordinate(double value, const char* operation) {
-    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
-        DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
-                         " is not a usable coordinate (finite, at most 1e7 in magnitude)",
-                     kSource);
-    }
+void PdfSyntax::refuseCoordinate(double value, const char* operation) {
+    DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
+                     " is not a usable coordinate (finite, at most 1e7 in magnitude)",
+                 kSource);
 }
 
 void PdfSyntax::checkMatrix(const Drawing::Matrix& m, const char* operation) {
