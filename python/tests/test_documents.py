@@ -18,11 +18,13 @@ def write_invoices(device, pages, filter_text="convert-to-cmyk()", logo=None):
     page.set_property("Title", "Invoices")
     page.enable_vdp()
     logo = logo or dm.image_from_array(logo_array(), dpi=144)
+    pattern = None  # made once: a pattern made anew is another cell, so another layer
     with page.document():
         for number in range(pages):
             with page.page(595, 842):
                 draw_invoice_page(page, number, logo)
-                page.fill = pattern_brush(page)
+                pattern = pattern or pattern_brush(page)
+                page.fill = pattern
                 page.draw_rectangle(450, 700, 100, 100)
     return page
 
