@@ -27,7 +27,6 @@
 #include "devices/internal/DeviceSupport.h"
 #include "devices/internal/ReleaseQueue.h"
 #include "devices/pdf/PdfBrushPaint.h"
-#include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfPathWriter.h"
