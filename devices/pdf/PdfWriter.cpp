@@ -22,6 +22,8 @@ const char* const kSource = "PdfWriter";
 // tighter with the default strategy, at zlib's default level, once per document.
 const int kOperatorLevel = 5;
 const int kDataLevel = 6;
+// The most deflated bytes kept from one stream to the next.
+const std::size_t kKeptStorage = 1 << 20;
 
 }  // namespace
 
@@ -177,6 +179,10 @@ void PdfWriter::writeStream(int object,
     put(dictionary);
     put(body);
     put("\nendstream\nendobj\n");
+    // Pages' streams reuse the storage; that of a large font, profile or file goes with it.
+    if (deflated.capacity() > kKeptStorage) {
+        std::string().swap(deflated);
+    }
     check("writing a stream");
 }
 
