@@ -16,18 +16,28 @@ PdfContentState::PdfContentState() : transformOpen(false) {}
 
 void PdfContentState::reset() {
     current = Parameters();
+    text = PdfTextObject();
     saved.clear();
     clipGroups.clear();
     transformOpen = false;
     openTransform.clear();
 }
 
+void PdfContentState::closeText(std::string& out) {
+    if (text.open) {
+        out += "ET\n";
+        text = PdfTextObject();
+    }
+}
+
 void PdfContentState::save(std::string& out) {
+    closeText(out);
     out += "q\n";
     saved.push_back(current);
 }
 
 void PdfContentState::restore(std::string& out) {
+    closeText(out);
     out += "Q\n";
     current = saved.back();
     saved.pop_back();
@@ -71,6 +81,7 @@ void PdfContentState::frame(std::string& out,
 }
 
 void PdfContentState::closeGroups(std::string& out) {
+    closeText(out);
     while (!saved.empty()) {
         restore(out);
     }
@@ -80,7 +91,7 @@ void PdfContentState::closeGroups(std::string& out) {
 }
 
 std::string PdfContentState::closing() const {
-    std::string out;
+    std::string out = text.open ? "ET\n" : "";
     for (std::size_t i = 0; i < saved.size(); ++i) {
         out += "Q\n";
     }

@@ -4,6 +4,7 @@
 
 #include "drawing/document/Metadata.h"
 
+#include "devices/internal/PendingFile.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfSyntax.h"
 
@@ -12,6 +13,11 @@
 #include <utility>
 
 namespace Devices {
+
+PdfDocument::PdfDocument() = default;
+
+// Here, where the pending file is complete.
+PdfDocument::~PdfDocument() = default;
 
 void PdfDocument::open(const char* source) {
     if (out == nullptr) {

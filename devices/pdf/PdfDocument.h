@@ -6,7 +6,6 @@
 
 #include "core/Object.h"
 
-#include "devices/internal/PendingFile.h"
 #include "devices/pdf/PdfAttachments.h"
 #include "devices/pdf/PdfColorSpaces.h"
 #include "devices/pdf/PdfConformance.h"
@@ -30,12 +29,18 @@ class MetaDTNavigationObject;
 }
 
 namespace Devices {
+namespace Internal {
+class PendingFile;
+}
 
 /// The document of one PDF device, shared by its page context and its fragments. One thread at
 /// a time.
 struct PdfDocument : public Core::Object {
     /// Pages per node of the page tree, so that no node of a long document is large.
     static const int kPagesPerNode = 64;
+
+    PdfDocument();
+    ~PdfDocument() override;
 
     /// Opens the output (a pending file at `path` unless `out` is given) and the document's
     /// writers, and reserves the catalog and the page tree's root. Throws, naming `source`, when

@@ -15,9 +15,7 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
-#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
-#include "drawing/paint/SolidColorBrush.h"
 #include "drawing/paint/Stroke.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
@@ -28,10 +26,11 @@
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/internal/ReleaseQueue.h"
-#include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfBrushPaint.h"
 #include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
 #include "devices/pdf/PdfPathWriter.h"
+#include "devices/pdf/PdfRepeatedFill.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "fonts/ShapedRun.h"
 #include "fonts/TextShaper.h"
@@ -51,18 +50,9 @@ const char* const kSource = "PdfOutputContext";
 // The range every call's page-space values are checked against, as the other devices do.
 const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
 
-// Element for element, without the tolerance of Matrix's equality: equal matrices here write
-// the same operators.
-bool sameElements(const Drawing::Matrix& a, const Drawing::Matrix& b) {
-    return a.getScaleX() == b.getScaleX() && a.getShearY() == b.getShearY() &&
-           a.getShearX() == b.getShearX() && a.getScaleY() == b.getScaleY() &&
-           a.getTranslateX() == b.getTranslateX() && a.getTranslateY() == b.getTranslateY();
-}
-
-// True when `stroke` outlines nothing whatever its brush: the first tests of strokePaint.
-bool strokesNothing(const Drawing::Stroke* stroke) {
-    return stroke == nullptr || stroke->getBrush().isNull() || !(stroke->getThickness() > 0) ||
-           !std::isfinite(stroke->getThickness());
+// True for no brush or a solid one, whose operators need no box.
+bool solidOrNone(const Drawing::Brush* brush) {
+    return brush == nullptr || brush->getBrushType() == Drawing::BrushTypeSolidColor;
 }
 
 }  // namespace
@@ -73,6 +63,7 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
       fragmentWidth(0),
       fragmentHeight(0),
       patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -80,6 +71,13 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
       formNumber(0),
       writtenSize(0) {
     shared->path = path;
+}
+
+PdfBrushPaint::Device PdfOutputContext::brushDevice() {
+    return {[this] { return toBase(); },
+            [this](const Drawing::PatternBrush& pattern, const PdfBox& box) {
+                return tilingPattern(pattern, box);
+            }};
 }
 
 PdfOutputContext::PdfOutputContext(std::ostream& out) : PdfOutputContext(std::string()) {
@@ -95,6 +93,7 @@ PdfOutputContext::PdfOutputContext(const SmartPtr<PdfDocument>& newShared,
       fragmentWidth(std::isfinite(width) && width > 0 ? width : 0),
       fragmentHeight(std::isfinite(height) && height > 0 ? height : 0),
       patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -142,6 +141,10 @@ void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
         CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
     shared->abandoned = policy;
+}
+
+PdfOutputContext::AbandonedDocument PdfOutputContext::getAbandonedDocument() const {
+    return shared->abandoned;
 }
 
 int PdfOutputContext::getOutputType() {
@@ -224,7 +227,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     patterns.clear();
     openMarkedContent = 0;
     written.reset();
-    lastFill.end = std::string::npos;
+    lastFill.forget();
     // The library's pages run downwards from the top left corner of the trimmed page.
     const double bleed = conformance.getBleed();
     content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
@@ -263,7 +266,7 @@ void PdfOutputContext::endPage() {
     shared->addPage(object, static_cast<float>(pageHeight));
     content.clear();
     content.shrink_to_fit();
-    lastFill.end = std::string::npos;
+    lastFill.forget();
     resources.clear();
     patterns.clear();
     writer.flush("endPage");
@@ -370,75 +373,6 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     return name;
 }
 
-PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
-                                          bool stroking,
-                                          const PdfBox& box,
-                                          bool& handled) {
-    handled = true;
-    std::string pattern;
-    switch (brush.getBrushType()) {
-        case Drawing::BrushTypeSolidColor: {
-            const auto& solid = static_cast<const Drawing::SolidColorBrush&>(brush);
-            if (solid.getColor().isNull()) {
-                handled = false;
-                return PdfPaint();
-            }
-            return shared->colorSpaces->colorPaint(solid.getColor(), stroking, resources);
-        }
-        case Drawing::BrushTypeLinearGradient:
-        case Drawing::BrushTypeRadialGradient:
-            pattern =
-                patterns.gradient(static_cast<const Drawing::GradientBrush&>(brush), box, toBase());
-            break;
-        case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
-            break;
-        case Drawing::BrushTypeImage:
-            pattern = patterns.image(static_cast<const Drawing::ImageBrush&>(brush), box, toBase());
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-    if (pattern.empty()) {
-        handled = false;
-        return PdfPaint();
-    }
-    PdfPaint paint;
-    paint.space = stroking ? "/Pattern CS" : "/Pattern cs";
-    paint.color = pattern + (stroking ? " SCN" : " scn");
-    return paint;
-}
-
-bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask) {
-    needsMask = false;
-    if (state.fill.isNull()) {
-        return false;
-    }
-    bool handled = false;
-    paint = paintOperators(*state.fill, false, box, handled);
-    if (handled) {
-        const Drawing::BrushType type = state.fill->getBrushType();
-        needsMask = (type == Drawing::BrushTypeLinearGradient ||
-                     type == Drawing::BrushTypeRadialGradient) &&
-                    PdfShading::hasTranslucentStops(
-                        static_cast<const Drawing::GradientBrush&>(*state.fill));
-    }
-    return handled;
-}
-
-bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
-    if (strokesNothing(state.stroke.get())) {
-        return false;
-    }
-    const Drawing::Stroke& s = *state.stroke;
-    bool handled = false;
-    paint = paintOperators(*s.getBrush(), true, box, handled);
-    if (!handled) {
-        return false;
-    }
-    style = PdfContentState::lineStyle(s);
-    return true;
-}
-
 void PdfOutputContext::paint(
     const PdfBox& box, bool fill, bool stroke, const char* operation, const Geometry& geometry) {
     requireCanvas(operation);
@@ -446,8 +380,8 @@ void PdfOutputContext::paint(
     PdfPaint strokeWith;
     PdfLineStyle style;
     bool needsMask = false;
-    const bool filled = fill && fillPaint(fillWith, box, needsMask);
-    const bool stroked = stroke && strokePaint(strokeWith, style, box);
+    const bool filled = fill && brushPaint.fill(state, box, fillWith, needsMask);
+    const bool stroked = stroke && brushPaint.stroke(state, box, strokeWith, style);
     if (!filled && !stroked) {
         return;
     }
@@ -491,36 +425,11 @@ void PdfOutputContext::paint(
         geometry(out, filled, stroked);
     }
     content += out;
-    const bool solid = filled && state.fill->getBrushType() == Drawing::BrushTypeSolidColor;
-    lastFill.end = std::string::npos;
-    if (solid && !stroked && !needsMask) {
-        lastFill.components = PdfColorSpaces::deviceValues(
-            static_cast<const Drawing::SolidColorBrush&>(*state.fill).getColor().get(),
-            lastFill.values);
-        if (lastFill.components != 0) {
-            lastFill.opacity = state.fill->getOpacity();
-            lastFill.overprint = state.fill->getOverprint();
-            lastFill.transform = state.transform;
-            lastFill.clip = clipText;
-            lastFill.end = content.size();
-        }
+    if (filled && !stroked && !needsMask) {
+        lastFill.remember(state, clipText, content.size());
+    } else {
+        lastFill.forget();
     }
-}
-
-bool PdfOutputContext::repeatsLastFill() const {
-    const Drawing::Brush* fill = state.fill.get();
-    if (lastFill.end != content.size() || fill == nullptr ||
-        fill->getBrushType() != Drawing::BrushTypeSolidColor ||
-        !strokesNothing(state.stroke.get())) {
-        return false;
-    }
-    double values[4];
-    const int components = PdfColorSpaces::deviceValues(
-        static_cast<const Drawing::SolidColorBrush*>(fill)->getColor().get(), values);
-    return components != 0 && components == lastFill.components &&
-           std::memcmp(values, lastFill.values, sizeof values) == 0 &&
-           fill->getOpacity() == lastFill.opacity && fill->getOverprint() == lastFill.overprint &&
-           sameElements(state.transform, lastFill.transform) && clipText == lastFill.clip;
 }
 
 void PdfOutputContext::paintPath(const std::string& path,
@@ -532,6 +441,7 @@ void PdfOutputContext::paintPath(const std::string& path,
     const bool evenOdd =
         !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     paint(box, fill, stroke, operation, [&](std::string& out, bool filled, bool stroked) {
+        written.closeText(out);
         out += path;
         if (filled && stroked) {
             out += evenOdd ? "B*\n" : "B\n";
@@ -560,7 +470,7 @@ void PdfOutputContext::drawRectangle(
         return;
     }
     kLimits.checkBox("drawRectangle", state, x, y, width, height);
-    if (repeatsLastFill()) {
+    if (!written.textObject().open && lastFill.repeats(state, clipText, content.size())) {
         // The rectangles of a block of one colour: what the plain path below writes when the
         // state repeats, in one append.
         char text[4 * (PdfSyntax::kMaxNumberLength + 1) + 5];
@@ -572,7 +482,7 @@ void PdfOutputContext::drawRectangle(
         requireCanvas("drawRectangle");
         std::memcpy(at, "re\nf\n", 5);
         content.append(text, at + 5);
-        lastFill.end = content.size();
+        lastFill.extend(content.size());
         return;
     }
     std::string operators;
@@ -634,26 +544,26 @@ void PdfOutputContext::drawText(
     if (shaped->getGlyphs().empty()) {
         return;
     }
-    // Gradients and patterns over text span its inked box.
-    const Drawing::RectF ink = shaped->getInkBounds();
+    // Gradients and patterns over text span its inked box; solid colours need none.
     PdfBox box;
-    box.x0 = static_cast<double>(x) + ink.x;
-    box.y0 = static_cast<double>(y) + ink.y;
-    box.x1 = box.x0 + ink.width;
-    box.y1 = box.y0 + ink.height;
-    // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
-    // keeps the state it had.
-    const PdfContentState before = written;
-    try {
-        // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-        paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
-            written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            out += shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
-        });
-    } catch (const Core::Exception&) {
-        written = before;
-        throw;
+    const Drawing::Brush* outline =
+        flag && !state.stroke.isNull() ? state.stroke->getBrush().get() : nullptr;
+    if (!solidOrNone(state.fill.get()) || !solidOrNone(outline)) {
+        const Drawing::RectF ink = shaped->getInkBounds();
+        box.x0 = static_cast<double>(x) + ink.x;
+        box.y0 = static_cast<double>(y) + ink.y;
+        box.x1 = box.x0 + ink.width;
+        box.y1 = box.y0 + ink.height;
     }
+    // Refused before the stream's state changes (a glyph placed beyond the range), so that a
+    // refused run leaves the stream as it was.
+    shared->fonts->checkRun(*shaped, x, y);
+    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+    paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
+        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+        shared->fonts->showRun(out, *shaped, x, y, written.textObject(), written.selectedFont(),
+                               resources);
+    });
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
@@ -673,6 +583,7 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     // Images come faded by the library already; a shape's opacity or overprint left in the
     // stream must not apply to them.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
     out += "q " +
            PdfPathWriter::matrix(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
@@ -757,6 +668,7 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     beginDraw(out, "drawDocumentFragment");
     // The form assumes the default opacity and overprint, as every stream starts with.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     out += resources.name(PdfResources::CategoryXObject, form) + " Do\n";
     content += out;
     if (!root) {
@@ -825,6 +737,10 @@ void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
     checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
+}
+
+PdfImageOptions PdfOutputContext::getImageOptions() const {
+    return shared->imageOptions;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

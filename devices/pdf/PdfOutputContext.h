@@ -14,11 +14,13 @@
 #include "drawing/render/IOutputContext.h"
 
 #include "devices/pdf/PdfAttachments.h"
+#include "devices/pdf/PdfBrushPaint.h"
 #include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
 #include "devices/pdf/PdfImages.h"
 #include "devices/pdf/PdfPatterns.h"
+#include "devices/pdf/PdfRepeatedFill.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -169,9 +171,11 @@ public:
     /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
     /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
+    PdfImageOptions getImageOptions() const;
     /// What happens to a document this device is destroyed in: `AbandonedDocumentKeep`
     /// unless set.
     void setAbandonedDocument(AbandonedDocument policy);
+    AbandonedDocument getAbandonedDocument() const;
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination; a destination point off its page goes to
@@ -244,15 +248,11 @@ public:
 private:
     PdfOutputContext(const Core::SmartPtr<PdfDocument>& newShared, float width, float height);
 
+    // What the brushes' paint asks of this device: its patterns' space and pattern cells.
+    PdfBrushPaint::Device brushDevice();
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
     void beginDraw(std::string& out, const char* operation);
-    bool fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask);
-    bool strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box);
-    PdfPaint paintOperators(const Drawing::Brush& brush,
-                            bool stroking,
-                            const PdfBox& box,
-                            bool& handled);
     std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
@@ -276,10 +276,6 @@ private:
                     float width,
                     float height,
                     const char* operation);
-    // True when the stream is as the last filled shape left it, and that shape was filled alone
-    // in the same solid device colour, opacity, overprint, transform and clip as the current
-    // state holds, with no stroke: a shape drawn now writes its path and fill operator alone.
-    bool repeatsLastFill() const;
     int formObject(PdfOutputContext& fragment);
     // What placing this fragment replays, and whether `target` is among it.
     Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
@@ -303,21 +299,12 @@ private:
     // The operators of the shape or text being painted, before they join `content`.
     std::string painted;
     PdfContentState written;
-    // The state of the last shape filled alone in a solid device colour (its component count
-    // and values, as PdfColorSpaces reads them), and the size of `content` after it (npos when
-    // there is none, or something else was written since).
-    struct LastFill {
-        int components = 0;
-        double values[4] = {};
-        float opacity = 1;
-        bool overprint = false;
-        Drawing::Matrix transform;
-        std::string clip;
-        std::size_t end = std::string::npos;
-    };
-    LastFill lastFill;
+    // The last shape filled alone in a solid colour, which a rectangle in the same state
+    // repeats without its paint.
+    PdfRepeatedFill lastFill;
     PdfResources resources;
     PdfPatterns patterns;
+    PdfBrushPaint brushPaint;
     int openMarkedContent;
 
     // Root only: the page being written.

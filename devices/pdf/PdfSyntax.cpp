@@ -38,20 +38,25 @@ bool isRegular(unsigned char c) {
 }
 
 // The digits of a whole number of at most 8 digits, the most common coordinates; -0 is "0".
+// Written from the last digit back, so that no copy is needed.
 char* writeWhole(char* at, std::int64_t whole) {
     if (whole < 0) {
         *at++ = '-';
     }
     std::uint32_t rest =
         static_cast<std::uint32_t>(whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : whole);
-    char digits[10];
-    char* begin = digits + sizeof digits;
-    do {
-        *--begin = static_cast<char>('0' + rest % 10);
+    const int length = rest < 10         ? 1
+                       : rest < 100      ? 2
+                       : rest < 1000     ? 3
+                       : rest < 10000    ? 4
+                       : rest < 100000   ? 5
+                       : rest < 1000000  ? 6
+                       : rest < 10000000 ? 7
+                                         : 8;
+    for (int i = length - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + rest % 10);
         rest /= 10;
-    } while (rest != 0);
-    const std::size_t length = static_cast<std::size_t>(digits + sizeof digits - begin);
-    std::memcpy(at, begin, length);
+    }
     return at + length;
 }
 
@@ -273,12 +278,10 @@ std::string PdfSyntax::matrix(const Drawing::Matrix& m) {
     return out;
 }
 
-void PdfSyntax::checkCoordinate(double value, const char* operation) {
-    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
-        DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
-                         " is not a usable coordinate (finite, at most 1e7 in magnitude)",
-                     kSource);
-    }
+void PdfSyntax::refuseCoordinate(double value, const char* operation) {
+    DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
+                     " is not a usable coordinate (finite, at most 1e7 in magnitude)",
+                 kSource);
 }
 
 void PdfSyntax::checkMatrix(const Drawing::Matrix& m, const char* operation) {

@@ -5,6 +5,7 @@
 
 #include "core/String.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +51,12 @@ public:
     static std::string matrix(const Drawing::Matrix& m);
     /// Throws `Core::Exception` naming `operation` when `value` is not finite or exceeds
     /// `kCoordinateLimit`.
-    static void checkCoordinate(double value, const char* operation);
+    static void checkCoordinate(double value, const char* operation) {
+        // Written so that NaN fails too.
+        if (!(std::fabs(value) <= kCoordinateLimit)) {
+            refuseCoordinate(value, operation);
+        }
+    }
     /// Throws as `checkCoordinate` for any element of `m` that is not finite or out of range.
     static void checkMatrix(const Drawing::Matrix& m, const char* operation);
     /// The exponential interpolation function from `c0` (at 0) to `c1` (at 1) along
@@ -60,6 +66,9 @@ public:
                                            int exponent);
     /// Upper-case hexadecimal of the bytes.
     static std::string hex(const uint8_t* bytes, std::size_t count);
+
+private:
+    [[noreturn]] static void refuseCoordinate(double value, const char* operation);
 };
 
 }  // namespace Devices

@@ -15,12 +15,15 @@ namespace Devices {
 namespace {
 
 const char* const kSource = "PdfWriter";
-// Level 4 of zlib with its filtered strategy for operators: on content streams (coordinates,
-// glyph codes and short operators) it packs a mailing's pages 5% tighter than level 5 with the
-// default strategy, in 13% less time; higher levels gain little. Fonts and other binary data
-// pack 4% tighter with the default strategy, at zlib's default level, once per document.
-const int kOperatorLevel = 4;
+// Level 5 of zlib with its filtered strategy for operators: on content streams (coordinates,
+// glyph codes and short operators) it packs a mailing's pages 8% and an invoice's 1% tighter
+// than the default strategy, in about the same time; level 4 is 20% faster but packs text
+// looser than the default, and higher levels gain little. Fonts and other binary data pack 4%
+// tighter with the default strategy, at zlib's default level, once per document.
+const int kOperatorLevel = 5;
 const int kDataLevel = 6;
+// The most deflated bytes kept from one stream to the next.
+const std::size_t kKeptStorage = 1 << 20;
 
 }  // namespace
 
@@ -176,6 +179,10 @@ void PdfWriter::writeStream(int object,
     put(dictionary);
     put(body);
     put("\nendstream\nendobj\n");
+    // Pages' streams reuse the storage; that of a large font, profile or file goes with it.
+    if (deflated.capacity() > kKeptStorage) {
+        std::string().swap(deflated);
+    }
     check("writing a stream");
 }
 

@@ -9,12 +9,17 @@
 #include "ForwardingOutputContext.h"
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
+#include "devices/pdf/PdfSyntax.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,7 +314,28 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                  text(*c, "Line", 10, 20.0f + 12 * i, false);
              }
          },
-         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 3}, {" rg\n", 1}}},
+         // One text object; the lines after the first move there from the line before.
+         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 1}, {"ET\n", 1}, {" Tm ", 1}, {"0 12 Td ", 0},
+          {"0 -12 Td ", 2}, {" Tj\n", 3}, {" rg\n", 1}}},
+        // Paths, images and groups may not stand in a text object: it closes before them, and
+        // text after them opens another, placed by its own matrix.
+        {"text between shapes and groups",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+             text(*c, "One", 10, 20, false);
+             c->setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
+             text(*c, "Two", 10, 32, false);
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             text(*c, "Three", 10, 44, false);
+             c->drawImage(makeQuadImage(), 50, 50, 10, 10, 0);
+             text(*c, "Four", 10, 56, false);
+             RenderContextScope scope(c);
+             c->addTranslateTransform(5, 5);
+             text(*c, "Five", 10, 68, false);
+         },
+         {{"BT\n", 4}, {"ET\n", 4}, {" Tm ", 4}, {" Td ", 1}, {" rg\n", 2},
+          {"ET\n5 0 0 5 re\nf\n", 0}, {"ET\n0 0 5 5 re\nf\n", 1}, {"ET\nq", 2}}},
         {"opacity back to one",
          [&](const SmartPtr<RenderContext>& c) {
              c->setFill(DeviceTests::solid(new RGBColor(255, 0, 0), 0.5f));
@@ -369,6 +395,87 @@ TEST(PdfContentState, ColoursAreWrittenByTheirValues) {
     EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 rg\n"), 2) << content;
     EXPECT_EQ(DeviceTests::countOf(content, "0 1 0 0 k\n"), 1) << content;
     EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 RG\n"), 1) << content;
+}
+
+// A number as the content stream writes it (at most 4 decimals), in ten-thousandths.
+int64_t tenThousandths(const std::string& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    int64_t units = 0;
+    int decimals = -1;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] == '.') {
+            decimals = 0;
+        } else {
+            units = units * 10 + (text[i] - '0');
+            decimals += decimals >= 0 ? 1 : 0;
+        }
+    }
+    for (int i = std::max(decimals, 0); i < 4; ++i) {
+        units *= 10;
+    }
+    return negative ? -units : units;
+}
+
+// Lines of text after one in the same text object move there with Td by the difference of the
+// origins as written: summed up, every line starts exactly where its own Tm would put it, also
+// around a stretched line (placed by Tm, as the line after it is) and after a shape (a new text
+// object).
+TEST(PdfContentState, TextLinesStartWhereTheirOwnMatrixPutsThem) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-text-lines") + "/page.pdf";
+    std::mt19937 random(29);
+    std::vector<std::pair<float, float>> starts;
+    for (int i = 0; i < 60; ++i) {
+        starts.emplace_back(std::uniform_real_distribution<float>(-20, 500)(random),
+                            std::uniform_real_distribution<float>(10, 800)(random));
+    }
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    device->startDocument();
+    device->startPage(SizeF(595, 842));
+    device->setFill(DeviceTests::solid(new RGBColor(0, 0, 0)));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 9)));
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        device->drawText("A", -1, starts[i].first, starts[i].second, i == 20 ? 40 : 0, false);
+        if (i == 40) {
+            device->drawRectangle(0, 0, 5, 5, 0, 0);
+        }
+    }
+    device->endPage();
+    device->endDocument();
+    std::istringstream operators(firstPageContent(path));
+    std::vector<std::string> operands;
+    std::vector<std::pair<int64_t, int64_t>> lines;
+    std::string token;
+    int64_t x = 0;
+    int64_t y = 0;
+    while (operators >> token) {
+        if (token == "Tm" && operands.size() >= 6) {
+            x = tenThousandths(operands[operands.size() - 2]);
+            y = tenThousandths(operands.back());
+            lines.emplace_back(x, y);
+        } else if (token == "Td" && operands.size() >= 2) {
+            // The text space's y axis points up the page.
+            x += tenThousandths(operands[operands.size() - 2]);
+            y -= tenThousandths(operands.back());
+            lines.emplace_back(x, y);
+        }
+        const bool number = token.find_first_not_of("-.0123456789") == std::string::npos;
+        if (number) {
+            operands.push_back(token);
+        } else {
+            operands.clear();
+        }
+    }
+    ASSERT_EQ(lines.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(lines[i].first, tenThousandths(Devices::PdfSyntax::number(starts[i].first, 4)));
+        EXPECT_EQ(lines[i].second, tenThousandths(Devices::PdfSyntax::number(starts[i].second, 4)));
+    }
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "BT\n"), 2) << content;
+    // The first line, the stretched one, the line after it and the first after the shape.
+    EXPECT_EQ(DeviceTests::countOf(content, " Tm "), 4) << content;
 }
 
 // A run whose last glyphs lie beyond the range throws after its first operators were made:
