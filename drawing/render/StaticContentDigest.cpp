@@ -5,6 +5,8 @@
 #include "core/Exception.h"
 #include "drawing/color/ICCColorSpace.h"
 #include "drawing/paint/GradientBrush.h"
+#include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/RadialGradientBrush.h"
 #include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
 #include "drawing/raster/Image.h"
@@ -138,6 +140,51 @@ void writeColorIdentity(W& out, const Color& color) {
     }
 }
 
+// A gradient's geometry, stops, matrix, spread and units, as the values themselves: its hash
+// key formats each number, which costs more than the rest of a page's identity together.
+template <class W>
+void writeGradientIdentity(W& out, const GradientBrush& gradient) {
+    if (const auto* linear = dynamic_cast<const LinearGradientBrush*>(&gradient)) {
+        for (float value : {linear->getX1(), linear->getY1(), linear->getX2(), linear->getY2()}) {
+            out.putFloat(value);
+        }
+    } else if (const auto* radial = dynamic_cast<const RadialGradientBrush*>(&gradient)) {
+        for (float value : {radial->getCenterX(), radial->getCenterY(), radial->getRadiusX(),
+                            radial->getRadiusY()}) {
+            out.putFloat(value);
+        }
+    } else {
+        // A gradient of another class is known by its key alone.
+        out.putString(gradient.getHashKey());
+    }
+    const Core::Vector<StopPoint>& stops = gradient.getStops();
+    out.putInt(static_cast<int32_t>(stops.size()));
+    for (const StopPoint& stop : stops) {
+        out.putFloat(stop.getOffset());
+        out.putFloat(stop.getOpacity());
+        const SmartPtr<Color> color = stop.getColor();
+        if (color.isNull()) {
+            out.putInt(-1);
+            continue;
+        }
+        out.putInt(static_cast<int32_t>(internal::colorSpaceTypeOf(*color)));
+        // Only a solid brush's colour is in the instruction digest's bytes: a stop's RGB and
+        // gray values are written here, every other space's by its identity.
+        if (const auto* rgb = dynamic_cast<const RGBColor*>(color.get())) {
+            out.putByte(rgb->getR());
+            out.putByte(rgb->getG());
+            out.putByte(rgb->getB());
+        } else if (const auto* gray = dynamic_cast<const GrayScaleColor*>(color.get())) {
+            out.putByte(gray->getG());
+        } else {
+            writeColorIdentity(out, *color);
+        }
+    }
+    internal::writeMatrix(out, gradient.getMatrix());
+    out.putInt(static_cast<int32_t>(gradient.getSpreadMethod()));
+    out.putInt(static_cast<int32_t>(gradient.getUnits()));
+}
+
 // What changes a brush's output beyond its type, opacity and solid colour.
 template <class W>
 void writeBrushIdentity(W& out, const Brush* brush) {
@@ -157,8 +204,7 @@ void writeBrushIdentity(W& out, const Brush* brush) {
                                 : dynamic_cast<const SolidColorBrush*>(brush);
         writeColorIdentity(out, *solid->getColor());
     } else if (const auto* gradient = dynamic_cast<const GradientBrush*>(brush)) {
-        // Stops, geometry, matrix, spread and units.
-        out.putString(gradient->getHashKey());
+        writeGradientIdentity(out, *gradient);
     } else if (const auto* pattern = dynamic_cast<const PatternBrush*>(brush)) {
         // The key stands for the cell's content, which lives in the device and cannot be read
         // back: a pattern made anew may hold another cell of the same size, so it is another

@@ -352,6 +352,13 @@ TEST(RenderContextVDP, EveryChangeThatAltersTheOutputBuildsALayerAsDrawnDirectly
          }},
         {"overprint", [](Scene& s) { s.band->setOverprint(true); }},
         {"gradient stop added", [](Scene& s) { s.shade->addStop(1, new Drawing::RGBColor(), 1); }},
+        {"gradient stop colour in place",
+         [](Scene& s) {
+             static_cast<Drawing::RGBColor&>(*s.shade->getStops()[0].getColor()) =
+                 Drawing::RGBColor(0, 0, 1);
+         }},
+        {"gradient matrix",
+         [](Scene& s) { s.shade->SetMatrix(Drawing::Matrix(1, 0, 0, 1, 0.5f, 0)); }},
         {"stroke colour",
          [](Scene& s) {
              s.stroke->setBrush(new Drawing::SolidColorBrush(new Drawing::GrayScaleColor(91)));
