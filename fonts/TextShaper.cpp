@@ -183,7 +183,8 @@ TextShaper::TextShaper(const Core::SmartPtr<FontResolver>& newResolver, std::siz
 }
 
 const Core::SmartPtr<TextShaper>& TextShaper::shared() {
-    static const Core::SmartPtr<TextShaper> instance(new TextShaper());
+    // Every paragraph takes a reference, from every thread.
+    static const Core::SmartPtr<TextShaper> instance(Core::keptForProcess(new TextShaper()));
     return instance;
 }
 
