@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -328,6 +329,7 @@ TEST(ShapedRunCacheConcurrency, ThreadsCopiesFollowClearsAndShrinks) {
     std::vector<std::thread> threads;
     std::vector<int> wrong(8, 0);
     std::vector<std::size_t> frontBytes(8, 0);
+    std::atomic<int> running(8);
     for (int t = 0; t < 8; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < 1500; ++i) {
@@ -339,11 +341,12 @@ TEST(ShapedRunCacheConcurrency, ThreadsCopiesFollowClearsAndShrinks) {
             }
             frontBytes[static_cast<std::size_t>(t)] =
                 Fonts::internal::ShapedRunFront::local().getByteSize();
+            --running;
         });
     }
-    // The cache lets runs go under the lookups: cleared, shrunk to nothing and to one shard,
-    // and grown again.
-    for (int i = 0; i < 200; ++i) {
+    // The cache lets runs go under the lookups, for as long as they last: cleared, shrunk to
+    // nothing and to one shard, and grown again.
+    for (int i = 0; running.load() > 0; ++i) {
         ShapedRunCache& cache = shaper->getCache();
         switch (i % 4) {
             case 0: cache.clear(); break;
