@@ -203,11 +203,21 @@ bool sameRun(const ShapedRun& a, const ShapedRun& b) {
     const auto& gb = b.getGlyphs();
     const auto& sa = a.getSegments();
     const auto& sb = b.getSegments();
-    return a.getText() == b.getText() && a.getWidth() == b.getWidth() &&
-           a.getHorizontalScale() == b.getHorizontalScale() && ga.size() == gb.size() &&
-           sa.size() == sb.size() && a.getFaces() == b.getFaces() &&
-           std::memcmp(ga.data(), gb.data(), ga.size() * sizeof(Fonts::ShapedGlyph)) == 0 &&
-           std::memcmp(sa.data(), sb.data(), sa.size() * sizeof(Fonts::ShapedSegment)) == 0;
+    if (!(a.getText() == b.getText() && a.getWidth() == b.getWidth() &&
+          a.getHorizontalScale() == b.getHorizontalScale() && ga.size() == gb.size() &&
+          sa.size() == sb.size() && a.getFaces() == b.getFaces() &&
+          std::memcmp(ga.data(), gb.data(), ga.size() * sizeof(Fonts::ShapedGlyph)) == 0)) {
+        return false;
+    }
+    // Field by field: a segment has padding.
+    for (std::size_t i = 0; i < sa.size(); ++i) {
+        if (sa[i].firstGlyph != sb[i].firstGlyph || sa[i].glyphCount != sb[i].glyphCount ||
+            sa[i].textStart != sb[i].textStart || sa[i].textLength != sb[i].textLength ||
+            sa[i].face != sb[i].face || sa[i].rightToLeft != sb[i].rightToLeft) {
+            return false;
+        }
+    }
+    return true;
 }
 
 SmartPtr<ShapedRun> shapeInThread(Fonts::TextShaper& shaper, const Core::String& text) {
