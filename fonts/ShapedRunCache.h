@@ -134,8 +134,9 @@ private:
     std::size_t sum(Field field) const;
 
     Shard shards[kMaxShards];
-    // Hits of the threads' copies, summed on reading; each thread counts into its own line.
-    struct alignas(64) Counter {
+    // Hits of the threads' copies, summed on reading; each thread counts into its own line,
+    // two lines apart, since processors fetch neighbouring lines in pairs.
+    struct alignas(128) Counter {
         std::atomic<std::size_t> value{0};
     };
     Counter copyHits[kMaxShards];
