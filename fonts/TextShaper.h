@@ -30,8 +30,8 @@ namespace Fonts {
 /// are shaped with a fallback face that has them; a character no installed face has stays
 /// .notdef (glyph 0) of the font's face.
 ///
-/// Each thread keeps its own copies of the runs it was handed lately, in front of the shared
-/// cache: a run found again there costs no lock and no font lookup. A copy goes when the cache
+/// Each thread keeps its own copies of the runs it was handed lately (up to 256 KiB a thread),
+/// in front of the shared cache: a run found again there costs no lock and no font lookup. A copy goes when the cache
 /// lets its run go, so clearing or shrinking the cache reaches every thread.
 class TextShaper : public Core::Object {
 public:
