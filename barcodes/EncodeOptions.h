@@ -69,9 +69,9 @@ struct EncodeOptions {
     /// QR: version 1 to 40; Data Matrix: size 1 to 30 (10x10 to 144x144, then 8x18 to 16x48);
     /// Aztec: 1 to 36; PDF417: 1 to 30 data columns; 0 chooses the smallest that fits.
     int symbolSize = 0;
-    /// QR: the data mask, 0 to 7; negative lets the encoder try all eight and keep the best,
-    /// which is most of a QR Code's encoding time. A fixed mask always scans, but may leave
-    /// patterns that read less well in poor print.
+    /// QR: the data mask, 0 to 7; negative chooses the one of least penalty, as Zint's own
+    /// trials would. A fixed mask always scans, but may leave patterns that read less well in
+    /// poor print.
     int mask = -1;
     DataMatrixShape shape = DataMatrixShapeAuto;
     /// QR, Data Matrix and Aztec: the data is GS1 element strings "[01]09501101530003...".

@@ -5,6 +5,7 @@
 #include "core/Exception.h"
 
 #include "barcodes/internal/ModuleGrid.h"
+#include "barcodes/internal/QrMask.h"
 #include "barcodes/internal/SymbolBody.h"
 #include "barcodes/internal/SymbologyRules.h"
 #include "barcodes/internal/TextChecks.h"
@@ -179,8 +180,11 @@ void configure(zint_symbol& z,
     if (options.symbolSize != 0) {
         z.option_2 = options.symbolSize;
     }
-    if (symbology == SymbologyQRCode && options.mask >= 0) {
-        z.option_3 = (options.mask + 1) << 8;  // Zint's place for a chosen mask
+    if (symbology == SymbologyQRCode) {
+        // Zint's place for a chosen mask. Without one, the symbol is encoded once and the best
+        // of the eight masks is chosen afterwards (QrMask), far faster than Zint's trials.
+        const int mask = options.mask >= 0 ? options.mask : internal::kQrEncodingMask;
+        z.option_3 = (mask + 1) << 8;
     }
     if (symbology == SymbologyDataMatrix && options.shape == DataMatrixShapeSquare) {
         z.option_3 = DM_SQUARE;
@@ -264,7 +268,7 @@ Symbol::Body vectorBody(const zint_symbol& z,
     const std::vector<internal::ModuleRect> rects = vectorRectangles(*z.vector);
     body.bars = barsOf(rects, quiet, 0, module, module);
     body.unitY = static_cast<float>(module);
-    body.outline = internal::rectangleOutline(rects);
+    body.cells = rects;
     body.originX = static_cast<float>(quiet);
     for (const zint_vector_string* s = z.vector->strings; s != nullptr; s = s->next) {
         SymbolText text;
@@ -332,6 +336,9 @@ Symbol::Body gridBody(const zint_symbol& z,
             grid.dark[static_cast<std::size_t>(r) * z.width + c] = (row[c >> 3] >> (c & 7)) & 1;
         }
     }
+    if (symbology == SymbologyQRCode && options.mask < 0) {
+        internal::chooseQrMask(grid);
+    }
     // Quiet zones: in modules as asked, else the symbology's own (postal ones in points).
     double quietX = 0;
     double quietY = 0;
@@ -349,20 +356,18 @@ Symbol::Body gridBody(const zint_symbol& z,
     body.originX = static_cast<float>(quietX);
     body.originY = static_cast<float>(quietY);
     std::vector<internal::ModuleRect> rects = internal::gridRectangles(grid);
-    if (isTwoDimensional(symbology)) {
-        body.outline = internal::traceOutline(grid);
-    } else {
-        // Bars read from left to right; each is a rectangle of its own.
+    if (!isTwoDimensional(symbology)) {
+        // Bars read from left to right.
         std::sort(rects.begin(), rects.end(),
                   [](const internal::ModuleRect& a, const internal::ModuleRect& b) {
                       return std::tie(a.x, a.y) < std::tie(b.x, b.y);
                   });
-        body.outline = internal::rectangleOutline(rects);
     }
     body.bars = barsOf(rects, quietX, quietY, module, unitY);
     body.unitY = static_cast<float>(unitY);
     body.width = static_cast<float>(2 * quietX + z.width * module);
     body.height = static_cast<float>(2 * quietY + grid.rowTops.back() * unitY);
+    body.cells = std::move(rects);
     return body;
 }
 

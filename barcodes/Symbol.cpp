@@ -82,6 +82,36 @@ Edges edgesOf(const SymbolBar& bar, float x, float y, float reduction, const Pix
                  static_cast<float>(grid.y(y + bar.y + bar.height))};
 }
 
+// Each rectangle as a closed subpath from its top left corner along x, the order devices
+// write as a rectangle. `mapX(u, shift)` places a vertical edge, shift +1 on a left edge and
+// -1 on a right one (where width reduction moves it); `mapY(v)` a horizontal one.
+template <class MapX, class MapY>
+void addRectangles(Path& path,
+                   const std::vector<internal::ModuleRect>& cells,
+                   MapX mapX,
+                   MapY mapY) {
+    // Made once and moved: a symbol's path has hundreds of commands.
+    PathCommand move = PathCommand::moveTo(0, 0);
+    PathCommand line = PathCommand::lineTo(0, 0);
+    const PathCommand close = PathCommand::closePath();
+    auto add = [&path](PathCommand& command, float x, float y) {
+        command.x = x;
+        command.y = y;
+        path.add(command);
+    };
+    for (const internal::ModuleRect& r : cells) {
+        const float left = mapX(r.x, 1);
+        const float right = mapX(r.x + r.width, -1);
+        const float top = mapY(r.y);
+        const float bottom = mapY(r.y + r.height);
+        add(move, left, top);
+        add(line, right, top);
+        add(line, right, bottom);
+        add(line, left, bottom);
+        path.add(close);
+    }
+}
+
 void checkFinite(float value, const char* what) {
     if (!std::isfinite(value)) {
         CORE_THROW(Core::Exception(std::string("Symbol::draw: ") + what + " is not finite"),
@@ -169,8 +199,7 @@ std::size_t Symbol::getMemorySize() const {
     }
     std::size_t bytes = sizeof(Body) + body->bars.capacity() * sizeof(SymbolBar) +
                         body->texts.capacity() * sizeof(SymbolText) +
-                        body->outline.points.capacity() * sizeof(internal::OutlinePoint) +
-                        body->outline.starts.capacity() * sizeof(uint32_t);
+                        body->cells.capacity() * sizeof(internal::ModuleRect);
     for (const SymbolText& text : body->texts) {
         bytes += text.text.capacity();
     }
@@ -182,23 +211,13 @@ SmartPtr<Path> Symbol::toPath(float x, float y) const {
     if (!body) {
         return path;
     }
-    const internal::Outline& outline = body->outline;
     const double ox = x + body->originX;
     const double oy = y + body->originY;
     const double module = body->moduleWidth;
     const double unitY = body->unitY;
-    for (std::size_t c = 0; c < outline.starts.size(); ++c) {
-        const std::size_t first = outline.starts[c];
-        const std::size_t end =
-            c + 1 < outline.starts.size() ? outline.starts[c + 1] : outline.points.size();
-        for (std::size_t i = first; i < end; ++i) {
-            const internal::OutlinePoint& p = outline.points[i];
-            const float px = static_cast<float>(ox + p.x * module);
-            const float py = static_cast<float>(oy + p.y * unitY);
-            path->add(i == first ? PathCommand::moveTo(px, py) : PathCommand::lineTo(px, py));
-        }
-        path->add(PathCommand::closePath());
-    }
+    addRectangles(
+        *path, body->cells, [&](float u, int) { return static_cast<float>(ox + u * module); },
+        [&](float v) { return static_cast<float>(oy + v * unitY); });
     return path;
 }
 
@@ -273,7 +292,6 @@ void Symbol::drawShapes(const SmartPtr<Drawing::RenderContext>& context,
         }
         return;
     }
-    const internal::Outline& outline = body->outline;
     const double module = body->moduleWidth;
     const double unitY = body->unitY;
     const double ox = static_cast<double>(x) + body->originX;
@@ -281,22 +299,16 @@ void Symbol::drawShapes(const SmartPtr<Drawing::RenderContext>& context,
     const double half = options.barWidthReduction / 2.0;
     const bool exact = !grid.isActive() && half == 0;
     SmartPtr<Path> path(new Path());
-    for (std::size_t c = 0; c < outline.starts.size(); ++c) {
-        const std::size_t first = outline.starts[c];
-        const std::size_t end =
-            c + 1 < outline.starts.size() ? outline.starts[c + 1] : outline.points.size();
-        for (std::size_t i = first; i < end; ++i) {
-            const internal::OutlinePoint& p = outline.points[i];
-            float u = p.x;
-            float v = p.y;
-            if (!exact) {
-                u = static_cast<float>((grid.x(ox + p.x * module + p.shift * half) - ox) / module);
-                v = static_cast<float>((grid.y(oy + p.y * unitY) - oy) / unitY);
-            }
-            path->add(i == first ? PathCommand::moveTo(u, v) : PathCommand::lineTo(u, v));
-        }
-        path->add(PathCommand::closePath());
-    }
+    addRectangles(
+        *path, body->cells,
+        [&](float u, int shift) {
+            return exact
+                       ? u
+                       : static_cast<float>((grid.x(ox + u * module + shift * half) - ox) / module);
+        },
+        [&](float v) {
+            return exact ? v : static_cast<float>((grid.y(oy + v * unitY) - oy) / unitY);
+        });
     Drawing::RenderContextScope scaled(context);
     target.addTranslateTransform(static_cast<float>(ox), static_cast<float>(oy));
     target.addScaleTransform(body->moduleWidth, body->unitY);

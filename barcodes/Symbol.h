@@ -66,8 +66,8 @@ public:
     /// Bytes the symbol holds, for cache budgets.
     std::size_t getMemorySize() const;
 
-    /// The dark areas as one path in points with the symbol's top left corner at (x, y), for
-    /// the even-odd rule: the outlines of 2D codes, a closed subpath per bar otherwise.
+    /// The dark areas as one path in points with the symbol's top left corner at (x, y): a
+    /// closed rectangular subpath per bar (the merged runs of `getBars`), none overlapping.
     Core::SmartPtr<Drawing::Path> toPath(float x, float y) const;
 
     /// Draws the symbol with its top left corner at (x, y) in user space, under the context's

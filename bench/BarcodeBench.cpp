@@ -1,7 +1,8 @@
-// BarcodeBench: a 10,000-page variable-data letter job through our PDF device with one QR Code
-// and one Intelligent Mail barcode per page, against the same job without codes, in the same
-// run (pages per second and file growth per page); and encoding throughput against calling
-// Zint directly for the same geometry.
+// BarcodeBench: a 10,000-page variable-data job through our PDF device with one QR Code and
+// one Intelligent Mail barcode per page, against the same job without codes, in the same run
+// (pages per second and file growth per page), for two letters: the demo's light one and the
+// mailing's customer letter with its photo, body text and 25 x 25 block of squares; and
+// encoding throughput against calling Zint directly for the same geometry.
 #include "core/Log.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
@@ -9,6 +10,7 @@
 #include "LetterForm.h"
 #include "barcodes/Encoder.h"
 #include "barcodes/EncodingCache.h"
+#include "bench/MailingForm.h"
 #include "devices/pdf/PdfOutputContext.h"
 
 #include <benchmark/benchmark.h>
@@ -17,7 +19,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 #include <zint.h>
 
@@ -30,8 +34,9 @@ struct JobResult {
     double bytes = 0;
 };
 
-std::map<int, JobResult>& jobs() {
-    static std::map<int, JobResult> table;
+// By letter and codes.
+std::map<std::pair<int, int>, JobResult>& jobs() {
+    static std::map<std::pair<int, int>, JobResult> table;
     return table;
 }
 
@@ -43,10 +48,39 @@ std::string imbData(int page) {
     return "00270123456" + std::to_string(100000000 + page);
 }
 
-// `codes`: 0 none, 1 a QR Code and an Intelligent Mail barcode, 2 the same with the QR Code's
-// mask chosen by the caller instead of by eight trials.
-void runJob(int codes, int pages, const std::string& path) {
+// The two letters, each with a free place for the codes.
+struct Letter {
+    Letter(float newQrX, float newQrY, float newPostalX, float newPostalY)
+        : qrX(newQrX), qrY(newQrY), postalX(newPostalX), postalY(newPostalY) {}
+    virtual ~Letter() = default;
+    virtual Drawing::SizeF pageSize() const = 0;
+    virtual void draw(const SmartPtr<Drawing::RenderContext>& context, int page) = 0;
+    const float qrX, qrY, postalX, postalY;
+};
+
+struct LightLetter : Letter {
+    LightLetter() : Letter(480, 690, 50, 222) {}
+    Drawing::SizeF pageSize() const override { return Demo::LetterForm::getPageSize(); }
+    void draw(const SmartPtr<Drawing::RenderContext>& context, int page) override {
+        form.drawLayers(context, page);
+    }
     Demo::LetterForm form;
+};
+
+struct MailingLetter : Letter {
+    MailingLetter() : Letter(330, 680, 56, 196) {}
+    Drawing::SizeF pageSize() const override {
+        return Drawing::SizeF(Bench::MailingForm::kPageWidth, Bench::MailingForm::kPageHeight);
+    }
+    void draw(const SmartPtr<Drawing::RenderContext>& context, int page) override {
+        form.drawLayers(context, page);
+    }
+    Bench::MailingForm form;
+};
+
+// `codes`: 0 none, 1 a QR Code and an Intelligent Mail barcode, 2 the same with the QR Code's
+// mask set by the caller instead of chosen.
+void runJob(Letter& letter, int codes, int pages, const std::string& path) {
     SmartPtr<Drawing::RenderContext> context(
         new Drawing::RenderContext(new Devices::PdfOutputContext(path), Drawing::ImageFilter()));
     context->enableVDP(0);
@@ -55,11 +89,13 @@ void runJob(int codes, int pages, const std::string& path) {
     Barcodes::EncodeOptions qr;
     qr.mask = codes == 2 ? 2 : -1;
     for (int page = 0; page < pages; ++page) {
-        context->startPage(Demo::LetterForm::getPageSize());
-        form.drawLayers(context, page);
+        context->startPage(letter.pageSize());
+        letter.draw(context, page);
         if (codes != 0) {
-            cache.encode(Barcodes::SymbologyQRCode, qrData(page), qr).draw(context, 480, 690);
-            cache.encode(Barcodes::SymbologyIntelligentMail, imbData(page)).draw(context, 50, 222);
+            cache.encode(Barcodes::SymbologyQRCode, qrData(page), qr)
+                .draw(context, letter.qrX, letter.qrY);
+            cache.encode(Barcodes::SymbologyIntelligentMail, imbData(page))
+                .draw(context, letter.postalX, letter.postalY);
         }
         context->endPage();
     }
@@ -68,32 +104,40 @@ void runJob(int codes, int pages, const std::string& path) {
 
 void BM_VdpJob(benchmark::State& state) {
     Core::Log::setSink([](Core::Log::Level, const Core::String&) {});
-    const int codes = static_cast<int>(state.range(0));
-    const int pages = static_cast<int>(state.range(1));
+    const int kind = static_cast<int>(state.range(0));
+    const int codes = static_cast<int>(state.range(1));
+    const int pages = static_cast<int>(state.range(2));
     const std::string path =
         (std::filesystem::temp_directory_path() /
-         (std::string("drawingm-bench-codes-") + std::to_string(codes) + ".pdf"))
+         ("drawingm-bench-codes-" + std::to_string(kind) + std::to_string(codes) + ".pdf"))
             .string();
+    std::unique_ptr<Letter> letter;
+    if (kind == 0) {
+        letter = std::make_unique<LightLetter>();
+    } else {
+        letter = std::make_unique<MailingLetter>();
+    }
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        runJob(codes, pages, path);
+        runJob(*letter, codes, pages, path);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    JobResult& result = jobs()[codes];
+    JobResult& result = jobs()[{kind, codes}];
     result.pagesPerSecond = pages * static_cast<double>(state.iterations()) / seconds;
     result.bytes = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
     state.counters["pages/s"] = result.pagesPerSecond;
     state.counters["file_KB"] = result.bytes / 1024;
-    const auto plain = jobs().find(0);
+    const auto plain = jobs().find({kind, 0});
     if (codes != 0 && plain != jobs().end()) {
         state.counters["x_without_codes"] = result.pagesPerSecond / plain->second.pagesPerSecond;
         state.counters["growth_B/page"] = (result.bytes - plain->second.bytes) / pages;
     }
-    state.SetLabel(codes == 0   ? "without codes"
-                   : codes == 1 ? "QR + Intelligent Mail per page"
-                                : "QR with a set mask + Intelligent Mail per page");
+    const std::string page = kind == 0 ? "light letter, " : "mailing letter, ";
+    state.SetLabel(page + (codes == 0   ? "without codes"
+                           : codes == 1 ? "QR + Intelligent Mail per page"
+                                        : "QR with a set mask + Intelligent Mail per page"));
 }
 
 // The data sets of the encoding rows: a thousand distinct payloads each.
@@ -161,11 +205,14 @@ void BM_EncodeOurs(benchmark::State& state) {
 
 }  // namespace
 
+// Each letter's job without codes runs first: the rows with codes are measured against it.
 BENCHMARK(BM_VdpJob)
-    ->ArgNames({"codes", "pages"})
-    ->Args({0, 10000})
-    ->Args({1, 10000})
-    ->Args({2, 10000})
+    ->ArgNames({"letter", "codes", "pages"})
+    ->Args({0, 0, 10000})
+    ->Args({0, 1, 10000})
+    ->Args({0, 2, 10000})
+    ->Args({1, 0, 10000})
+    ->Args({1, 1, 10000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EncodeDirect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(1);

@@ -83,11 +83,21 @@ void measure(benchmark::State& state,
     if (std::find(order.begin(), order.end(), group) == order.end()) {
         order.push_back(group);
     }
-    // With --benchmark_repetitions, the table keeps the median of the runs so far.
-    static std::map<std::string, std::vector<double>> runs;
-    std::vector<double>& all = runs[group + "/" + form];
-    all.push_back(seconds);
-    std::vector<double> sorted = all;
+    // With --benchmark_repetitions, the table keeps the median of the runs so far. The runs
+    // the library makes to find the iteration count are shorter: only the longest count.
+    struct Runs {
+        benchmark::IterationCount iterations = 0;
+        std::vector<double> seconds;
+    };
+    static std::map<std::string, Runs> runs;
+    Runs& all = runs[group + "/" + form];
+    if (state.iterations() > all.iterations) {
+        all = Runs{state.iterations(), {}};
+    }
+    if (state.iterations() == all.iterations) {
+        all.seconds.push_back(seconds);
+    }
+    std::vector<double> sorted = all.seconds;
     std::sort(sorted.begin(), sorted.end());
     table[group + "/" + form] = sorted[sorted.size() / 2];
     if (work.megapixels > 0) {

@@ -17,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -142,9 +144,25 @@ struct JobResult {
     double bytes = 0;
 };
 
-std::map<int, JobResult>& results() {
-    static std::map<int, JobResult> table;
+// Every run of each peer, so that the ratios are of medians when the runs are repeated.
+std::map<int, std::vector<JobResult>>& results() {
+    static std::map<int, std::vector<JobResult>> table;
     return table;
+}
+
+JobResult median(std::vector<JobResult> runs) {
+    JobResult out;
+    const std::size_t middle = runs.size() / 2;
+    const auto at = [&](double JobResult::*field) {
+        std::nth_element(
+            runs.begin(), runs.begin() + static_cast<std::ptrdiff_t>(middle), runs.end(),
+            [field](const JobResult& a, const JobResult& b) { return a.*field < b.*field; });
+        return runs[middle].*field;
+    };
+    out.seconds = at(&JobResult::seconds);
+    out.peakKiB = at(&JobResult::peakKiB);
+    out.bytes = at(&JobResult::bytes);
+    return out;
 }
 
 // The job in a child process: its wall time, its peak resident set from the start of the job
@@ -218,7 +236,7 @@ void BM_Mailing(benchmark::State& state) {
         state.SkipWithError("the job failed");
         return;
     }
-    results()[peer] = result;
+    results()[peer].push_back(result);
     state.counters["pages/s"] = letters / result.seconds;
     state.counters["peak_MB"] = result.peakKiB / 1024;
     state.counters["file_MB"] = result.bytes / (1024 * 1024);
@@ -227,11 +245,11 @@ void BM_Mailing(benchmark::State& state) {
 
 // The PDF device against libharu, each ratio beside its goal.
 void printGoals() {
-    const auto ours = results().find(PeerPdfDevice);
-    const auto haru = results().find(PeerHaru);
-    if (ours == results().end() || haru == results().end()) {
+    if (results().count(PeerPdfDevice) == 0 || results().count(PeerHaru) == 0) {
         return;
     }
+    const JobResult ours = median(results()[PeerPdfDevice]);
+    const JobResult haru = median(results()[PeerHaru]);
     struct Row {
         const char* what;
         double ratio;
@@ -239,11 +257,12 @@ void printGoals() {
         bool atLeast;
     };
     const Row rows[] = {
-        {"pages per second, x libharu", haru->second.seconds / ours->second.seconds, 1.2, true},
-        {"peak memory, of libharu", ours->second.peakKiB / haru->second.peakKiB, 0.1, false},
-        {"file size, of libharu", ours->second.bytes / haru->second.bytes, 0.7, false},
+        {"pages per second, x libharu", haru.seconds / ours.seconds, 1.2, true},
+        {"peak memory, of libharu", ours.peakKiB / haru.peakKiB, 0.1, false},
+        {"file size, of libharu", ours.bytes / haru.bytes, 0.7, false},
     };
-    std::printf("\n%-32s %10s %14s  %s\n", "PDF device", "ratio", "goal", "met");
+    std::printf("\n%-32s %10s %14s  %s   (medians of %zu runs)\n", "PDF device", "ratio", "goal",
+                "met", results()[PeerPdfDevice].size());
     for (const Row& row : rows) {
         const bool met = row.atLeast ? row.ratio >= row.goal : row.ratio < row.goal;
         std::printf("%-32s %10.3f %8s %5.2f  %s\n", row.what, row.ratio,

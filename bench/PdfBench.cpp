@@ -1,13 +1,22 @@
 // PdfBench: the demo's variable-data letter job through the PDF device and through the Cairo
 // device's PDF output in the same run: pages per second and file size side by side, with the
 // PDF device's ratios to Cairo, the PDF device's peak resident memory at 10,000 pages against
-// 1,000, and the same mailing as PDF/VT-1 against the plain PDF.
+// 1,000, the same mailing as PDF/VT-1 against the plain PDF, and the cost of one invoice page
+// through the PDF device against a device that does nothing.
 #include "core/Log.h"
+#include "drawing/color/Color.h"
+#include "drawing/color/SpotColorFunction.h"
 #include "drawing/document/Metadata.h"
+#include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/Stroke.h"
+#include "drawing/raster/Bitmap.h"
+#include "drawing/raster/RAWImage.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/RenderContext.h"
+#include "drawing/render/VDPContextScope.h"
 
 #include "LetterForm.h"
+#include "bench/NullOutputContext.h"
 #include "devices/cairo/CairoOutputContext.h"
 #include "devices/pdf/PdfOutputContext.h"
 #include "fonts/ShapedRunCache.h"
@@ -20,6 +29,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <sys/wait.h>
 #include <time.h>
@@ -235,6 +246,158 @@ void BM_StandardMailing(benchmark::State& state) {
     state.SetLabel("PDF/VT-1 against no standard");
 }
 
+// The invoice of the Python benchmark, as a C++ program draws it: a band in a spot colour, a
+// logo, a title in a bold font and a ruled table of 20 items of four cells in the regular
+// font, all static, then per page the customer, the invoice number, the items and the total.
+class InvoiceForm {
+public:
+    static constexpr int kItems = 20;
+
+    InvoiceForm()
+        : logo(makeLogo()),
+          regular(new Drawing::Font("DejaVu Sans", 9)),
+          bold(new Drawing::Font("DejaVu Sans", true, false, 16)),
+          black(new Drawing::SolidColorBrush(
+              SmartPtr<Drawing::Color>(new Drawing::CMYKColor(0, 0, 0, 1)))),
+          band(new Drawing::SolidColorBrush(SmartPtr<Drawing::Color>(
+              new Drawing::SpotColor(Core::String("Corporate Blue"),
+                                     1,
+                                     Drawing::SpotColorFunction::parseColorFunctionString(
+                                         Core::String("cmyk(100, 60, 0, 10)")))))),
+          rule(new Drawing::Stroke(SmartPtr<Drawing::Color>(new Drawing::CMYKColor(0, 0, 0, 0.6)),
+                                   0.5f)) {}
+
+    void draw(const SmartPtr<Drawing::RenderContext>& renderContext, int number) {
+        Drawing::RenderContext& c = *renderContext;
+        {
+            Drawing::VDPContextScope scope(renderContext, Drawing::VDPSwitchStatic);
+            c.setStroke(SmartPtr<Drawing::Stroke>());
+            c.setFill(band);
+            c.drawRectangle(40, 40, 515, 70, 0, 0);
+            c.drawImage(logo, 50, 47, 84, 56, 0);
+            c.setFont(bold);
+            c.setFill(black);
+            text(c, "INVOICE", 420, 84);
+            c.setStroke(rule);
+            for (int row = 0; row < kItems + 2; ++row) {
+                c.drawLine(40, 220 + row * 18.0f, 555, 220 + row * 18.0f);
+            }
+            c.setStroke(SmartPtr<Drawing::Stroke>());
+            c.setFont(regular);
+            text(c, "Description", 44, 232);
+            text(c, "Qty", 330, 232);
+            text(c, "Price", 410, 232);
+            text(c, "Amount", 500, 232);
+        }
+        Drawing::VDPContextScope scope(renderContext, Drawing::VDPSwitchDynamic);
+        c.setFont(regular);
+        c.setFill(black);
+        text(c, "Customer " + std::to_string(10000 + number), 40, 150);
+        text(c, std::to_string(number % 900 + 1) + " Harbour Street", 40, 162);
+        text(c, "Invoice " + std::to_string(number), 420, 150);
+        double total = 0;
+        for (int row = 0; row < kItems; ++row) {
+            const float y = 250 + row * 18.0f;
+            const int quantity = 1 + (number + row) % 5;
+            const double price = 5.0 + ((number * 13 + row * 7) % 400) / 4.0;
+            total += quantity * price;
+            text(c, "Item " + std::to_string((number * 7 + row) % 97) + " service", 44, y);
+            text(c, std::to_string(quantity), 330, y);
+            text(c, money(price), 410, y);
+            text(c, money(quantity * price), 500, y);
+        }
+        c.setFont(bold);
+        text(c, money(total), 490, 250 + kItems * 18.0f + 20);
+    }
+
+private:
+    static void text(Drawing::RenderContext& c, const std::string& line, float x, float y) {
+        const Core::String run(line.c_str());
+        c.drawText(run, run.length(), x, y, 0, false);
+    }
+
+    static std::string money(double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", value);
+        return text;
+    }
+
+    // 96 x 64 pixels of two gradients, the Python benchmark's logo.
+    static SmartPtr<Drawing::Image> makeLogo() {
+        SmartPtr<Drawing::Bitmap> bitmap(new Drawing::Bitmap(
+            96, 64, 3, SmartPtr<Drawing::ColorSpace>(new Drawing::RGBColorSpace())));
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                bitmap->setSingleChannel(x, y, 0, static_cast<unsigned char>(x * 255 / 95));
+                bitmap->setSingleChannel(x, y, 1, 80);
+                bitmap->setSingleChannel(x, y, 2, static_cast<unsigned char>(y * 255 / 63));
+            }
+        }
+        return SmartPtr<Drawing::Image>(new Drawing::RAWImage(bitmap, false, false, 144, 144));
+    }
+
+    SmartPtr<Drawing::Image> logo;
+    SmartPtr<Drawing::Font> regular;
+    SmartPtr<Drawing::Font> bold;
+    SmartPtr<Drawing::Brush> black;
+    SmartPtr<Drawing::Brush> band;
+    SmartPtr<Drawing::Stroke> rule;
+};
+
+// Discards what it is given and counts it: the file's bytes without the cost of a disk.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        ++count;
+        return traits_type::not_eof(c);
+    }
+};
+
+// One invoice page per iteration, in one document through the PDF device (writing to a stream
+// that discards) and through a device that does nothing, so that the PDF device's own share of a
+// page shows. The caches are warm, as a long job has them.
+void BM_InvoicePage(benchmark::State& state) {
+    quietLog();
+    const bool pdf = state.range(0) == 1;
+    CountingBuffer buffer;
+    std::ostream out(&buffer);
+    SmartPtr<Drawing::IOutputContext> device;
+    if (pdf) {
+        device = new Devices::PdfOutputContext(out);
+    } else {
+        device = new Bench::NullOutputContext();
+    }
+    InvoiceForm form;
+    SmartPtr<Drawing::RenderContext> context(
+        new Drawing::RenderContext(device, Drawing::ImageFilter()));
+    context->enableVDP(0);
+    context->startDocument();
+    int number = 0;
+    const auto page = [&]() {
+        context->startPage(Drawing::SizeF(595, 842));
+        form.draw(context, number++);
+        context->endPage();
+    };
+    for (int warm = 0; warm < 50; ++warm) {
+        page();
+    }
+    const std::size_t before = buffer.count;
+    for (auto _ : state) {
+        page();
+    }
+    state.counters["page_bytes"] =
+        static_cast<double>(buffer.count - before) / static_cast<double>(state.iterations());
+    context->endDocument();
+    state.SetLabel(pdf ? "pdf device" : "null device");
+}
+
 }  // namespace
 
 BENCHMARK(BM_StandardMailing)
@@ -248,6 +411,12 @@ BENCHMARK(BM_LetterJob)
     ->Args({DevicePdf, 1000})
     ->Unit(benchmark::kMillisecond)
     ->MinTime(2);
+BENCHMARK(BM_InvoicePage)
+    ->ArgName("pdf")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(1);
 BENCHMARK(BM_PdfMemory)
     ->ArgName("cache_MiB")
     ->Arg(0)

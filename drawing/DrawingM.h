@@ -80,6 +80,7 @@
 #include "drawing/render/RenderContext.h"
 #include "drawing/render/RenderContextScope.h"
 #include "drawing/render/ScaleOpacityRenderContextScope.h"
+#include "drawing/render/StaticContentDigest.h"
 #include "drawing/render/StaticDigest.h"
 #include "drawing/render/StaticLayerCache.h"
 #include "drawing/render/TraceOutputContext.h"

@@ -17,16 +17,16 @@ struct Symbol::Body {
     float height = 0;
     int rows = 0;
     int columns = 0;
-    /// Where the outline's (0, 0) lies from the symbol's top left corner, in points.
+    /// Where the cells' (0, 0) lies from the symbol's top left corner, in points.
     float originX = 0;
     float originY = 0;
     std::vector<SymbolBar> bars;
     std::vector<SymbolText> texts;
-    /// Points a unit of the outline's y spans: the module width, or for linear and postal
-    /// codes a row unit, so that their outlines lie on whole numbers too.
+    /// Points a unit of the cells' y spans: the module width, or for linear and postal codes
+    /// a row unit, so that their edges lie on whole numbers too.
     float unitY = 0;
-    /// The dark areas from the origin, x in modules, y in units of `unitY`.
-    internal::Outline outline;
+    /// The bars from the origin, x in modules, y in units of `unitY`.
+    std::vector<internal::ModuleRect> cells;
 };
 
 }  // namespace Barcodes

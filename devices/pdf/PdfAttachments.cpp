@@ -132,7 +132,8 @@ std::string PdfAttachments::write(PdfWriter& writer, const std::string& pdfDate)
             "/Type/EmbeddedFile/Subtype" + PdfSyntax::name(file.mimeType) + "/Params<</Size " +
                 std::to_string(file.bytes.size()) + "/ModDate(" + pdfDate + ")/CheckSum<" +
                 PdfSyntax::hex(sum, sizeof sum) + ">>>",
-            std::string(reinterpret_cast<const char*>(file.bytes.ptr()), file.bytes.size()), true);
+            std::string(reinterpret_cast<const char*>(file.bytes.ptr()), file.bytes.size()),
+            PdfWriter::PackingData);
         const std::string nameText = PdfSyntax::text(file.name);
         std::string entry = "<</Type/Filespec/F " + nameText + "/UF " + nameText;
         if (!file.description.empty()) {

@@ -168,33 +168,39 @@ PdfPaint PdfColorSpaces::paint(const PdfColor& color, bool stroking, PdfResource
     return out;
 }
 
-PdfPaint PdfColorSpaces::colorPaint(const SmartPtr<Drawing::Color>& color,
-                                    bool stroking,
-                                    PdfResources& resources) {
+int PdfColorSpaces::deviceValues(const Drawing::Color* color, double values[4]) {
     // Only the library's own device colours, whose operators follow from their values alone
-    // (a subclass may answer differently), and only while the standard allows their space, so
-    // that refusals are made as before.
-    const Drawing::Color* value = color.get();
-    int components = 0;
-    double values[4] = {};
-    const std::type_info* kind = value == nullptr ? nullptr : &typeid(*value);
+    // (a subclass may answer differently).
+    values[0] = values[1] = values[2] = values[3] = 0;
+    const std::type_info* kind = color == nullptr ? nullptr : &typeid(*color);
     if (kind == &typeid(Drawing::RGBColor)) {
-        const auto& rgb = static_cast<const Drawing::RGBColor&>(*value);
-        components = 3;
+        const auto& rgb = static_cast<const Drawing::RGBColor&>(*color);
         values[0] = rgb.getR();
         values[1] = rgb.getG();
         values[2] = rgb.getB();
-    } else if (kind == &typeid(Drawing::CMYKColor)) {
-        const auto& cmyk = static_cast<const Drawing::CMYKColor&>(*value);
-        components = 4;
+        return 3;
+    }
+    if (kind == &typeid(Drawing::CMYKColor)) {
+        const auto& cmyk = static_cast<const Drawing::CMYKColor&>(*color);
         values[0] = cmyk.getC();
         values[1] = cmyk.getM();
         values[2] = cmyk.getY();
         values[3] = cmyk.getK();
-    } else if (kind == &typeid(Drawing::GrayScaleColor)) {
-        components = 1;
-        values[0] = static_cast<const Drawing::GrayScaleColor&>(*value).getG();
+        return 4;
     }
+    if (kind == &typeid(Drawing::GrayScaleColor)) {
+        values[0] = static_cast<const Drawing::GrayScaleColor&>(*color).getG();
+        return 1;
+    }
+    return 0;
+}
+
+PdfPaint PdfColorSpaces::colorPaint(const SmartPtr<Drawing::Color>& color,
+                                    bool stroking,
+                                    PdfResources& resources) {
+    // Only while the standard allows their space, so that refusals are made as before.
+    double values[4] = {};
+    const int components = deviceValues(color.get(), values);
     if (components == 0 || !allowsDeviceSpace(components)) {
         return paint(resolve(color), stroking, resources);
     }
@@ -274,7 +280,7 @@ std::string PdfColorSpaces::tintFunction(const Drawing::SpotColor& spot, std::st
     range += "]";
     const int stream = writer.addStream("/FunctionType 0/Domain[0 1]/Range" + range + "/Size[" +
                                             std::to_string(samples.size()) + "]/BitsPerSample 16",
-                                        data, true);
+                                        data, PdfWriter::PackingData);
     return PdfSyntax::reference(stream);
 }
 
@@ -330,7 +336,7 @@ int PdfColorSpaces::iccSpace(const Drawing::ICCColorSpace& space) {
         const std::string bytes(reinterpret_cast<const char*>(p), declared);
         const int stream = writer.addStream(
             "/N " + std::to_string(components) + "/Alternate " + deviceSpace(components), bytes,
-            true);
+            PdfWriter::PackingData);
         object = writer.addObject("[/ICCBased " + PdfSyntax::reference(stream) + "]");
     }
     profiles[key] = std::make_pair(object, components);

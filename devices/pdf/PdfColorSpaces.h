@@ -58,6 +58,10 @@ public:
     PdfPaint colorPaint(const Core::SmartPtr<Drawing::Color>& color,
                         bool stroking,
                         PdfResources& resources);
+    /// The component count (3 RGB, 4 CMYK, 1 gray) and the values of one of the library's own
+    /// device colours, whose operators follow from its values alone; 0 (and zeros) for any
+    /// other colour or null. Equal answers give equal `colorPaint` operators.
+    static int deviceValues(const Drawing::Color* color, double values[4]);
     /// The ICCBased space of `space`, written once per profile key; 0 for a valid profile of a
     /// component count PDF cannot name (other than 1, 3 or 4). Throws for a profile shorter
     /// than its 128-byte header or whose header is not an ICC header.

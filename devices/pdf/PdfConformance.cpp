@@ -291,9 +291,10 @@ std::string PdfConformance::writeOutputIntents(PdfWriter& writer) const {
     if (!hasOutputIntent()) {
         return std::string();
     }
-    const int stream = writer.addStream(
-        "/N " + std::to_string(components),
-        std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()), true);
+    const int stream =
+        writer.addStream("/N " + std::to_string(components),
+                         std::string(reinterpret_cast<const char*>(profile.ptr()), profile.size()),
+                         PdfWriter::PackingData);
     const std::string text = PdfSyntax::text(condition);
     return std::string("/OutputIntents[<</Type/OutputIntent/S/") +
            (isPdfA() ? "GTS_PDFA1" : "GTS_PDFX") + "/OutputConditionIdentifier " + text + "/Info " +

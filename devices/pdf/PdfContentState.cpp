@@ -2,7 +2,13 @@
 // values compare equal exactly when they would write the same operators.
 #include "devices/pdf/PdfContentState.h"
 
+#include "core/Exception.h"
+#include "drawing/paint/Stroke.h"
+
 #include "devices/pdf/PdfSyntax.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace Devices {
 
@@ -10,18 +16,28 @@ PdfContentState::PdfContentState() : transformOpen(false) {}
 
 void PdfContentState::reset() {
     current = Parameters();
+    text = PdfTextObject();
     saved.clear();
     clipGroups.clear();
     transformOpen = false;
     openTransform.clear();
 }
 
+void PdfContentState::closeText(std::string& out) {
+    if (text.open) {
+        out += "ET\n";
+        text = PdfTextObject();
+    }
+}
+
 void PdfContentState::save(std::string& out) {
+    closeText(out);
     out += "q\n";
     saved.push_back(current);
 }
 
 void PdfContentState::restore(std::string& out) {
+    closeText(out);
     out += "Q\n";
     current = saved.back();
     saved.pop_back();
@@ -65,6 +81,7 @@ void PdfContentState::frame(std::string& out,
 }
 
 void PdfContentState::closeGroups(std::string& out) {
+    closeText(out);
     while (!saved.empty()) {
         restore(out);
     }
@@ -74,7 +91,7 @@ void PdfContentState::closeGroups(std::string& out) {
 }
 
 std::string PdfContentState::closing() const {
-    std::string out;
+    std::string out = text.open ? "ET\n" : "";
     for (std::size_t i = 0; i < saved.size(); ++i) {
         out += "Q\n";
     }
@@ -115,6 +132,48 @@ void PdfContentState::setLineStyle(std::string& out, const PdfLineStyle& style) 
     if (!changes.empty()) {
         out += changes + "\n";
     }
+}
+
+PdfLineStyle PdfContentState::lineStyle(const Drawing::Stroke& s) {
+    PdfLineStyle style;
+    style.width.clear();
+    PdfSyntax::appendNumberSpace(style.width, s.getThickness());
+    style.width += "w";
+    if (s.getStartLineCap() < Drawing::LineCapButt ||
+        s.getStartLineCap() > Drawing::LineCapSquare || s.getLineJoin() < Drawing::LineJoinMiter ||
+        s.getLineJoin() > Drawing::LineJoinBevel) {
+        CORE_THROW(Core::UnreacheableCodeException(), "PdfContentState");
+    }
+    style.cap = std::to_string(static_cast<int>(s.getStartLineCap())) + " J";
+    style.join = std::to_string(static_cast<int>(s.getLineJoin())) + " j";
+    const double miter =
+        std::isfinite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1;
+    style.miter.clear();
+    PdfSyntax::appendNumberSpace(style.miter, std::min(miter, 1e4));
+    style.miter += "M";
+    const Core::Vector<float> dashes = s.getDashArray();
+    bool valid = dashes.size() > 0;
+    double total = 0;
+    for (std::size_t i = 0; i < dashes.size(); ++i) {
+        valid = valid && dashes[i] >= 0 && dashes[i] <= PdfSyntax::kCoordinateLimit;
+        total += dashes[i];
+    }
+    // Negative or all-zero dash lengths are an error in PDF; such strokes are drawn solid, as
+    // the other devices draw them.
+    style.dash = "[] 0 d";
+    if (valid && total > 0) {
+        style.dash = "[";
+        for (std::size_t i = 0; i < dashes.size(); ++i) {
+            PdfSyntax::appendNumberSpace(style.dash, dashes[i]);
+        }
+        style.dash += "] ";
+        const double offset = s.getDashOffset();
+        PdfSyntax::appendNumberSpace(
+            style.dash,
+            std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit ? offset : 0);
+        style.dash += "d";
+    }
+    return style;
 }
 
 void PdfContentState::setRenderMode(std::string& out, int mode) {

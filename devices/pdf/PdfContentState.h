@@ -4,8 +4,13 @@
 #ifndef DEVICES_PDFCONTENTSTATE_H
 #define DEVICES_PDFCONTENTSTATE_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+namespace Drawing {
+class Stroke;
+}
 
 namespace Devices {
 
@@ -26,6 +31,18 @@ struct PdfLineStyle {
     std::string dash;
 };
 
+/// The text object a stream has open, if any, and where its current line starts, as the text
+/// writer left it: runs that follow one another share one text object, and a run whose matrix
+/// is upright at scale 1, as the last line's is, moves there with a relative "Td".
+struct PdfTextObject {
+    bool open = false;
+    /// The last line's matrix is upright at scale 1, starting at (x, y) in ten-thousandths of a
+    /// unit, as its operands were written.
+    bool upright = false;
+    int64_t x = 0;
+    int64_t y = 0;
+};
+
 /// What one content stream has set. A stream starts knowing nothing of the colours, the line
 /// style and the text state, so that a Form XObject, which inherits the state of whatever
 /// places it, sets everything it uses; opacity and overprint start at their defaults, which the
@@ -41,17 +58,28 @@ public:
     /// and opening groups only where they differ; a clip that adds paths to the current one
     /// opens a group inside it.
     void frame(std::string& out, const std::string& clip, const std::string& transform);
-    /// Closes every open group, as before marked content or at the end of the stream.
+    /// Closes the open text object and every open group, as before marked content or at the
+    /// end of the stream.
     void closeGroups(std::string& out);
-    /// The operators that close the open groups, without closing them.
+    /// The operators that close the open text object and groups, without closing them.
     std::string closing() const;
-    /// "q": a group of its own, whose changes `restore` undoes.
+    /// "q": a group of its own, whose changes `restore` undoes; the text object closes first.
     void save(std::string& out);
-    /// "Q" of the group `save` opened last.
+    /// "Q" of the group `save` opened last; the text object closes first.
     void restore(std::string& out);
+    /// "ET" when a text object is open: before operators that text objects may not hold (paths,
+    /// XObjects, groups).
+    void closeText(std::string& out);
+    /// The text object, for the text writer to open, continue and leave open.
+    PdfTextObject& textObject() { return text; }
+    const PdfTextObject& textObject() const { return text; }
 
     /// Writes what makes `paint` the fill colour (or the stroke colour with `stroking`).
     void setPaint(std::string& out, bool stroking, const PdfPaint& paint);
+    /// The stroke parameters of `s`: its width, caps, join and miter limit (at least 1, at most
+    /// 10000), and its dashes, solid for lengths that are negative, beyond the coordinate limit
+    /// or all zero.
+    static PdfLineStyle lineStyle(const Drawing::Stroke& s);
     /// Writes the stroke parameters that differ from `style`.
     void setLineStyle(std::string& out, const PdfLineStyle& style);
     /// Writes the text rendering mode (0 fill, 1 stroke, 2 both) when it differs.
@@ -89,6 +117,7 @@ private:
     std::vector<std::string> clipGroups;
     bool transformOpen;
     std::string openTransform;
+    PdfTextObject text;
 };
 
 }  // namespace Devices

@@ -9,12 +9,14 @@
 
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfConformance.h"
+#include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfResources.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace Devices {
@@ -33,11 +35,19 @@ double widthOf(const Fonts::FontFace& face, uint32_t glyph) {
     return std::round(width * 100) / 100;
 }
 
-void appendGlyph(std::string& out, uint32_t glyph) {
+// The four hexadecimal digits of a two-byte character code, at `at`.
+void writeGlyph(char* at, uint32_t glyph) {
     static const char kDigits[] = "0123456789ABCDEF";
-    for (int shift = 12; shift >= 0; shift -= 4) {
-        out += kDigits[(glyph >> shift) & 0x0F];
-    }
+    at[0] = kDigits[(glyph >> 12) & 0x0F];
+    at[1] = kDigits[(glyph >> 8) & 0x0F];
+    at[2] = kDigits[(glyph >> 4) & 0x0F];
+    at[3] = kDigits[glyph & 0x0F];
+}
+
+void appendGlyph(std::string& out, uint32_t glyph) {
+    char code[4];
+    writeGlyph(code, glyph);
+    out.append(code, sizeof code);
 }
 
 std::string unicodeHex(const Core::String& text) {
@@ -46,6 +56,65 @@ std::string unicodeHex(const Core::String& text) {
         appendGlyph(out, unit);
     }
     return out;
+}
+
+// A number as `PdfSyntax::writeNumber` wrote it with at most 4 decimals, in ten-thousandths.
+int64_t tenThousandths(const char* begin, const char* end) {
+    const bool negative = begin != end && *begin == '-';
+    int64_t units = 0;
+    int decimals = -1;
+    for (const char* at = negative ? begin + 1 : begin; at != end; ++at) {
+        if (*at == '.') {
+            decimals = 0;
+            continue;
+        }
+        units = units * 10 + (*at - '0');
+        decimals += decimals >= 0 ? 1 : 0;
+    }
+    for (int i = std::max(decimals, 0); i < 4; ++i) {
+        units *= 10;
+    }
+    return negative ? -units : units;
+}
+
+// Moves the text object `text` to a line starting at (x, y) at horizontal scale `scale`. The
+// text matrix turns the glyphs upright in the y-down space; a line at scale 1 after one moves
+// by the difference of their origins as written, so that it starts exactly where its own Tm
+// would put it.
+void startLine(std::string& out, PdfTextObject& text, double scale, double x, double y) {
+    char lineX[PdfSyntax::kMaxNumberLength];
+    char lineY[PdfSyntax::kMaxNumberLength];
+    char* const lineXEnd = PdfSyntax::writeNumber(lineX, x, 4);
+    char* const lineYEnd = PdfSyntax::writeNumber(lineY, y, 4);
+    const int64_t startX = tenThousandths(lineX, lineXEnd);
+    const int64_t startY = tenThousandths(lineY, lineYEnd);
+    const bool upright = scale == 1;
+    if (upright && text.upright) {
+        PdfSyntax::appendNumberSpace(out, static_cast<double>(startX - text.x) / 1e4, 4);
+        PdfSyntax::appendNumberSpace(out, static_cast<double>(text.y - startY) / 1e4, 4);
+        out += "Td ";
+    } else {
+        PdfSyntax::appendNumberSpace(out, scale, 5);
+        out += "0 0 -1 ";
+        out.append(lineX, lineXEnd);
+        out += ' ';
+        out.append(lineY, lineYEnd);
+        out += " Tm ";
+    }
+    text.upright = upright;
+    text.x = startX;
+    text.y = startY;
+}
+
+// Selects the font named `name` at `size`. The font stays selected across text objects: a
+// run in the font and size of the last one selects nothing.
+void selectFont(std::string& out, const std::string& name, double size, std::string& selectedFont) {
+    std::string selection = name + " ";
+    PdfSyntax::appendNumber(selection, size, 4);
+    if (selection != selectedFont) {
+        out += selection + " Tf\n";
+        selectedFont = std::move(selection);
+    }
 }
 
 // A PDF name part from the face's PostScript name: printable ASCII without delimiters.
@@ -104,6 +173,50 @@ bool PdfFonts::mayEmbed(const Fonts::FontFace& face) {
 
 PdfFonts::PdfFonts(PdfWriter& newWriter) : writer(newWriter) {}
 
+void PdfFonts::requireEmbeddable(const Fonts::FontFace& face) const {
+    // A standard's file must carry its fonts, which a font's licence may forbid.
+    if (conformance != nullptr && conformance->getStandard() != PdfStandardNone &&
+        !mayEmbed(face)) {
+        conformance->fail("drawText: the font " + face.getPostScriptName().toUTF8() +
+                          " may not be embedded (its licence flags are " +
+                          std::to_string(embeddingFlags(face)) +
+                          "), and the file must carry every font it uses");
+    }
+}
+
+void PdfFonts::checkRun(const Fonts::ShapedRun& run, double x, double y) const {
+    PdfSyntax::checkCoordinate(run.getFontSize(), "drawText");
+    PdfSyntax::checkCoordinate(run.getHorizontalScale(), "drawText");
+    const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
+    const Fonts::FontFace* checkedFace = nullptr;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const Fonts::ShapedGlyph& g = glyphs[i];
+        if (g.face >= run.getFaces().size() || run.getFaces()[g.face].isNull()) {
+            DEVICES_FAIL("drawText: a shaped glyph refers to a face the run does not have",
+                         kSource);
+        }
+        const Fonts::FontFace& face = *run.getFaces()[g.face];
+        if (&face != checkedFace && entries.count(face.getKey()) == 0) {
+            requireEmbeddable(face);
+        }
+        checkedFace = &face;
+        // Archives must not show the missing-glyph box: its look depends on the font.
+        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
+            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
+                              "' has no glyph in the font " + face.getPostScriptName().toUTF8() +
+                              ", and text may not show the missing glyph (.notdef)");
+        }
+        // Faces hold at most 65,535 glyphs; a larger id would be written as another glyph.
+        if (g.glyphId > 0xFFFF) {
+            DEVICES_FAIL("drawText: glyph id " + std::to_string(g.glyphId) +
+                             " is beyond the 65,535 glyphs a font holds",
+                         kSource);
+        }
+        PdfSyntax::checkCoordinate(x + g.x, "drawText");
+        PdfSyntax::checkCoordinate(y + g.y, "drawText");
+    }
+}
+
 PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     if (face.isNull()) {
         DEVICES_FAIL("drawText: a shaped glyph without a face", kSource);
@@ -112,106 +225,126 @@ PdfFonts::Entry& PdfFonts::entry(const SmartPtr<Fonts::FontFace>& face) {
     if (found != entries.end()) {
         return *found->second;
     }
-    // A standard's file must carry its fonts, which a font's licence may forbid.
-    if (conformance != nullptr && conformance->getStandard() != PdfStandardNone &&
-        !mayEmbed(*face)) {
-        conformance->fail("drawText: the font " + face->getPostScriptName().toUTF8() +
-                          " may not be embedded (its licence flags are " +
-                          std::to_string(embeddingFlags(*face)) +
-                          "), and the file must carry every font it uses");
-    }
+    requireEmbeddable(*face);
     std::unique_ptr<Entry> made(new Entry(face));
     made->object = writer.reserve();
     return *entries.emplace(face->getKey(), std::move(made)).first->second;
 }
 
-std::string PdfFonts::showRun(const Fonts::ShapedRun& run,
-                              double x,
-                              double y,
-                              std::string& selectedFont,
-                              PdfResources& resources) {
+double PdfFonts::useGlyph(Entry& font, const Fonts::ShapedRun& run, std::size_t i) {
+    const uint32_t glyph = run.getGlyphs()[i].glyphId;
+    if (glyph >= font.widths.size()) {
+        font.widths.resize(glyph + 1, -1);
+    }
+    double& width = font.widths[glyph];
+    if (width < 0) {
+        font.glyphs.insert(glyph);
+        font.subsetter.addGlyph(glyph, run.getClusterText(i));
+        width = widthOf(*font.subsetter.getFace(), glyph);
+    }
+    return width;
+}
+
+void PdfFonts::showRun(std::string& out,
+                       const Fonts::ShapedRun& run,
+                       double x,
+                       double y,
+                       PdfTextObject& text,
+                       std::string& selectedFont,
+                       PdfResources& resources) {
     const std::vector<Fonts::ShapedGlyph>& glyphs = run.getGlyphs();
     if (glyphs.empty()) {
-        return std::string();
+        return;
     }
     const double size = run.getFontSize();
     const double scale = run.getHorizontalScale();
-    PdfSyntax::checkCoordinate(size, "drawText");
-    PdfSyntax::checkCoordinate(scale, "drawText");
-    std::string out = "BT\n";
-    const Fonts::FontFace* currentFace = nullptr;
-    bool open = false;
+    // Room for the run as most runs write it; a smaller reserve would give storage back.
+    const std::size_t room = out.size() + 64 + 12 * glyphs.size();
+    if (out.capacity() < room) {
+        out.reserve(room);
+    }
+    if (!text.open) {
+        out += "BT\n";
+        text.open = true;
+        text.upright = false;
+    }
     bool inString = false;
+    // Where the array of the line being written starts, and whether it holds a position
+    // adjustment: one that does not is shown with Tj, as the string alone.
+    std::size_t arrayStart = 0;
+    bool adjusted = false;
+    // The codes of the glyphs of one string gather here and join `out` at the string's end.
+    char codes[4 * 64];
+    std::size_t coded = 0;
+    const auto closeString = [&]() {
+        out.append(codes, coded);
+        out += '>';
+        coded = 0;
+        inString = false;
+    };
+    const auto closeLine = [&]() {
+        if (inString) {
+            closeString();
+        }
+        if (adjusted) {
+            out += "] TJ\n";
+        } else {
+            out.erase(arrayStart, 1);
+            out += " Tj\n";
+        }
+    };
+    const Fonts::FontFace* currentFace = nullptr;
+    // The entry of the face of the glyphs before, looked up again only when the face changes.
+    const Fonts::FontFace* entryFace = nullptr;
+    Entry* font = nullptr;
+    bool open = false;
     double pen = 0;
     double baseline = 0;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const Fonts::ShapedGlyph& g = glyphs[i];
-        if (g.face >= run.getFaces().size()) {
-            DEVICES_FAIL("drawText: a shaped glyph refers to a face the run does not have",
-                         kSource);
-        }
         const SmartPtr<Fonts::FontFace>& face = run.getFaces()[g.face];
-        // Archives must not show the missing-glyph box: its look depends on the font.
-        if (g.glyphId == 0 && conformance != nullptr && conformance->isPdfA()) {
-            conformance->fail("drawText: '" + run.getClusterText(i).toUTF8() +
-                              "' has no glyph in the font " + face->getPostScriptName().toUTF8() +
-                              ", and text may not show the missing glyph (.notdef)");
+        if (face.get() != entryFace) {
+            font = &entry(face);
+            entryFace = face.get();
         }
-        Entry& font = entry(face);
-        if (font.glyphs.insert(g.glyphId).second) {
-            font.subsetter.addGlyph(g.glyphId, run.getClusterText(i));
-        }
-        PdfSyntax::checkCoordinate(x + g.x, "drawText");
-        PdfSyntax::checkCoordinate(y + g.y, "drawText");
+        const double width = useGlyph(*font, run, i);
         const bool newFace = face.get() != currentFace;
         if (newFace || g.y != baseline || !open) {
-            if (inString) {
-                out += '>';
-                inString = false;
-            }
             if (open) {
-                out += "] TJ\n";
+                closeLine();
             }
             if (newFace) {
-                // The font stays selected across text objects: a run in the font and size
-                // of the last one selects nothing.
-                std::string selection = resources.name(PdfResources::CategoryFont, font.object);
-                selection += " ";
-                PdfSyntax::appendNumber(selection, size, 4);
-                if (selection != selectedFont) {
-                    out += selection + " Tf\n";
-                    selectedFont = selection;
-                }
+                selectFont(out, resources.name(PdfResources::CategoryFont, font->object), size,
+                           selectedFont);
                 currentFace = face.get();
             }
-            // The text matrix turns the glyphs upright in the y-down space.
-            PdfSyntax::appendNumberSpace(out, scale, 5);
-            out += "0 0 -1 ";
-            PdfSyntax::appendNumberSpace(out, x + g.x, 4);
-            PdfSyntax::appendNumberSpace(out, y + g.y, 4);
-            out += "Tm [";
+            startLine(out, text, scale, x + g.x, y + g.y);
+            arrayStart = out.size();
+            out += '[';
+            adjusted = false;
             open = true;
             pen = g.x;
             baseline = g.y;
         } else if (std::fabs(g.x - pen) > kPositionTolerance) {
             if (inString) {
-                out += '>';
-                inString = false;
+                closeString();
             }
             PdfSyntax::appendNumber(out, -(g.x - pen) * 1000 / (size * scale), 2);
+            adjusted = true;
         }
         if (!inString) {
             out += '<';
             inString = true;
         }
-        appendGlyph(out, g.glyphId);
-        pen = g.x + widthOf(*face, g.glyphId) * size * scale / 1000;
+        if (coded == sizeof codes) {
+            out.append(codes, coded);
+            coded = 0;
+        }
+        writeGlyph(codes + coded, g.glyphId);
+        coded += 4;
+        pen = g.x + width * size * scale / 1000;
     }
-    if (inString) {
-        out += '>';
-    }
-    out += "] TJ\nET\n";
-    return out;
+    closeLine();
 }
 
 void PdfFonts::writeFont(Entry& font) {
@@ -223,7 +356,7 @@ void PdfFonts::writeFont(Entry& font) {
     const std::string program(reinterpret_cast<const char*>(data.ptr()), data.size());
     const int file = writer.addStream(
         cff ? std::string("/Subtype/OpenType") : "/Length1 " + std::to_string(data.size()), program,
-        true);
+        PdfWriter::PackingData);
 
     // A subset is named by a tag of six capitals that tells its glyph set apart.
     Core::MD5MessageDigest digest;
@@ -316,7 +449,7 @@ void PdfFonts::writeFont(Entry& font) {
         cmap += "endbfchar\n";
     }
     cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    const int toUnicode = writer.addStream("", cmap, true);
+    const int toUnicode = writer.addStream("", cmap, PdfWriter::PackingData);
 
     writer.writeObject(font.object, "<</Type/Font/Subtype/Type0/BaseFont " + PdfSyntax::name(name) +
                                         "/Encoding/Identity-H/DescendantFonts[" +

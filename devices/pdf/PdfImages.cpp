@@ -18,6 +18,7 @@
 #include "codecs/PngRowFilter.h"
 #include "devices/internal/DeviceSupport.h"
 #include "devices/pdf/PdfColorSpaces.h"
+#include "devices/pdf/PdfDeflater.h"
 #include "devices/pdf/PdfSyntax.h"
 #include "devices/pdf/PdfWriter.h"
 
@@ -97,7 +98,7 @@ int PdfImages::writeJpeg(Drawing::Image& image,
     return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
                                 "/Height " + std::to_string(height) + entries + decode,
                             std::string(reinterpret_cast<const char*>(jpeg.ptr()), jpeg.size()),
-                            false, "/DCTDecode");
+                            PdfWriter::PackingNone, "/DCTDecode");
 }
 
 int PdfImages::writePixels(
@@ -109,14 +110,15 @@ int PdfImages::writePixels(
     // large image costs one buffer of its size beyond the pixels themselves.
     const std::vector<uint8_t> rows = Codecs::PngRowFilter::filterImage(
         data, rowBytes, static_cast<std::size_t>(height), pixelBytes);
-    return writer.addStream(
-        "/Type/XObject/Subtype/Image/Width " + std::to_string(width) + "/Height " +
-            std::to_string(height) + entries,
-        PdfWriter::deflate(reinterpret_cast<const char*>(rows.data()), rows.size(),
-                           options.flateLevel),
-        false, "/FlateDecode",
-        "<</Predictor 15/Colors " + std::to_string(colors) + "/BitsPerComponent " +
-            std::to_string(bits) + "/Columns " + std::to_string(width) + ">>");
+    std::string deflated;
+    PdfDeflater(options.flateLevel)
+        .deflate(reinterpret_cast<const char*>(rows.data()), rows.size(), deflated);
+    return writer.addStream("/Type/XObject/Subtype/Image/Width " + std::to_string(width) +
+                                "/Height " + std::to_string(height) + entries,
+                            deflated, PdfWriter::PackingNone, "/FlateDecode",
+                            "<</Predictor 15/Colors " + std::to_string(colors) +
+                                "/BitsPerComponent " + std::to_string(bits) + "/Columns " +
+                                std::to_string(width) + ">>");
 }
 
 int PdfImages::image(Drawing::Image& image) {
@@ -172,8 +174,8 @@ int PdfImages::image(Drawing::Image& image) {
                 "/Type/XObject/Subtype/Image" + dimensions + "/ColorSpace " +
                     (type == Drawing::ColorSpaceTypeRGB ? "/DeviceRGB" : "/DeviceGray") +
                     "/BitsPerComponent 8",
-                std::string(reinterpret_cast<const char*>(bytes.ptr()), bytes.size()), false,
-                "/DCTDecode");
+                std::string(reinterpret_cast<const char*>(bytes.ptr()), bytes.size()),
+                PdfWriter::PackingNone, "/DCTDecode");
         }
     }
 

@@ -228,7 +228,8 @@ std::string PdfMetadata::writeCatalogEntries(PdfWriter& writer,
                                              const std::vector<int>& pages,
                                              const std::vector<float>& pageHeights) {
     // XMP must stay readable without decoding, so it is not compressed.
-    const int metadata = writer.addStream("/Type/Metadata/Subtype/XML", xmp(), false);
+    const int metadata =
+        writer.addStream("/Type/Metadata/Subtype/XML", xmp(), PdfWriter::PackingNone);
     std::string entries = "/Metadata " + PdfSyntax::reference(metadata);
     if (roots.empty()) {
         return entries;

@@ -15,8 +15,8 @@
 #include "drawing/document/Object3D.h"
 #include "drawing/geometry/SizeF.h"
 #include "drawing/paint/GradientBrush.h"
-#include "drawing/paint/ImageBrush.h"
 #include "drawing/paint/PatternBrush.h"
+#include "drawing/paint/Stroke.h"
 #include "drawing/path/Path.h"
 #include "drawing/path/PathCommand.h"
 #include "drawing/raster/Image.h"
@@ -25,26 +25,19 @@
 
 #include "devices/internal/DeviceLimits.h"
 #include "devices/internal/DeviceSupport.h"
-#include "devices/internal/PendingFile.h"
 #include "devices/internal/ReleaseQueue.h"
-#include "devices/pdf/PdfColorSpaces.h"
-#include "devices/pdf/PdfConformance.h"
-#include "devices/pdf/PdfFonts.h"
-#include "devices/pdf/PdfImages.h"
+#include "devices/pdf/PdfBrushPaint.h"
+#include "devices/pdf/PdfDocument.h"
 #include "devices/pdf/PdfMatrix.h"
-#include "devices/pdf/PdfMetadata.h"
-#include "devices/pdf/PdfShading.h"
+#include "devices/pdf/PdfPathWriter.h"
+#include "devices/pdf/PdfRepeatedFill.h"
 #include "devices/pdf/PdfSyntax.h"
-#include "devices/pdf/PdfWriter.h"
 #include "fonts/ShapedRun.h"
 #include "fonts/TextShaper.h"
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <memory>
-#include <set>
+#include <cstring>
 
 namespace Devices {
 
@@ -56,171 +49,21 @@ namespace {
 const char* const kSource = "PdfOutputContext";
 // The range every call's page-space values are checked against, as the other devices do.
 const Internal::DeviceLimits kLimits(kSource, Internal::kMaxCoordinate);
-// Pages per node of the page tree, so that no node of a long document is large.
-const int kPagesPerNode = 64;
 
-// Appends the operators of `path` and widens `box` over its points. Returns false when the
-// path has nothing to draw.
-// True when the commands from `i` are a move, three lines and a close that trace an
-// axis-aligned rectangle starting along x: the subpath "x y w h re" stands for.
-bool isRectangleAt(const Drawing::Path& path, unsigned int i) {
-    if (path.getCommandCount() < 5 || i > path.getCommandCount() - 5) {
-        return false;
-    }
-    const Drawing::PathCommand& a = path.getCommandAt(i);
-    const Drawing::PathCommand& b = path.getCommandAt(i + 1);
-    const Drawing::PathCommand& c = path.getCommandAt(i + 2);
-    const Drawing::PathCommand& d = path.getCommandAt(i + 3);
-    return b.type == Drawing::PathCommandLineTo && c.type == Drawing::PathCommandLineTo &&
-           d.type == Drawing::PathCommandLineTo &&
-           path.getCommandAt(i + 4).type == Drawing::PathCommandClosePath && b.y == a.y &&
-           c.x == b.x && d.x == a.x && d.y == c.y && b.x != a.x && c.y != b.y;
-}
-
-bool appendPath(
-    std::string& out, const Drawing::Path& path, PdfBox& box, bool& any, const char* operation) {
-    bool drawable = false;
-    auto bound = [&](double x, double y) {
-        PdfSyntax::checkCoordinate(x, operation);
-        PdfSyntax::checkCoordinate(y, operation);
-        if (!any) {
-            box.x0 = box.x1 = x;
-            box.y0 = box.y1 = y;
-            any = true;
-        }
-        box.x0 = std::min(box.x0, x);
-        box.x1 = std::max(box.x1, x);
-        box.y0 = std::min(box.y0, y);
-        box.y1 = std::max(box.y1, y);
-    };
-    auto point = [&](double x, double y) {
-        bound(x, y);
-        PdfSyntax::appendNumberSpace(out, x);
-        PdfSyntax::appendNumberSpace(out, y);
-    };
-    bool open = false;
-    for (unsigned int i = 0; i < path.getCommandCount(); ++i) {
-        const Drawing::PathCommand& c = path.getCommandAt(i);
-        switch (c.type) {
-            case Drawing::PathCommandMoveTo:
-                if (isRectangleAt(path, i)) {
-                    // The same subpath, corner order included, as "re" spells it.
-                    const Drawing::PathCommand& opposite = path.getCommandAt(i + 2);
-                    for (unsigned int k = i; k < i + 4; ++k) {
-                        bound(path.getCommandAt(k).x, path.getCommandAt(k).y);
-                    }
-                    PdfSyntax::appendNumberSpace(out, c.x);
-                    PdfSyntax::appendNumberSpace(out, c.y);
-                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.x) - c.x);
-                    PdfSyntax::appendNumberSpace(out, static_cast<double>(opposite.y) - c.y);
-                    out += "re\n";
-                    open = true;
-                    drawable = true;
-                    i += 4;
-                    break;
-                }
-                point(c.x, c.y);
-                out += "m\n";
-                open = true;
-                break;
-            case Drawing::PathCommandLineTo:
-                // A segment needs a current point; a path starting without one starts there.
-                point(c.x, c.y);
-                out += open ? "l\n" : "m\n";
-                open = true;
-                drawable = true;
-                break;
-            case Drawing::PathCommandCurveTo:
-                if (!open) {
-                    point(c.x1, c.y1);
-                    out += "m\n";
-                    open = true;
-                }
-                point(c.x1, c.y1);
-                point(c.x2, c.y2);
-                point(c.x, c.y);
-                out += "c\n";
-                drawable = true;
-                break;
-            case Drawing::PathCommandClosePath:
-                if (open) {
-                    out += "h\n";
-                }
-                break;
-            // Paths may hold undefined commands (default-constructed ones); they draw nothing.
-            case Drawing::PathCommandUndefined: break;
-            default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-        }
-    }
-    return drawable;
-}
-
-std::string matrixText(const PdfMatrix& m) {
-    std::string out;
-    PdfSyntax::appendNumberSpace(out, m.a, 6);
-    PdfSyntax::appendNumberSpace(out, m.b, 6);
-    PdfSyntax::appendNumberSpace(out, m.c, 6);
-    PdfSyntax::appendNumberSpace(out, m.d, 6);
-    PdfSyntax::appendNumberSpace(out, m.e, 4);
-    PdfSyntax::appendNumber(out, m.f, 4);
-    return out;
-}
-
-bool usable(const PdfMatrix& m) {
-    const double det = m.determinant();
-    return std::isfinite(det) && det != 0;
+// True for no brush or a solid one, whose operators need no box.
+bool solidOrNone(const Drawing::Brush* brush) {
+    return brush == nullptr || brush->getBrushType() == Drawing::BrushTypeSolidColor;
 }
 
 }  // namespace
 
-// What the page device and all its fragments share: the output and the document's objects.
-struct PdfOutputContext::Shared : public Core::Object {
-    std::string path;
-    std::ostream* out = nullptr;
-    // The file being written, under its temporary name until the document is finished.
-    std::unique_ptr<Internal::PendingFile> file;
-    std::unique_ptr<PdfWriter> writer;
-    std::unique_ptr<PdfColorSpaces> colorSpaces;
-    std::unique_ptr<PdfShading> shading;
-    std::unique_ptr<PdfImages> images;
-    std::unique_ptr<PdfFonts> fonts;
-    PdfMetadata metadata;
-    int catalog = 0;
-    int pages = 0;
-    std::vector<int> pageObjects;
-    std::vector<float> pageHeights;
-    // The page tree: nodes of up to kPagesPerNode pages, each written once it is full.
-    std::vector<int> pageNodes;
-    int openNode = 0;
-    std::string openKids;
-    int openCount = 0;
-    // Graphics-state dictionaries by their entries.
-    std::map<std::string, int> graphicsStates;
-    // Links waiting for the page they go on: their box in the library's y-down page units,
-    // flipped once the page's height is known, and their URI.
-    struct Link {
-        PdfBox box;
-        std::string uri;
-    };
-    std::vector<Link> links;
-    bool documentOpen = false;
-    // The fragments alive, whose states the page device clears when it goes.
-    std::set<PdfOutputContext*> fragments;
-    AbandonedDocument abandoned = AbandonedDocumentKeep;
-    int fragmentCount = 0;
-    int placementCount = 0;
-    int formCount = 0;
-    PdfConformance conformance;
-    std::unique_ptr<PdfDocumentParts> parts;
-    PdfAttachments attachments;
-    PdfImageOptions imageOptions;
-};
-
 PdfOutputContext::PdfOutputContext(const std::string& path)
-    : shared(new Shared()),
+    : shared(new PdfDocument()),
       root(true),
       fragmentWidth(0),
       fragmentHeight(0),
+      patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -230,16 +73,27 @@ PdfOutputContext::PdfOutputContext(const std::string& path)
     shared->path = path;
 }
 
+PdfBrushPaint::Device PdfOutputContext::brushDevice() {
+    return {[this] { return toBase(); },
+            [this](const Drawing::PatternBrush& pattern, const PdfBox& box) {
+                return tilingPattern(pattern, box);
+            }};
+}
+
 PdfOutputContext::PdfOutputContext(std::ostream& out) : PdfOutputContext(std::string()) {
     shared->path = "the output stream";
     shared->out = &out;
 }
 
-PdfOutputContext::PdfOutputContext(const SmartPtr<Shared>& newShared, float width, float height)
+PdfOutputContext::PdfOutputContext(const SmartPtr<PdfDocument>& newShared,
+                                   float width,
+                                   float height)
     : shared(newShared),
       root(false),
       fragmentWidth(std::isfinite(width) && width > 0 ? width : 0),
       fragmentHeight(std::isfinite(height) && height > 0 ? height : 0),
+      patterns(*shared, resources),
+      brushPaint(*shared, resources, patterns, brushDevice()),
       openMarkedContent(0),
       pageOpen(false),
       pageWidth(0),
@@ -265,14 +119,14 @@ PdfOutputContext::~PdfOutputContext() {
     // pages completed, a page left open dropped, unless asked to go; either way the log says.
     const std::string pages = std::to_string(shared->pageObjects.size());
     if (shared->pageObjects.empty() || shared->abandoned == AbandonedDocumentRemove) {
-        dropDocument();
+        shared->drop();
         Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
                                         " was not ended; it is removed, with the " + pages +
                                         " pages completed"));
         return;
     }
     try {
-        finishDocument(true);
+        shared->finish(true);
         Core::Log::warning(Core::String("PdfOutputContext: the document for " + shared->path +
                                         " was not ended; it is kept with the " + pages +
                                         " pages completed"));
@@ -287,6 +141,10 @@ void PdfOutputContext::setAbandonedDocument(AbandonedDocument policy) {
         CORE_THROW(Core::UnreacheableCodeException(), kSource);
     }
     shared->abandoned = policy;
+}
+
+PdfOutputContext::AbandonedDocument PdfOutputContext::getAbandonedDocument() const {
+    return shared->abandoned;
 }
 
 int PdfOutputContext::getOutputType() {
@@ -321,78 +179,7 @@ void PdfOutputContext::startDocument() {
     if (!shared->attachments.empty()) {
         conformance.checkAttachment("startDocument");
     }
-    if (shared->out == nullptr) {
-        shared->file.reset(new Internal::PendingFile(shared->path, "startDocument", kSource));
-        shared->out = &shared->file->stream();
-    }
-    shared->writer.reset(new PdfWriter(*shared->out, shared->path, shared->file.get(),
-                                       conformance.pdfVersion()));
-    shared->colorSpaces.reset(new PdfColorSpaces(*shared->writer));
-    shared->colorSpaces->setConformance(conformance);
-    shared->shading.reset(new PdfShading(*shared->writer, *shared->colorSpaces));
-    shared->images.reset(
-        new PdfImages(*shared->writer, *shared->colorSpaces, shared->imageOptions));
-    shared->fonts.reset(new PdfFonts(*shared->writer));
-    shared->fonts->setConformance(conformance);
-    shared->parts.reset(new PdfDocumentParts(*shared->writer, conformance));
-    shared->metadata.setConformance(conformance);
-    if (conformance.getStandard() != PdfStandardNone) {
-        // Press files must carry a title; the file's name is the one the user knows it by.
-        const std::string stem = shared->file != nullptr
-                                     ? std::filesystem::path(shared->path).stem().string()
-                                     : std::string();
-        shared->metadata.setDefaultTitle(Core::String(stem.empty() ? "Untitled" : stem.c_str()));
-    }
-    shared->catalog = shared->writer->reserve();
-    shared->pages = shared->writer->reserve();
-    shared->documentOpen = true;
-}
-
-void PdfOutputContext::finishDocument(bool abandoned) {
-    PdfWriter& writer = *shared->writer;
-    const std::string parts = shared->parts != nullptr ? shared->parts->finish(abandoned) : "";
-    shared->documentOpen = false;
-    shared->fonts->finish();
-    closePageNode();
-    std::string kids;
-    for (int node : shared->pageNodes) {
-        kids += PdfSyntax::reference(node) + " ";
-    }
-    writer.writeObject(shared->pages, "<</Type/Pages/Kids[" + kids + "]/Count " +
-                                          std::to_string(shared->pageObjects.size()) + ">>");
-    std::string catalog = "<</Type/Catalog/Pages " + PdfSyntax::reference(shared->pages);
-    catalog +=
-        shared->metadata.writeCatalogEntries(writer, shared->pageObjects, shared->pageHeights);
-    catalog += shared->conformance.writeOutputIntents(writer) + parts +
-               shared->attachments.write(writer, shared->metadata.getPdfDate());
-    writer.writeObject(shared->catalog, catalog + ">>");
-    const int info = shared->metadata.writeInfo(writer);
-    writer.finish(shared->catalog, info, shared->metadata.fileId(writer.getOffset()));
-    if (shared->file != nullptr) {
-        shared->file->commit("endDocument");
-    }
-}
-
-void PdfOutputContext::closePageNode() {
-    if (shared->openNode == 0) {
-        return;
-    }
-    shared->writer->writeObject(shared->openNode, "<</Type/Pages/Parent " +
-                                                      PdfSyntax::reference(shared->pages) +
-                                                      "/Kids[" + shared->openKids + "]/Count " +
-                                                      std::to_string(shared->openCount) + ">>");
-    shared->pageNodes.push_back(shared->openNode);
-    shared->openNode = 0;
-    shared->openKids.clear();
-    shared->openCount = 0;
-}
-
-void PdfOutputContext::dropDocument() {
-    shared->documentOpen = false;
-    // The file never gets its name: its temporary form goes.
-    if (shared->file != nullptr) {
-        shared->file->discard();
-    }
+    shared->open(kSource);
 }
 
 void PdfOutputContext::endDocument() {
@@ -408,12 +195,12 @@ void PdfOutputContext::endDocument() {
     // Viewers refuse a page tree without pages: a job with nothing to print says so rather
     // than leave a file that no viewer opens, or a blank sheet.
     if (shared->pageObjects.empty()) {
-        dropDocument();
+        shared->drop();
         DEVICES_FAIL("endDocument: the document has no page; a PDF needs one, so none was written",
                      kSource);
     }
     shared->metadata.checkOutline(shared->pageObjects.size());
-    finishDocument(false);
+    shared->finish(false);
 }
 
 void PdfOutputContext::startPage(const Drawing::SizeF& size) {
@@ -440,6 +227,7 @@ void PdfOutputContext::startPage(const Drawing::SizeF& size) {
     patterns.clear();
     openMarkedContent = 0;
     written.reset();
+    lastFill.forget();
     // The library's pages run downwards from the top left corner of the trimmed page.
     const double bleed = conformance.getBleed();
     content = "1 0 0 -1 " + PdfSyntax::number(bleed) + " " + PdfSyntax::number(pageHeight + bleed) +
@@ -463,42 +251,22 @@ void PdfOutputContext::endPage() {
     written.closeGroups(content);
     closeMarkedContent();
     PdfWriter& writer = *shared->writer;
-    const int contents = writer.addStream("", content, true);
-    if (shared->openNode == 0) {
-        shared->openNode = writer.reserve();
-    }
-    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->openNode) + pageBoxes +
-                       "/Resources" + resources.dictionary() + "/Contents " +
+    const int contents = writer.addStream("", content, PdfWriter::PackingOperators);
+    std::string page = "<</Type/Page/Parent " + PdfSyntax::reference(shared->pageParent()) +
+                       pageBoxes + "/Resources" + resources.dictionary() + "/Contents " +
                        PdfSyntax::reference(contents);
     if (shared->parts->isOpen()) {
         page += "/DPart " + PdfSyntax::reference(shared->parts->currentLeaf());
     }
-    if (!shared->links.empty()) {
-        const double bleed = shared->conformance.getBleed();
-        // Archives want every annotation printable.
-        const std::string flags = shared->conformance.isPdfA() ? "/F 4" : "";
-        page += "/Annots[";
-        for (const Shared::Link& link : shared->links) {
-            page += "<</Type/Annot/Subtype/Link" + flags + "/Rect" +
-                    PdfSyntax::box(link.box.x0 + bleed, pageHeight + bleed - link.box.y1,
-                                   link.box.x1 + bleed, pageHeight + bleed - link.box.y0) +
-                    "/Border[0 0 0]/A<</S/URI/URI " + PdfSyntax::literal(link.uri) + ">>>>";
-        }
-        page += "]";
-        shared->links.clear();
-    }
+    page += shared->takeAnnotations(pageHeight);
     const int object = writer.addObject(page + ">>");
     if (shared->parts->isOpen()) {
         shared->parts->addPage(object);
     }
-    shared->pageObjects.push_back(object);
-    shared->pageHeights.push_back(static_cast<float>(pageHeight));
-    shared->openKids += PdfSyntax::reference(object) + " ";
-    if (++shared->openCount == kPagesPerNode) {
-        closePageNode();
-    }
+    shared->addPage(object, static_cast<float>(pageHeight));
     content.clear();
     content.shrink_to_fit();
+    lastFill.forget();
     resources.clear();
     patterns.clear();
     writer.flush("endPage");
@@ -520,7 +288,8 @@ void PdfOutputContext::setClip(const Core::Vector<SmartPtr<Drawing::Path>>& newC
         }
         PdfBox box;
         bool any = false;
-        if (newClip[i].isNull() || !appendPath(operators, *newClip[i], box, any, "setClip")) {
+        if (newClip[i].isNull() ||
+            !PdfPathWriter::append(operators, *newClip[i], box, any, "setClip")) {
             DEVICES_FAIL("setClip: clip path " + std::to_string(i + 1) + " of " +
                              std::to_string(newClip.size()) + " is empty",
                          kSource);
@@ -555,7 +324,7 @@ void PdfOutputContext::beginDraw(std::string& out, const char* operation) {
     PdfSyntax::checkMatrix(state.transform, operation);
     const PdfMatrix m(state.transform);
     const bool identity = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1 && m.e == 0 && m.f == 0;
-    written.frame(out, clipText, identity ? std::string() : matrixText(m) + " cm\n");
+    written.frame(out, clipText, identity ? std::string() : PdfPathWriter::matrix(m) + " cm\n");
 }
 
 std::string PdfOutputContext::graphicsState(double fillOpacity,
@@ -569,65 +338,8 @@ std::string PdfOutputContext::graphicsState(double fillOpacity,
     if (entries.empty()) {
         return std::string();
     }
-    auto found = shared->graphicsStates.find(entries);
-    int object = 0;
-    if (found != shared->graphicsStates.end()) {
-        object = found->second;
-    } else {
-        object = shared->writer->addObject(entries);
-        shared->graphicsStates.emplace(entries, object);
-    }
+    const int object = shared->graphicsState(entries);
     return resources.name(PdfResources::CategoryExtGState, object) + " gs\n";
-}
-
-std::string PdfOutputContext::gradientPattern(const Drawing::GradientBrush& gradient,
-                                              const PdfBox& box) {
-    PdfMatrix toUser;
-    const int shading = shared->shading->shading(gradient, box, false, toUser);
-    if (shading == 0) {
-        return std::string();
-    }
-    const std::string entries = "<</Type/Pattern/PatternType 2/Shading " +
-                                PdfSyntax::reference(shading) + "/Matrix[" +
-                                matrixText(toUser.then(toBase())) + "]>>";
-    auto found = patterns.find(entries);
-    int object = 0;
-    if (found != patterns.end()) {
-        object = found->second;
-    } else {
-        object = shared->writer->addObject(entries);
-        patterns.emplace(entries, object);
-    }
-    return resources.name(PdfResources::CategoryPattern, object);
-}
-
-std::string PdfOutputContext::gradientMask(const Drawing::GradientBrush& gradient,
-                                           const PdfBox& box) {
-    PdfMatrix toUser;
-    const int shading = shared->shading->shading(gradient, box, true, toUser);
-    if (shading == 0) {
-        return std::string();
-    }
-    // The mask is a form in user space (the graphics state is set after the transform), which
-    // paints the stop opacities as gray over the shape's box.
-    PdfResources formResources;
-    const int pattern = shared->writer->addObject("<</Type/Pattern/PatternType 2/Shading " +
-                                                  PdfSyntax::reference(shading) + "/Matrix[" +
-                                                  matrixText(toUser) + "]>>");
-    const std::string name = formResources.name(PdfResources::CategoryPattern, pattern);
-    std::string stream = "/Pattern cs " + name + " scn\n";
-    PdfSyntax::appendNumberSpace(stream, box.x0);
-    PdfSyntax::appendNumberSpace(stream, box.y0);
-    PdfSyntax::appendNumberSpace(stream, box.x1 - box.x0);
-    PdfSyntax::appendNumberSpace(stream, box.y1 - box.y0);
-    stream += "re f\n";
-    const int form = shared->writer->addStream(
-        "/Type/XObject/Subtype/Form/BBox" + PdfSyntax::box(box.x0, box.y0, box.x1, box.y1) +
-            "/Group<</S/Transparency/CS/DeviceGray>>/Resources" + formResources.dictionary(),
-        stream, true);
-    const int gs = shared->writer->addObject("<</Type/ExtGState/SMask<</Type/Mask/S/Luminosity/G " +
-                                             PdfSyntax::reference(form) + ">>>>");
-    return resources.name(PdfResources::CategoryExtGState, gs) + " gs\n";
 }
 
 std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern,
@@ -650,194 +362,15 @@ std::string PdfOutputContext::tilingPattern(const Drawing::PatternBrush& pattern
     kLimits.checkPatternCell("painting with a pattern brush", width, height, pattern.getMatrix(),
                              box.x0, box.y0, box.x1, box.y1);
     const int form = formObject(*fragment);
-    const PdfMatrix toPage = PdfMatrix(pattern.getMatrix()).then(toBase());
-    if (!usable(toPage)) {
-        return std::string();
-    }
-    const std::string entries =
-        "/PatternType 1/PaintType 1/TilingType 1/BBox" + PdfSyntax::box(0, 0, width, height) +
-        "/XStep " + PdfSyntax::number(width) + "/YStep " + PdfSyntax::number(height) + "/Matrix[" +
-        matrixText(toPage) + "]/Resources<</XObject<</X0 " + PdfSyntax::reference(form) + ">>>>";
-    auto found = patterns.find(entries);
-    int object = 0;
-    if (found != patterns.end()) {
-        object = found->second;
-    } else {
-        object = shared->writer->addStream("/Type/Pattern" + entries, "/X0 Do\n", false);
-        patterns.emplace(entries, object);
+    const std::string name =
+        patterns.tiling(form, width, height, PdfMatrix(pattern.getMatrix()).then(toBase()));
+    if (name.empty()) {
+        return name;
     }
     if (!root) {
         placed.push_back(SmartPtr<PdfOutputContext>(fragment));
     }
-    return resources.name(PdfResources::CategoryPattern, object);
-}
-
-std::string PdfOutputContext::imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box) {
-    const SmartPtr<Drawing::Image> image = brush.getImage();
-    if (image.isNull()) {
-        return std::string();
-    }
-    const int xobject = shared->images->image(*image);
-    const Drawing::Size pixels = image->getSize();
-    Internal::ImageTiling tiling;
-    if (!Internal::imageTiling(brush, pixels.width, pixels.height, box.x0, box.y0, box.x1 - box.x0,
-                               box.y1 - box.y0, tiling)) {
-        return std::string();
-    }
-    for (double v : {tiling.portX, tiling.portY, tiling.portWidth, tiling.portHeight}) {
-        PdfSyntax::checkCoordinate(v, "an image brush's view port");
-    }
-    const double vw = tiling.portWidth;
-    const double vh = tiling.portHeight;
-    // Image space (the unit square, first row on top) to one view port at the origin.
-    const PdfMatrix imageToCell =
-        PdfMatrix(pixels.width, 0, 0, -pixels.height, 0, pixels.height)
-            .then(PdfMatrix(1, 0, 0, 1, -tiling.viewBoxX, -tiling.viewBoxY))
-            .then(PdfMatrix(vw / tiling.viewBoxWidth, 0, 0, vh / tiling.viewBoxHeight, 0, 0));
-    // Each copy shows the view box alone, mirrored in place for the flip modes.
-    std::string port = "0 0 ";
-    PdfSyntax::appendNumberSpace(port, vw);
-    PdfSyntax::appendNumberSpace(port, vh);
-    port += "re W n ";
-    std::string stream;
-    const int copiesX = tiling.flipX ? 2 : 1;
-    const int copiesY = tiling.flipY ? 2 : 1;
-    for (int j = 0; j < copiesY; ++j) {
-        for (int i = 0; i < copiesX; ++i) {
-            const PdfMatrix mirror(i == 1 ? -1 : 1, 0, 0, j == 1 ? -1 : 1, i == 1 ? 2 * vw : 0,
-                                   j == 1 ? 2 * vh : 0);
-            stream += "q " + matrixText(mirror) + " cm " + port + matrixText(imageToCell) +
-                      " cm /X0 Do Q\n";
-        }
-    }
-    const PdfMatrix cellToPage = PdfMatrix(1, 0, 0, 1, tiling.portX, tiling.portY)
-                                     .then(PdfMatrix(brush.getMatrix()))
-                                     .then(toBase());
-    if (!usable(cellToPage)) {
-        return std::string();
-    }
-    const std::string entries = "/PatternType 1/PaintType 1/TilingType 1/BBox" +
-                                PdfSyntax::box(0, 0, tiling.cellWidth, tiling.cellHeight) +
-                                "/XStep " + PdfSyntax::number(tiling.stepX) + "/YStep " +
-                                PdfSyntax::number(tiling.stepY) + "/Matrix[" +
-                                matrixText(cellToPage) + "]/Resources<</XObject<</X0 " +
-                                PdfSyntax::reference(xobject) + ">>>>";
-    auto found = patterns.find(entries + stream);
-    int object = 0;
-    if (found != patterns.end()) {
-        object = found->second;
-    } else {
-        object = shared->writer->addStream("/Type/Pattern" + entries, stream, false);
-        patterns.emplace(entries + stream, object);
-    }
-    return resources.name(PdfResources::CategoryPattern, object);
-}
-
-PdfPaint PdfOutputContext::paintOperators(const Brush& brush,
-                                          bool stroking,
-                                          const PdfBox& box,
-                                          bool& handled) {
-    handled = true;
-    std::string pattern;
-    switch (brush.getBrushType()) {
-        case Drawing::BrushTypeSolidColor: {
-            const auto& solid = static_cast<const Drawing::SolidColorBrush&>(brush);
-            if (solid.getColor().isNull()) {
-                handled = false;
-                return PdfPaint();
-            }
-            return shared->colorSpaces->colorPaint(solid.getColor(), stroking, resources);
-        }
-        case Drawing::BrushTypeLinearGradient:
-        case Drawing::BrushTypeRadialGradient:
-            pattern = gradientPattern(static_cast<const Drawing::GradientBrush&>(brush), box);
-            break;
-        case Drawing::BrushTypePattern:
-            pattern = tilingPattern(static_cast<const Drawing::PatternBrush&>(brush), box);
-            break;
-        case Drawing::BrushTypeImage:
-            pattern = imagePattern(static_cast<const Drawing::ImageBrush&>(brush), box);
-            break;
-        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-    if (pattern.empty()) {
-        handled = false;
-        return PdfPaint();
-    }
-    PdfPaint paint;
-    paint.space = stroking ? "/Pattern CS" : "/Pattern cs";
-    paint.color = pattern + (stroking ? " SCN" : " scn");
-    return paint;
-}
-
-bool PdfOutputContext::fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask) {
-    needsMask = false;
-    if (state.fill.isNull()) {
-        return false;
-    }
-    bool handled = false;
-    paint = paintOperators(*state.fill, false, box, handled);
-    if (handled) {
-        const Drawing::BrushType type = state.fill->getBrushType();
-        needsMask = (type == Drawing::BrushTypeLinearGradient ||
-                     type == Drawing::BrushTypeRadialGradient) &&
-                    PdfShading::hasTranslucentStops(
-                        static_cast<const Drawing::GradientBrush&>(*state.fill));
-    }
-    return handled;
-}
-
-bool PdfOutputContext::strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box) {
-    if (state.stroke.isNull() || state.stroke->getBrush().isNull()) {
-        return false;
-    }
-    const Drawing::Stroke& s = *state.stroke;
-    if (!(s.getThickness() > 0) || !std::isfinite(s.getThickness())) {
-        return false;
-    }
-    bool handled = false;
-    paint = paintOperators(*s.getBrush(), true, box, handled);
-    if (!handled) {
-        return false;
-    }
-    style.width.clear();
-    PdfSyntax::appendNumberSpace(style.width, s.getThickness());
-    style.width += "w";
-    if (s.getStartLineCap() < Drawing::LineCapButt ||
-        s.getStartLineCap() > Drawing::LineCapSquare || s.getLineJoin() < Drawing::LineJoinMiter ||
-        s.getLineJoin() > Drawing::LineJoinBevel) {
-        CORE_THROW(Core::UnreacheableCodeException(), kSource);
-    }
-    style.cap = std::to_string(static_cast<int>(s.getStartLineCap())) + " J";
-    style.join = std::to_string(static_cast<int>(s.getLineJoin())) + " j";
-    const double miter =
-        std::isfinite(s.getMiterLimit()) && s.getMiterLimit() > 1 ? s.getMiterLimit() : 1;
-    style.miter.clear();
-    PdfSyntax::appendNumberSpace(style.miter, std::min(miter, 1e4));
-    style.miter += "M";
-    const Core::Vector<float> dashes = s.getDashArray();
-    bool valid = dashes.size() > 0;
-    double total = 0;
-    for (std::size_t i = 0; i < dashes.size(); ++i) {
-        valid = valid && dashes[i] >= 0 && dashes[i] <= PdfSyntax::kCoordinateLimit;
-        total += dashes[i];
-    }
-    // Negative or all-zero dash lengths are an error in PDF; such strokes are drawn solid, as
-    // the other devices draw them.
-    style.dash = "[] 0 d";
-    if (valid && total > 0) {
-        style.dash = "[";
-        for (std::size_t i = 0; i < dashes.size(); ++i) {
-            PdfSyntax::appendNumberSpace(style.dash, dashes[i]);
-        }
-        style.dash += "] ";
-        const double offset = s.getDashOffset();
-        PdfSyntax::appendNumberSpace(
-            style.dash,
-            std::isfinite(offset) && std::fabs(offset) <= PdfSyntax::kCoordinateLimit ? offset : 0);
-        style.dash += "d";
-    }
-    return true;
+    return name;
 }
 
 void PdfOutputContext::paint(
@@ -847,15 +380,16 @@ void PdfOutputContext::paint(
     PdfPaint strokeWith;
     PdfLineStyle style;
     bool needsMask = false;
-    const bool filled = fill && fillPaint(fillWith, box, needsMask);
-    const bool stroked = stroke && strokePaint(strokeWith, style, box);
+    const bool filled = fill && brushPaint.fill(state, box, fillWith, needsMask);
+    const bool stroked = stroke && brushPaint.stroke(state, box, strokeWith, style);
     if (!filled && !stroked) {
         return;
     }
     // Made before the stream's state changes, so that a refusal leaves it as it was.
     const std::string mask =
-        needsMask ? gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
-                  : std::string();
+        needsMask
+            ? patterns.gradientMask(static_cast<const Drawing::GradientBrush&>(*state.fill), box)
+            : std::string();
     // Built apart and added whole, in storage kept from call to call.
     std::string& out = painted;
     out.clear();
@@ -891,6 +425,11 @@ void PdfOutputContext::paint(
         geometry(out, filled, stroked);
     }
     content += out;
+    if (filled && !stroked && !needsMask) {
+        lastFill.remember(state, clipText, content.size());
+    } else {
+        lastFill.forget();
+    }
 }
 
 void PdfOutputContext::paintPath(const std::string& path,
@@ -902,6 +441,7 @@ void PdfOutputContext::paintPath(const std::string& path,
     const bool evenOdd =
         !convex && !state.fill.isNull() && state.fill->getFillMode() == Drawing::FillModeEvenOdd;
     paint(box, fill, stroke, operation, [&](std::string& out, bool filled, bool stroked) {
+        written.closeText(out);
         out += path;
         if (filled && stroked) {
             out += evenOdd ? "B*\n" : "B\n";
@@ -919,7 +459,7 @@ void PdfOutputContext::drawLine(float x1, float y1, float x2, float y2) {
     std::string operators;
     PdfBox box;
     bool any = false;
-    appendPath(operators, path, box, any, "drawLine");
+    PdfPathWriter::append(operators, path, box, any, "drawLine");
     paintPath(operators, box, false, true, true, "drawLine");
 }
 
@@ -930,6 +470,21 @@ void PdfOutputContext::drawRectangle(
         return;
     }
     kLimits.checkBox("drawRectangle", state, x, y, width, height);
+    if (!written.textObject().open && lastFill.repeats(state, clipText, content.size())) {
+        // The rectangles of a block of one colour: what the plain path below writes when the
+        // state repeats, in one append.
+        char text[4 * (PdfSyntax::kMaxNumberLength + 1) + 5];
+        char* at = text;
+        for (const float value : {x, y, width, height}) {
+            at = PdfSyntax::writeNumber(at, value);
+            *at++ = ' ';
+        }
+        requireCanvas("drawRectangle");
+        std::memcpy(at, "re\nf\n", 5);
+        content.append(text, at + 5);
+        lastFill.extend(content.size());
+        return;
+    }
     std::string operators;
     PdfSyntax::appendNumberSpace(operators, x);
     PdfSyntax::appendNumberSpace(operators, y);
@@ -957,7 +512,7 @@ void PdfOutputContext::drawEllipse(float x1, float y1, float x2, float y2) {
     std::string operators;
     PdfBox box;
     bool any = false;
-    appendPath(operators, *path, box, any, "drawEllipse");
+    PdfPathWriter::append(operators, *path, box, any, "drawEllipse");
     paintPath(operators, box, true, true, true, "drawEllipse");
 }
 
@@ -970,7 +525,7 @@ void PdfOutputContext::drawPath(SmartPtr<Drawing::Path> path) {
     std::string operators;
     PdfBox box;
     bool any = false;
-    if (!appendPath(operators, *path, box, any, "drawPath")) {
+    if (!PdfPathWriter::append(operators, *path, box, any, "drawPath")) {
         return;
     }
     paintPath(operators, box, true, true, false, "drawPath");
@@ -989,26 +544,26 @@ void PdfOutputContext::drawText(
     if (shaped->getGlyphs().empty()) {
         return;
     }
-    // Gradients and patterns over text span its inked box.
-    const Drawing::RectF ink = shaped->getInkBounds();
+    // Gradients and patterns over text span its inked box; solid colours need none.
     PdfBox box;
-    box.x0 = static_cast<double>(x) + ink.x;
-    box.y0 = static_cast<double>(y) + ink.y;
-    box.x1 = box.x0 + ink.width;
-    box.y1 = box.y0 + ink.height;
-    // A run refused part-way (a glyph placed beyond the range) writes nothing, so the stream
-    // keeps the state it had.
-    const PdfContentState before = written;
-    try {
-        // Text is filled; its outline is stroked too only when the caller asks with `flag`.
-        paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
-            written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
-            out += shared->fonts->showRun(*shaped, x, y, written.selectedFont(), resources);
-        });
-    } catch (const Core::Exception&) {
-        written = before;
-        throw;
+    const Drawing::Brush* outline =
+        flag && !state.stroke.isNull() ? state.stroke->getBrush().get() : nullptr;
+    if (!solidOrNone(state.fill.get()) || !solidOrNone(outline)) {
+        const Drawing::RectF ink = shaped->getInkBounds();
+        box.x0 = static_cast<double>(x) + ink.x;
+        box.y0 = static_cast<double>(y) + ink.y;
+        box.x1 = box.x0 + ink.width;
+        box.y1 = box.y0 + ink.height;
     }
+    // Refused before the stream's state changes (a glyph placed beyond the range), so that a
+    // refused run leaves the stream as it was.
+    shared->fonts->checkRun(*shaped, x, y);
+    // Text is filled; its outline is stroked too only when the caller asks with `flag`.
+    paint(box, true, flag, "drawText", [&](std::string& out, bool filled, bool stroked) {
+        written.setRenderMode(out, filled ? (stroked ? 2 : 0) : 1);
+        shared->fonts->showRun(out, *shaped, x, y, written.textObject(), written.selectedFont(),
+                               resources);
+    });
 }
 
 void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
@@ -1028,10 +583,11 @@ void PdfOutputContext::paintImage(const SmartPtr<Drawing::Image>& image,
     // Images come faded by the library already; a shape's opacity or overprint left in the
     // stream must not apply to them.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     // The unit square, first row on top, onto the target rectangle of the y-down space.
     out += "q " +
-           matrixText(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
-                                static_cast<double>(y) + height)) +
+           PdfPathWriter::matrix(PdfMatrix(width, 0, 0, -static_cast<double>(height), x,
+                                           static_cast<double>(y) + height)) +
            " cm " + resources.name(PdfResources::CategoryXObject, xobject) + " Do Q\n";
     content += out;
 }
@@ -1087,7 +643,7 @@ int PdfOutputContext::formObject(PdfOutputContext& fragment) {
         "/Type/XObject/Subtype/Form/BBox" +
             PdfSyntax::box(0, 0, fragment.fragmentWidth, fragment.fragmentHeight) + "/Resources" +
             fragment.resources.dictionary(),
-        stream, true);
+        stream, PdfWriter::PackingOperators);
     fragment.writtenSize = fragment.content.size();
     ++shared->formCount;
     return fragment.formNumber;
@@ -1112,6 +668,7 @@ void PdfOutputContext::drawDocumentFragment(SmartPtr<Drawing::IOutputContext> fr
     beginDraw(out, "drawDocumentFragment");
     // The form assumes the default opacity and overprint, as every stream starts with.
     out += graphicsState(1, 1, false, false);
+    written.closeText(out);
     out += resources.name(PdfResources::CategoryXObject, form) + " Do\n";
     content += out;
     if (!root) {
@@ -1173,34 +730,17 @@ void PdfOutputContext::addMetadata(SmartPtr<Drawing::Metadata> metadata) {
     if (navigation == nullptr || navigation->params.name.empty()) {
         return;
     }
-    // The link's rectangle: the box of the bounds through their transform.
-    const Drawing::RectF& b = navigation->params.bounds;
-    const PdfMatrix toPage(navigation->params.transform);
-    Shared::Link link;
-    bool first = true;
-    for (const auto& corner :
-         {std::make_pair(b.x, b.y), std::make_pair(b.x + b.width, b.y),
-          std::make_pair(b.x, b.y + b.height), std::make_pair(b.x + b.width, b.y + b.height)}) {
-        double px = 0;
-        double py = 0;
-        toPage.apply(corner.first, corner.second, px, py);
-        PdfSyntax::checkCoordinate(px, "addMetadata");
-        PdfSyntax::checkCoordinate(py, "addMetadata");
-        link.box.x0 = first ? px : std::min(link.box.x0, px);
-        link.box.x1 = first ? px : std::max(link.box.x1, px);
-        link.box.y0 = first ? py : std::min(link.box.y0, py);
-        link.box.y1 = first ? py : std::max(link.box.y1, py);
-        first = false;
-    }
-    link.uri = navigation->params.name.toUTF8();
-    shared->conformance.checkAction("the link to " + link.uri);
-    shared->links.push_back(std::move(link));
+    shared->addLink(*navigation);
 }
 
 void PdfOutputContext::setImageOptions(const PdfImageOptions& options) {
     requireRoot("setImageOptions");
     checkImageOptions(options, "setImageOptions");
     shared->imageOptions = options;
+}
+
+PdfImageOptions PdfOutputContext::getImageOptions() const {
+    return shared->imageOptions;
 }
 
 void PdfOutputContext::setOutputIntent(const Core::ByteArray& profile,

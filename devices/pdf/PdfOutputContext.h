@@ -14,10 +14,13 @@
 #include "drawing/render/IOutputContext.h"
 
 #include "devices/pdf/PdfAttachments.h"
+#include "devices/pdf/PdfBrushPaint.h"
 #include "devices/pdf/PdfConformance.h"
 #include "devices/pdf/PdfContentState.h"
 #include "devices/pdf/PdfDocumentParts.h"
 #include "devices/pdf/PdfImages.h"
+#include "devices/pdf/PdfPatterns.h"
+#include "devices/pdf/PdfRepeatedFill.h"
 #include "devices/pdf/PdfResources.h"
 
 #include <cstdint>
@@ -31,8 +34,6 @@ namespace Drawing {
 class BookmarkNode;
 class MetaDocumentPart;
 class Brush;
-class GradientBrush;
-class ImageBrush;
 class PatternBrush;
 }  // namespace Drawing
 
@@ -42,6 +43,7 @@ struct FragmentReplays;
 }
 
 struct PdfBox;
+struct PdfDocument;
 struct PdfMatrix;
 
 /// A PDF writer. Pages stream out as they end, so memory stays flat over any number of pages.
@@ -169,9 +171,11 @@ public:
     /// 1 to 100 or a level outside 0 to 9 throws; set before `startDocument`, later calls take
     /// effect with the next document.
     void setImageOptions(const PdfImageOptions& options);
+    PdfImageOptions getImageOptions() const;
     /// What happens to a document this device is destroyed in: `AbandonedDocumentKeep`
     /// unless set.
     void setAbandonedDocument(AbandonedDocument policy);
+    AbandonedDocument getAbandonedDocument() const;
     /// Adds an outline root; its tree (titles, page destinations, colours, styles, collapsed
     /// state) is written at `endDocument`. Page indices count from 0; entries without a page
     /// or past the last page have no destination; a destination point off its page goes to
@@ -242,23 +246,14 @@ public:
     int getImageCount() const;
 
 private:
-    struct Shared;
+    PdfOutputContext(const Core::SmartPtr<PdfDocument>& newShared, float width, float height);
 
-    PdfOutputContext(const Core::SmartPtr<Shared>& newShared, float width, float height);
-
+    // What the brushes' paint asks of this device: its patterns' space and pattern cells.
+    PdfBrushPaint::Device brushDevice();
     void requireRoot(const char* operation) const;
     void requireCanvas(const char* operation) const;
     void beginDraw(std::string& out, const char* operation);
-    bool fillPaint(PdfPaint& paint, const PdfBox& box, bool& needsMask);
-    bool strokePaint(PdfPaint& paint, PdfLineStyle& style, const PdfBox& box);
-    PdfPaint paintOperators(const Drawing::Brush& brush,
-                            bool stroking,
-                            const PdfBox& box,
-                            bool& handled);
-    std::string gradientPattern(const Drawing::GradientBrush& gradient, const PdfBox& box);
-    std::string gradientMask(const Drawing::GradientBrush& gradient, const PdfBox& box);
     std::string tilingPattern(const Drawing::PatternBrush& pattern, const PdfBox& box);
-    std::string imagePattern(const Drawing::ImageBrush& brush, const PdfBox& box);
     std::string graphicsState(double fillOpacity,
                               double strokeOpacity,
                               bool fillOverprint,
@@ -286,14 +281,11 @@ private:
     Internal::FragmentReplays replaysOf(const PdfOutputContext* target) const;
     PdfMatrix toBase() const;
     void closeMarkedContent();
-    void closePageNode();
-    void finishDocument(bool abandoned);
-    void dropDocument();
     void requireUnfinished(const char* operation) const;
     void requireBetweenPages(const char* operation) const;
     void documentPart(const Drawing::MetaDocumentPart& mark);
 
-    Core::SmartPtr<Shared> shared;
+    Core::SmartPtr<PdfDocument> shared;
     bool root;
     float fragmentWidth;
     float fragmentHeight;
@@ -307,9 +299,12 @@ private:
     // The operators of the shape or text being painted, before they join `content`.
     std::string painted;
     PdfContentState written;
+    // The last shape filled alone in a solid colour, which a rectangle in the same state
+    // repeats without its paint.
+    PdfRepeatedFill lastFill;
     PdfResources resources;
-    // Patterns made for this content, by what they paint and where.
-    std::map<std::string, int> patterns;
+    PdfPatterns patterns;
+    PdfBrushPaint brushPaint;
     int openMarkedContent;
 
     // Root only: the page being written.

@@ -37,6 +37,29 @@ bool isRegular(unsigned char c) {
     }
 }
 
+// The digits of a whole number of at most 8 digits, the most common coordinates; -0 is "0".
+// Written from the last digit back, so that no copy is needed.
+char* writeWhole(char* at, std::int64_t whole) {
+    if (whole < 0) {
+        *at++ = '-';
+    }
+    std::uint32_t rest =
+        static_cast<std::uint32_t>(whole < 0 ? 0 - static_cast<std::uint64_t>(whole) : whole);
+    const int length = rest < 10         ? 1
+                       : rest < 100      ? 2
+                       : rest < 1000     ? 3
+                       : rest < 10000    ? 4
+                       : rest < 100000   ? 5
+                       : rest < 1000000  ? 6
+                       : rest < 10000000 ? 7
+                                         : 8;
+    for (int i = length - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + rest % 10);
+        rest /= 10;
+    }
+    return at + length;
+}
+
 #if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Wide;
 
@@ -46,27 +69,16 @@ constexpr std::uint64_t kPowersOfTen[] = {1, 10, 100, 1000, 10000, 100000, 10000
 // the value is mantissa x 2^exponent exactly, so value x 10^decimals rounded half to even, as
 // std::to_chars rounds, is a shift of mantissa x 10^decimals and a look at the bits shifted
 // out. Content streams are mostly such numbers, and the general path costs several times more.
-// False when `decimals` is beyond the table. The caller has checked that |value| <= 1e7.
-bool appendFixed(std::string& out, double value, int decimals) {
+// Null when `decimals` is beyond the table. The caller has checked that |value| <= 1e7 and
+// gives room for 32 characters.
+char* writeFixed(char* at, double value, int decimals) {
     if (decimals < 0 || decimals > 6) {
-        return false;
+        return nullptr;
     }
     // Whole numbers, the most common coordinates, are their digits; -0 is "0".
     const auto whole = static_cast<std::int64_t>(value);
     if (static_cast<double>(whole) == value) {
-        char digits[24];
-        char* begin = digits + sizeof digits;
-        std::uint64_t rest = whole < 0 ? 0 - static_cast<std::uint64_t>(whole)
-                                       : static_cast<std::uint64_t>(whole);
-        do {
-            *--begin = static_cast<char>('0' + rest % 10);
-            rest /= 10;
-        } while (rest != 0);
-        if (whole < 0) {
-            *--begin = '-';
-        }
-        out.append(begin, digits + sizeof digits);
-        return true;
+        return writeWhole(at, whole);
     }
     std::uint64_t bits;
     std::memcpy(&bits, &value, sizeof bits);
@@ -81,7 +93,7 @@ bool appendFixed(std::string& out, double value, int decimals) {
     // Within the limit of 1e7 every value has bits below the point; whole ones go the
     // general way.
     if (exponent >= 0) {
-        return false;
+        return nullptr;
     }
     const std::uint64_t power = kPowersOfTen[decimals];
     std::uint64_t scaled = 0;
@@ -99,8 +111,8 @@ bool appendFixed(std::string& out, double value, int decimals) {
     }
     // Zero, and whatever rounds to it, is "0" without a sign.
     if (scaled == 0) {
-        out += '0';
-        return true;
+        *at = '0';
+        return at + 1;
     }
     char buffer[32];
     char* end = buffer + sizeof buffer;
@@ -126,18 +138,19 @@ bool appendFixed(std::string& out, double value, int decimals) {
     if (negative) {
         *--begin = '-';
     }
-    out.append(begin, end);
-    return true;
+    const std::size_t length = static_cast<std::size_t>(end - begin);
+    std::memcpy(at, begin, length);
+    return at + length;
 }
 #else
-bool appendFixed(std::string&, double, int) {
-    return false;
+char* writeFixed(char*, double, int) {
+    return nullptr;
 }
 #endif
 
 }  // namespace
 
-void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
+char* PdfSyntax::writeNumber(char* at, double value, int decimals) {
     if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
         char text[32];
         std::snprintf(text, sizeof text, "%g", value);
@@ -145,16 +158,15 @@ void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
             std::string("writing a number: ") + text + " is not finite or beyond the limit of ±1e7",
             kSource);
     }
-    if (appendFixed(out, value, decimals)) {
-        return;
+    if (char* end = writeFixed(at, value, decimals)) {
+        return end;
     }
-    char buffer[64];
-    // The range check above keeps every value within 64 characters.
+    // The range check above keeps every value within the room the caller gives.
     const std::to_chars_result result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+        std::to_chars(at, at + kMaxNumberLength, value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc()) {
-        out += '0';
-        return;
+        *at = '0';
+        return at + 1;
     }
     char* end = result.ptr;
     if (decimals > 0) {
@@ -166,16 +178,23 @@ void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
         }
     }
     // "-0" reads as zero but differs from one run to the next in hash keys.
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out += '0';
-        return;
+    if (end - at == 2 && at[0] == '-' && at[1] == '0') {
+        *at = '0';
+        return at + 1;
     }
-    out.append(buffer, end);
+    return end;
+}
+
+void PdfSyntax::appendNumber(std::string& out, double value, int decimals) {
+    char buffer[kMaxNumberLength];
+    out.append(buffer, writeNumber(buffer, value, decimals));
 }
 
 void PdfSyntax::appendNumberSpace(std::string& out, double value, int decimals) {
-    appendNumber(out, value, decimals);
-    out += ' ';
+    char buffer[kMaxNumberLength + 1];
+    char* end = writeNumber(buffer, value, decimals);
+    *end++ = ' ';
+    out.append(buffer, end);
 }
 
 std::string PdfSyntax::number(double value, int decimals) {
@@ -259,12 +278,10 @@ std::string PdfSyntax::matrix(const Drawing::Matrix& m) {
     return out;
 }
 
-void PdfSyntax::checkCoordinate(double value, const char* operation) {
-    if (!std::isfinite(value) || std::fabs(value) > kCoordinateLimit) {
-        DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
-                         " is not a usable coordinate (finite, at most 1e7 in magnitude)",
-                     kSource);
-    }
+void PdfSyntax::refuseCoordinate(double value, const char* operation) {
+    DEVICES_FAIL(std::string(operation) + ": the value " + std::to_string(value) +
+                     " is not a usable coordinate (finite, at most 1e7 in magnitude)",
+                 kSource);
 }
 
 void PdfSyntax::checkMatrix(const Drawing::Matrix& m, const char* operation) {

@@ -5,6 +5,7 @@
 
 #include "core/String.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -28,6 +29,10 @@ public:
     /// reader meets a number it cannot hold (callers check their values first, naming their
     /// operation).
     static void appendNumber(std::string& out, double value, int decimals = 3);
+    /// The room `writeNumber` needs: 8 digits, a sign, a point and up to 54 decimals.
+    static constexpr std::size_t kMaxNumberLength = 64;
+    /// `appendNumber` into the `kMaxNumberLength` characters from `at`; returns the end.
+    static char* writeNumber(char* at, double value, int decimals = 3);
     /// `appendNumber` and a blank.
     static void appendNumberSpace(std::string& out, double value, int decimals = 3);
     static std::string number(double value, int decimals = 3);
@@ -46,7 +51,12 @@ public:
     static std::string matrix(const Drawing::Matrix& m);
     /// Throws `Core::Exception` naming `operation` when `value` is not finite or exceeds
     /// `kCoordinateLimit`.
-    static void checkCoordinate(double value, const char* operation);
+    static void checkCoordinate(double value, const char* operation) {
+        // Written so that NaN fails too.
+        if (!(std::fabs(value) <= kCoordinateLimit)) {
+            refuseCoordinate(value, operation);
+        }
+    }
     /// Throws as `checkCoordinate` for any element of `m` that is not finite or out of range.
     static void checkMatrix(const Drawing::Matrix& m, const char* operation);
     /// The exponential interpolation function from `c0` (at 0) to `c1` (at 1) along
@@ -56,6 +66,9 @@ public:
                                            int exponent);
     /// Upper-case hexadecimal of the bytes.
     static std::string hex(const uint8_t* bytes, std::size_t count);
+
+private:
+    [[noreturn]] static void refuseCoordinate(double value, const char* operation);
 };
 
 }  // namespace Devices

@@ -15,9 +15,15 @@ namespace Devices {
 namespace {
 
 const char* const kSource = "PdfWriter";
-// Level 5 of zlib: on content streams (operators, coordinates and text) it packs as tightly
-// as level 6, a mailing's pages 2% tighter, in 8% less time; higher levels gain little.
-const int kCompressionLevel = 5;
+// Level 5 of zlib with its filtered strategy for operators: on content streams (coordinates,
+// glyph codes and short operators) it packs a mailing's pages 8% and an invoice's 1% tighter
+// than the default strategy, in about the same time; level 4 is 20% faster but packs text
+// looser than the default, and higher levels gain little. Fonts and other binary data pack 4%
+// tighter with the default strategy, at zlib's default level, once per document.
+const int kOperatorLevel = 5;
+const int kDataLevel = 6;
+// The most deflated bytes kept from one stream to the next.
+const std::size_t kKeptStorage = 1 << 20;
 
 }  // namespace
 
@@ -31,7 +37,9 @@ PdfWriter::PdfWriter(std::ostream& newOut,
       offset(0),
       stage("startDocument"),
       failed(false),
-      finished(false) {
+      finished(false),
+      operatorDeflater(kOperatorLevel, PdfDeflater::StrategyFiltered),
+      dataDeflater(kDataLevel) {
     // Object 0 is the head of the free list.
     locations.push_back(0);
     put(std::string("%PDF-") + version + "\n%\xE2\xE3\xCF\xD3\n");
@@ -126,7 +134,7 @@ void PdfWriter::writePacked() {
     std::string data = std::move(header);
     data += packed;
     packed.clear();
-    writeStream(stream, entries, data, true);
+    writeStream(stream, entries, data, PackingOperators);
 }
 
 int PdfWriter::addObject(const std::string& body) {
@@ -135,37 +143,20 @@ int PdfWriter::addObject(const std::string& body) {
     return object;
 }
 
-std::string PdfWriter::deflate(const std::string& data) {
-    return deflate(data.data(), data.size(), kCompressionLevel);
-}
-
-std::string PdfWriter::deflate(const std::string& data, int level) {
-    return deflate(data.data(), data.size(), level);
-}
-
-std::string PdfWriter::deflate(const char* data, std::size_t dataSize, int level) {
-    uLongf size = compressBound(static_cast<uLong>(dataSize));
-    std::string packed(size, '\0');
-    const int status =
-        compress2(reinterpret_cast<Bytef*>(&packed[0]), &size, reinterpret_cast<const Bytef*>(data),
-                  static_cast<uLong>(dataSize), level);
-    if (status != Z_OK) {
-        DEVICES_FAIL("deflating a stream of " + std::to_string(dataSize) +
-                         " bytes failed (zlib status " + std::to_string(status) + ")",
-                     kSource);
-    }
-    packed.resize(size);
-    return packed;
-}
-
 void PdfWriter::writeStream(int object,
                             const std::string& entries,
                             const std::string& data,
-                            bool compress,
+                            Packing packing,
                             const std::string& filter,
                             const std::string& decodeParms) {
-    const std::string packed = compress ? deflate(data) : std::string();
-    const std::string& body = compress ? packed : data;
+    const bool compress = packing != PackingNone;
+    switch (packing) {
+        case PackingNone: break;
+        case PackingOperators: operatorDeflater.deflate(data.data(), data.size(), deflated); break;
+        case PackingData: dataDeflater.deflate(data.data(), data.size(), deflated); break;
+        default: CORE_THROW(Core::UnreacheableCodeException(), kSource);
+    }
+    const std::string& body = compress ? deflated : data;
     std::string filters;
     if (compress && !filter.empty()) {
         filters = "[/FlateDecode " + filter + "]";
@@ -188,16 +179,20 @@ void PdfWriter::writeStream(int object,
     put(dictionary);
     put(body);
     put("\nendstream\nendobj\n");
+    // Pages' streams reuse the storage; that of a large font, profile or file goes with it.
+    if (deflated.capacity() > kKeptStorage) {
+        std::string().swap(deflated);
+    }
     check("writing a stream");
 }
 
 int PdfWriter::addStream(const std::string& entries,
                          const std::string& data,
-                         bool compress,
+                         Packing packing,
                          const std::string& filter,
                          const std::string& decodeParms) {
     const int object = reserve();
-    writeStream(object, entries, data, compress, filter, decodeParms);
+    writeStream(object, entries, data, packing, filter, decodeParms);
     return object;
 }
 
@@ -222,7 +217,7 @@ void PdfWriter::finish(int root, int info, const std::string& fileId) {
     // offset or stream number, then two of generation or index. Deflated a slice at a time,
     // so that the table of a long document is never held whole.
     z_stream zip{};
-    if (deflateInit(&zip, kCompressionLevel) != Z_OK) {
+    if (deflateInit(&zip, kDataLevel) != Z_OK) {
         DEVICES_FAIL("endDocument: zlib could not start deflating", kSource);
     }
     std::string data;

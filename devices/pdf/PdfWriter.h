@@ -5,6 +5,8 @@
 #ifndef DEVICES_PDFWRITER_H
 #define DEVICES_PDFWRITER_H
 
+#include "devices/pdf/PdfDeflater.h"
+
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -40,18 +42,28 @@ public:
     void writeObject(int object, const std::string& body);
     /// Reserves and writes in one step; returns the number.
     int addObject(const std::string& body);
+    /// How a stream's data is stored.
+    enum Packing : int32_t {
+        /// As given.
+        PackingNone = 0,
+        /// Deflated for speed: content streams and forms, which every page writes.
+        PackingOperators = 1,
+        /// Deflated tightly: fonts, profiles, samples and files, written once.
+        PackingData = 2,
+    };
+
     /// Writes a stream object: `entries` are the dictionary entries besides /Length and
-    /// /Filter. With `compress`, the data is deflated and /FlateDecode added first in the
+    /// /Filter. Deflated (`packing` other than `PackingNone`), /FlateDecode comes first in the
     /// filter list, before `filter` (a filter name such as "/DCTDecode", or empty).
     void writeStream(int object,
                      const std::string& entries,
                      const std::string& data,
-                     bool compress,
+                     Packing packing,
                      const std::string& filter = std::string(),
                      const std::string& decodeParms = std::string());
     int addStream(const std::string& entries,
                   const std::string& data,
-                  bool compress,
+                  Packing packing,
                   const std::string& filter = std::string(),
                   const std::string& decodeParms = std::string());
     /// Pushes what is buffered to the output; throws when the output failed. `operation` names
@@ -65,12 +77,6 @@ public:
     bool isClosed() const { return failed || finished; }
     /// Bytes written so far.
     uint64_t getOffset() const { return offset; }
-    /// The deflated form of `data` at the writer's compression level.
-    static std::string deflate(const std::string& data);
-    /// The deflated form of `data` at zlib level `level` (0 to 9).
-    static std::string deflate(const std::string& data, int level);
-    /// The deflated form of the `size` bytes at `data`, read where they are.
-    static std::string deflate(const char* data, std::size_t size, int level);
 
     /// Objects packed into one object stream; an index fits in a byte.
     static const std::size_t kObjectsPerStream = 200;
@@ -101,6 +107,11 @@ private:
     std::string packed;
     bool failed;
     bool finished;
+    // The deflaters of the two packings and the storage of the deflated bytes, kept from one
+    // stream to the next.
+    PdfDeflater operatorDeflater;
+    PdfDeflater dataDeflater;
+    std::string deflated;
 };
 
 }  // namespace Devices

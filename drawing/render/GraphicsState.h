@@ -11,6 +11,8 @@
 #include "drawing/path/Path.h"
 #include "drawing/text/Font.h"
 
+#include <cstddef>
+
 namespace Drawing {
 
 /// A plain copyable value. Copies share the stroke, fill, font and clip path objects; nothing
@@ -26,6 +28,30 @@ struct GraphicsState {
     /// Clip paths already in page space, in the order they were added.
     Core::Vector<Core::SmartPtr<Path>> clip;
 };
+
+/// Makes `target` equal to `source`, assigning only the shared objects that differ: each one
+/// assigned is a reference count changed, and an unchanged clip list keeps its storage.
+inline void assignState(GraphicsState& target, const GraphicsState& source) {
+    target.transform = source.transform;
+    if (target.stroke != source.stroke) {
+        target.stroke = source.stroke;
+    }
+    if (target.fill != source.fill) {
+        target.fill = source.fill;
+    }
+    if (target.font != source.font) {
+        target.font = source.font;
+    }
+    if (target.clip.size() != source.clip.size()) {
+        target.clip = source.clip;
+        return;
+    }
+    for (std::size_t i = 0; i < source.clip.size(); ++i) {
+        if (target.clip[i] != source.clip[i]) {
+            target.clip[i] = source.clip[i];
+        }
+    }
+}
 
 }  // namespace Drawing
 

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <string>
 
 namespace Drawing {
 
@@ -60,6 +62,14 @@ SmartPtr<Path> mappedClone(const SmartPtr<Path>& path, const Matrix& transform) 
     SmartPtr<Path> clone = path->clone();
     clone->transform(transform);
     return clone;
+}
+
+// By memcmp: the string's own comparison goes one code unit at a time.
+bool sameUnits(const String& a, const String& b) {
+    const std::u16string& x = a.units16();
+    const std::u16string& y = b.units16();
+    return x.size() == y.size() &&
+           (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(char16_t)) == 0);
 }
 
 bool isSpotColorBrush(const SmartPtr<Brush>& brush) {
@@ -136,8 +146,6 @@ void RenderContext::startPage(const SizeF& size) {
     if (vdpMode == 1 || vdpMode == 2) {
         startVDPPage(size);
     }
-    // Every page, whatever the mode: a scope may start recording in the middle of one.
-    instructionPool.rewind();
 }
 
 void RenderContext::endPage() {
@@ -162,12 +170,13 @@ void RenderContext::drawLine(float x1, float y1, float x2, float y2) {
         drawLineOnDevice(x1, y1, x2, y2);
         return;
     }
-    LineInstruction& line = newInstruction<LineInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    LineInstruction& line = newInstruction<LineInstruction>(held);
     line.x1 = x1;
     line.y1 = y1;
     line.x2 = x2;
     line.y2 = y2;
-    takeVDPBranch(line);
+    takeVDPBranch(line, held);
 }
 
 void RenderContext::drawRectangle(float x, float y, float width, float height, float rx, float ry) {
@@ -182,14 +191,15 @@ void RenderContext::drawRectangle(float x, float y, float width, float height, f
         return;
     }
     // Recorded and fragment content keeps the radii as given.
-    RectInstruction& rect = newInstruction<RectInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    RectInstruction& rect = newInstruction<RectInstruction>(held);
     rect.x = x;
     rect.y = y;
     rect.width = width;
     rect.height = height;
     rect.rx = rx;
     rect.ry = ry;
-    takeVDPBranch(rect);
+    takeVDPBranch(rect, held);
 }
 
 void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
@@ -203,12 +213,13 @@ void RenderContext::drawEllipse(float x1, float y1, float x2, float y2) {
         drawEllipseOnDevice(x1, y1, x2, y2);
         return;
     }
-    EllipseInstruction& ellipse = newInstruction<EllipseInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    EllipseInstruction& ellipse = newInstruction<EllipseInstruction>(held);
     ellipse.x1 = x1;
     ellipse.y1 = y1;
     ellipse.x2 = x2;
     ellipse.y2 = y2;
-    takeVDPBranch(ellipse);
+    takeVDPBranch(ellipse, held);
 }
 
 void RenderContext::drawPath(SmartPtr<Path> path) {
@@ -222,9 +233,10 @@ void RenderContext::drawPath(SmartPtr<Path> path) {
         drawPathOnDevice(path);
         return;
     }
-    PathInstruction& recorded = newInstruction<PathInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    PathInstruction& recorded = newInstruction<PathInstruction>(held);
     recorded.path = path;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::drawText(
@@ -247,15 +259,19 @@ void RenderContext::drawText(
         drawTextOnDevice(text, length, x, y, extent, flag);
         return;
     }
-    // Assigned, not constructed: a pooled instruction's text keeps its storage.
-    TextInstruction& recorded = newInstruction<TextInstruction>();
-    recorded.text = text;
+    // Assigned, not constructed: a pooled instruction's text keeps its storage. A page that
+    // repeats the last one finds its text there already.
+    SmartPtr<OutputContextInstruction> held;
+    TextInstruction& recorded = newInstruction<TextInstruction>(held);
+    if (!sameUnits(recorded.text, text)) {
+        recorded.text = text;
+    }
     recorded.length = length;
     recorded.x = x;
     recorded.y = y;
     recorded.extent = extent;
     recorded.flag = flag;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::drawImage(
@@ -271,14 +287,15 @@ void RenderContext::drawImage(
         return;
     }
     // Recorded and fragment content is neither framed nor shaded.
-    ImageInstruction& recorded = newInstruction<ImageInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    ImageInstruction& recorded = newInstruction<ImageInstruction>(held);
     recorded.image = image;
     recorded.x = x;
     recorded.y = y;
     recorded.width = width;
     recorded.height = height;
     recorded.frame = frame;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::draw3DObject(
@@ -287,13 +304,14 @@ void RenderContext::draw3DObject(
         draw3DObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    Object3DInstruction& recorded = newInstruction<Object3DInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    Object3DInstruction& recorded = newInstruction<Object3DInstruction>(held);
     recorded.object = object;
     recorded.x = x;
     recorded.y = y;
     recorded.width = width;
     recorded.height = height;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::drawMediaObject(
@@ -302,13 +320,14 @@ void RenderContext::drawMediaObject(
         drawMediaObjectOnDevice(object, x, y, width, height, !isVDPEnabled());
         return;
     }
-    MediaObjectInstruction& recorded = newInstruction<MediaObjectInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    MediaObjectInstruction& recorded = newInstruction<MediaObjectInstruction>(held);
     recorded.object = object;
     recorded.x = x;
     recorded.y = y;
     recorded.width = width;
     recorded.height = height;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
@@ -316,9 +335,10 @@ void RenderContext::drawDocumentFragment(SmartPtr<IOutputContext> fragment) {
         drawDocumentFragmentOnDevice(fragment);
         return;
     }
-    DocumentFragmentInstruction& recorded = newInstruction<DocumentFragmentInstruction>();
+    SmartPtr<OutputContextInstruction> held;
+    DocumentFragmentInstruction& recorded = newInstruction<DocumentFragmentInstruction>(held);
     recorded.fragment = fragment;
-    takeVDPBranch(recorded);
+    takeVDPBranch(recorded, held);
 }
 
 void RenderContext::warnInvisible(const char* operation, const String& what, const char* why) {

@@ -17,8 +17,7 @@
 #include "drawing/render/ImageConversionCache.h"
 #include "drawing/render/ImageFilter.h"
 #include "drawing/render/InstructionPool.h"
-#include "drawing/render/StateDigestMemo.h"
-#include "drawing/render/StaticDigest.h"
+#include "drawing/render/StaticContentDigest.h"
 #include "drawing/render/StaticLayerCache.h"
 #include "drawing/render/VDPFlag.h"
 
@@ -270,16 +269,18 @@ protected:
     /// `UnreacheableCodeException` ("RenderContext") for a mode other than 0, 1 or 2.
     bool drawsOnDevice() const;
     /// An instruction of class `T` (one of the nine) under the current state, taken from the
-    /// pool; the caller sets its own fields.
+    /// pool into `holder`; the caller sets its own fields.
     template <class T>
-    T& newInstruction() {
-        return instructionPool.template take<T>(state);
+    T& newInstruction(Core::SmartPtr<OutputContextInstruction>& holder) {
+        holder = instructionPool.template take<T>(state);
+        return static_cast<T&>(*holder.get());
     }
     /// The other variable-data branches: static content is digested, then recorded; dynamic
     /// content is replayed into the dynamic fragment or recorded for the end of the page.
-    /// Defined for the nine instruction classes.
+    /// `holder` holds `instruction` and is handed on to the list or back to the pool. Defined
+    /// for the nine instruction classes.
     template <class T>
-    void takeVDPBranch(T& instruction);
+    void takeVDPBranch(T& instruction, Core::SmartPtr<OutputContextInstruction>& holder);
     /// Counts a page that built a new static layer; logs the warning of
     /// `kRebuildWarningPages` the first time that many come in a row.
     void warnIfRebuiltEveryPage();
@@ -299,9 +300,8 @@ protected:
     Core::SmartPtr<IOutputContext> currentDynamicFragment;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> dynamicInstructions;
     Core::Vector<Core::SmartPtr<OutputContextInstruction>> staticInstructions;
-    StaticDigest staticDigest;
-    /// The state bytes of the last instruction digested.
-    StateDigestMemo stateDigestMemo;
+    /// The identity of the page's static content so far.
+    StaticContentDigest staticDigest;
     /// The instructions of earlier pages, refilled by later ones.
     InstructionPool instructionPool;
     /// Pages in a row that built a new static layer, and whether that was warned about.

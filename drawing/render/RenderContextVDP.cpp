@@ -6,7 +6,8 @@
 #include "core/StringFormatStream.h"
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
-#include "drawing/render/internal/InstructionDigest.h"
+
+#include <utility>
 
 namespace Drawing {
 
@@ -18,6 +19,7 @@ namespace {
 const char* const kSource = "RenderContext";
 
 using InstructionList = Core::Vector<SmartPtr<OutputContextInstruction>>;
+using HeldInstruction = SmartPtr<OutputContextInstruction>;
 
 void replay(const InstructionList& instructions, const SmartPtr<IOutputContext>& device) {
     for (const SmartPtr<OutputContextInstruction>& instruction : instructions) {
@@ -41,12 +43,15 @@ void requireFragment(const SmartPtr<IOutputContext>& fragment) {
 // ===============
 
 void RenderContext::startVDPPage(const SizeF& size) {
+    // The lists' instructions go back to the pool, without a reference count changed, to be
+    // refilled by this page; the static ones last, so that this page's static calls find them
+    // first and in order.
     if (useFragmentForDynamicContent()) {
         currentDynamicFragment = output->createDocumentFragment(size.width, size.height);
     } else if (!writeDynamicSegmentFirst()) {
-        dynamicInstructions.clear();
+        instructionPool.giveBack(dynamicInstructions);
     }
-    staticInstructions.clear();
+    instructionPool.giveBack(staticInstructions);
     staticDigest.reset();
 }
 
@@ -56,12 +61,16 @@ void RenderContext::endVDPPage() {
         requireFragment(currentDynamicFragment);
     }
 
-    // The cache is keyed by the digest's 16 bytes, which its Base64 text stands for one to one.
+    // The cache is keyed by the digest's 16 bytes.
     StaticLayerCache::Key key;
     const std::size_t contentBytes = staticDigest.size();
-    staticDigest.digest(key.data());
+    // A page whose brushes, strokes, colours or fonts changed after it drew with them has no
+    // identity: its bytes no longer say what the replay draws. It gets a layer of its own,
+    // which no other page is given.
+    const bool identified = staticDigest.digest(key.data());
+    const StaticLayerCache::Layer* found = identified ? staticSegmentCache.find(key) : nullptr;
     SmartPtr<IOutputContext> staticFragment;
-    if (const StaticLayerCache::Layer* found = staticSegmentCache.find(key)) {
+    if (found != nullptr) {
         staticFragment = found->fragment;
         staticSegmentCache.countReuse();
         consecutiveLayerBuilds = 0;
@@ -71,13 +80,17 @@ void RenderContext::endVDPPage() {
         requireFragment(staticFragment);
         replay(staticInstructions, staticFragment);
         // Stored only once complete, so a failed replay never leaves a half-built layer.
-        StaticLayerCache::Layer layer;
-        layer.fragment = staticFragment;
-        layer.page = pageCount;
-        layer.reuseLine =
-            (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
-        layer.contentBytes = contentBytes;
-        staticSegmentCache.insert(key, std::move(layer));
+        if (identified) {
+            StaticLayerCache::Layer layer;
+            layer.fragment = staticFragment;
+            layer.page = pageCount;
+            layer.reuseLine =
+                (Core::StringFormatStream(String::loadString(1004)) << pageCount).getString();
+            layer.contentBytes = contentBytes;
+            staticSegmentCache.insert(key, std::move(layer));
+        } else {
+            staticSegmentCache.countBuild();
+        }
         warnIfRebuiltEveryPage();
     }
 
@@ -122,28 +135,31 @@ bool RenderContext::drawsOnDevice() const {
 }
 
 template <class T>
-void RenderContext::takeVDPBranch(T& instruction) {
+void RenderContext::takeVDPBranch(T& instruction, SmartPtr<OutputContextInstruction>& holder) {
+    // Moved, not copied: a reference count changed for every call costs more than the rest of
+    // recording it.
     if (vdpMode == 1) {
         // The digest comes first: an instruction that cannot be digested is not recorded either.
-        internal::updateStaticDigest(staticDigest, stateDigestMemo, instruction);
-        staticInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
+        staticDigest.add(instruction);
+        staticInstructions.push_back(std::move(holder));
     } else if (useFragmentForDynamicContent()) {
         // Replaying the instruction is the fragment's state push and drawing call.
         instruction.execute(currentDynamicFragment);
+        instructionPool.giveBack(std::move(holder));
     } else {
-        dynamicInstructions.push_back(SmartPtr<OutputContextInstruction>(&instruction));
+        dynamicInstructions.push_back(std::move(holder));
     }
 }
 
-template void RenderContext::takeVDPBranch(LineInstruction&);
-template void RenderContext::takeVDPBranch(RectInstruction&);
-template void RenderContext::takeVDPBranch(EllipseInstruction&);
-template void RenderContext::takeVDPBranch(PathInstruction&);
-template void RenderContext::takeVDPBranch(TextInstruction&);
-template void RenderContext::takeVDPBranch(ImageInstruction&);
-template void RenderContext::takeVDPBranch(Object3DInstruction&);
-template void RenderContext::takeVDPBranch(MediaObjectInstruction&);
-template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&);
+template void RenderContext::takeVDPBranch(LineInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(RectInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(EllipseInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(PathInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(TextInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(ImageInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(Object3DInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(MediaObjectInstruction&, HeldInstruction&);
+template void RenderContext::takeVDPBranch(DocumentFragmentInstruction&, HeldInstruction&);
 
 // The static-layer cache
 // ======================

@@ -1,52 +1,33 @@
-// StaticDigest: comparison with the last digested page first, MD5 only for bytes that differ.
+// StaticDigest: one comparison with the last digested page, MD5 only for a page that differs.
 #include "drawing/render/StaticDigest.h"
 
 #include "core/MD5MessageDigest.h"
 
-#include <cstring>
+#include <algorithm>
+#include <utility>
 
 namespace Drawing {
 
-void StaticDigest::reset() {
-    length = 0;
-    same = hasPrevious;
-}
-
-void StaticDigest::update(const std::uint8_t* source, std::size_t count) {
-    if (count == 0) {
-        return;
-    }
-    if (same) {
-        if (previousLength - length >= count &&
-            std::memcmp(bytes.data() + length, source, count) == 0) {
-            length += count;
-            return;
-        }
-        // The rest of the last page's bytes is overwritten from here on.
-        same = false;
-        hasPrevious = false;
-    }
-    if (bytes.size() - length < count) {
-        bytes.resize(length + count);
-    }
-    std::memcpy(bytes.data() + length, source, count);
-    length += count;
-}
-
-void StaticDigest::truncate(std::size_t mark) {
-    if (mark < length) {
-        length = mark;
-    }
+void StaticDigest::grow(std::size_t count) {
+    bytes.resize(std::max(bytes.size() * 2, std::max<std::size_t>(length + count, 1024)));
 }
 
 void StaticDigest::digest(std::uint8_t out[16]) {
-    if (!(same && length == previousLength)) {
+    // Compared whole at the end rather than piece by piece as the bytes come: one long
+    // comparison costs far less than a short one for every drawing call.
+    const bool same = hasPrevious && length == previousLength &&
+                      (length == 0 || std::memcmp(bytes.data(), previous.data(), length) == 0);
+    if (!same) {
         Core::MD5MessageDigest md5;
-        md5.update(bytes.data(), length);
+        if (length != 0) {
+            md5.update(bytes.data(), length);
+        }
         md5.digest(previousDigest);
+        // The page just hashed is the one the next page is compared with; the next page writes
+        // over the storage of the one before.
+        std::swap(bytes, previous);
         previousLength = length;
         hasPrevious = true;
-        same = true;
     }
     std::memcpy(out, previousDigest, sizeof previousDigest);
     reset();

@@ -67,6 +67,8 @@ public:
     const StaticLayerCounters& getCounters() const { return counters; }
     /// Counts a page that placed a cached layer.
     void countReuse() { ++counters.layersReused; }
+    /// Counts a layer built and not kept.
+    void countBuild() { ++counters.layersBuilt; }
 
 private:
     void evictOldest();

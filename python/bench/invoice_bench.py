@@ -56,8 +56,8 @@ class DrawingmInvoices:
                                                     dm.SpotColorFunction.parse("cmyk(100, 60, 0, 10)")))
         self.rule = dm.Stroke(dm.CMYKColor(0, 0, 0, 0.6), width=0.5)
 
-    def write(self, device, pages):
-        page = dm.RenderContext(device)
+    def write(self, device, pages, batch_pages=1):
+        page = dm.RenderContext(device, batch_pages=batch_pages)
         page.enable_vdp()
         with page.document():
             for number in range(pages):
@@ -167,23 +167,23 @@ def main():
     print(f"ratio    : {theirs / ours:8.2f} x ReportLab's pages/s (goal: at least 5)")
 
     threads = 8
-    jobs = [DrawingmInvoices() for _ in range(threads)]
+    for batch_pages in (1, 16):
+        jobs = [DrawingmInvoices() for _ in range(threads)]
 
-    def run(i):
-        jobs[i].write(dm.PdfDevice(), pages)
+        def run(i):
+            jobs[i].write(dm.PdfDevice(), pages, batch_pages)
 
-    workers = [threading.Thread(target=run, args=(i,)) for i in range(threads)]
-    start = time.perf_counter()
-    for worker in workers:
-        worker.start()
-    for worker in workers:
-        worker.join()
-    parallel = time.perf_counter() - start
-    single = pages / ours
-    rate = threads * pages / parallel
-    print(f"{threads} threads: {rate:8.1f} pages/s = {rate / single:.2f} x one thread's rate "
-          f"(goal: at least {0.75 * threads:.1f})")
-
+        workers = [threading.Thread(target=run, args=(i,)) for i in range(threads)]
+        start = time.perf_counter()
+        for worker in workers:
+            worker.start()
+        for worker in workers:
+            worker.join()
+        parallel = time.perf_counter() - start
+        single = pages / ours
+        rate = threads * pages / parallel
+        print(f"{threads} threads, {batch_pages:2d} page(s) a batch: {rate:8.1f} pages/s = "
+              f"{rate / single:.2f} x one thread's rate (goal: at least {0.75 * threads:.1f})")
 
 if __name__ == "__main__":
     main()

@@ -92,7 +92,7 @@ void bindSymbol(py::module_& m) {
                 options.mode = mode;
                 options.pixelGrid = pixel_grid;
                 options.dynamicLayer = dynamic_layer;
-                locked(*page, [&](Drawing::RenderContext&) { s.draw(page, x, y, options); });
+                unlocked(*page, [&](Drawing::RenderContext&) { s.draw(page, x, y, options); });
             },
             py::arg("context"), py::arg("x"), py::arg("y"), py::arg("brush") = nullptr,
             py::arg("background") = nullptr, py::arg("mode") = DrawModePath,

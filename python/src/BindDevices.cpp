@@ -1,5 +1,6 @@
 // Output devices: the PDF writer, SVG pages, Cairo's PDF and PNG, and the trace of calls. Each
-// is used by one render context (one thread) at a time.
+// is used by one render context (one thread) at a time. Their calls first make the calls that
+// render contexts recorded, so that a device is seen (and changed) after the pages drawn on it.
 #include "drawing/document/BookmarkNode.h"
 #include "drawing/render/IOutputContext.h"
 #include "drawing/render/TraceOutputContext.h"
@@ -66,32 +67,34 @@ void bindPdfStandards(
         .value("ALTERNATIVE", Devices::PdfRelationshipAlternative)
         .value("SUPPLEMENT", Devices::PdfRelationshipSupplement)
         .value("UNSPECIFIED", Devices::PdfRelationshipUnspecified);
-    pdf.def_property("conformance", &PdfOutputContext::getConformance,
-                     &PdfOutputContext::setConformance,
+    pdf.def_property("conformance", flushing(&PdfOutputContext::getConformance),
+                     flushing(&PdfOutputContext::setConformance),
                      "The standard the document claims (PDF/X-4, PDF/VT-1, PDF/A-2b, PDF/A-3b); "
                      "set before the document starts, with an output intent.")
-        .def("set_output_intent_file", &PdfOutputContext::setOutputIntentFile, py::arg("path"),
-             py::arg("condition"), "The output intent read from an ICC profile file.")
-        .def("set_bleed", &PdfOutputContext::setBleed, py::arg("points"),
+        .def("set_output_intent_file", flushing(&PdfOutputContext::setOutputIntentFile),
+             py::arg("path"), py::arg("condition"),
+             "The output intent read from an ICC profile file.")
+        .def("set_bleed", flushing(&PdfOutputContext::setBleed), py::arg("points"),
              "Bleed around every page, 0 to 144 points; before the document starts.")
-        .def("set_trapped", &PdfOutputContext::setTrapped, py::arg("trapped"))
+        .def("set_trapped", flushing(&PdfOutputContext::setTrapped), py::arg("trapped"))
         .def(
             "begin_record",
             [](PdfOutputContext& device, const Core::String& recipient,
                const std::map<std::string, Core::String>& metadata) {
+                makeRecordedCalls();
                 Devices::PdfRecordMetadata entries(metadata.begin(), metadata.end());
                 device.beginRecord(recipient, entries);
             },
             py::arg("recipient"), py::arg("metadata") = std::map<std::string, Core::String>(),
             "Opens the record of a recipient (PDF/VT-1), between pages; see also record().")
-        .def("end_record", &PdfOutputContext::endRecord)
-        .def_property_readonly("record_count", &PdfOutputContext::getRecordCount)
-        .def("attach_file", &PdfOutputContext::attachFile, py::arg("path"), py::arg("mime_type"),
-             py::arg("description") = Core::String(),
+        .def("end_record", flushing(&PdfOutputContext::endRecord))
+        .def_property_readonly("record_count", flushing(&PdfOutputContext::getRecordCount))
+        .def("attach_file", flushing(&PdfOutputContext::attachFile), py::arg("path"),
+             py::arg("mime_type"), py::arg("description") = Core::String(),
              py::arg("relationship") = Devices::PdfRelationshipUnspecified,
              "Embeds a file (PDF/A-3b, or no standard), listed as an associated file.")
-        .def("attach_data", &PdfOutputContext::attachData, py::arg("name"), py::arg("data"),
-             py::arg("mime_type"), py::arg("description") = Core::String(),
+        .def("attach_data", flushing(&PdfOutputContext::attachData), py::arg("name"),
+             py::arg("data"), py::arg("mime_type"), py::arg("description") = Core::String(),
              py::arg("relationship") = Devices::PdfRelationshipUnspecified);
 }
 
@@ -99,6 +102,7 @@ void setImageOptions(Devices::PdfOutputContext& device,
                      int jpegQuality,
                      bool lossless,
                      int flateLevel) {
+    makeRecordedCalls();
     Devices::PdfImageOptions options;
     options.jpegQuality = checkedRange(jpegQuality, 1, 100, "jpeg_quality");
     options.lossless = lossless;
@@ -141,12 +145,28 @@ void bindPdf(py::module_& m) {
         .def("set_image_options", &setImageOptions, py::kw_only(), py::arg("jpeg_quality") = 92,
              py::arg("lossless") = false, py::arg("flate_level") = 4,
              "As the constructor's; before the document starts (later: from the next one).")
-        .def("set_abandoned_document", &PdfOutputContext::setAbandonedDocument, py::arg("policy"),
+        .def("set_abandoned_document", flushing(&PdfOutputContext::setAbandonedDocument),
+             py::arg("policy"),
              "What happens to a document the device is freed in, as the constructor's "
              "`abandoned`.")
         .def_property_readonly(
+            "image_options",
+            [](const PdfOutputContext& device) {
+                const Devices::PdfImageOptions options = device.getImageOptions();
+                py::dict values;
+                values["jpeg_quality"] = options.jpegQuality;
+                values["lossless"] = options.lossless;
+                values["flate_level"] = options.flateLevel;
+                return values;
+            },
+            "The image options as set_image_options takes them: "
+            "{\"jpeg_quality\": 92, \"lossless\": False, \"flate_level\": 4} unless set.")
+        .def_property_readonly("abandoned_document", &PdfOutputContext::getAbandonedDocument,
+                               "What happens to a document the device is freed in.")
+        .def_property_readonly(
             "data",
             [](const PdfOutputContext& device) {
+                makeRecordedCalls();
                 const auto* memory = dynamic_cast<const MemoryPdf*>(&device);
                 if (memory == nullptr) {
                     throw py::value_error(
@@ -156,7 +176,7 @@ void bindPdf(py::module_& m) {
                 return py::bytes(memory->bytes());
             },
             "The PDF written so far, for a device made without a path.")
-        .def("set_output_intent", &PdfOutputContext::setOutputIntent, py::arg("profile"),
+        .def("set_output_intent", flushing(&PdfOutputContext::setOutputIntent), py::arg("profile"),
              py::arg("condition"),
              "The output intent: the bytes of an ICC profile and the printing condition.")
         .def(
@@ -165,14 +185,15 @@ void bindPdf(py::module_& m) {
                 if (root.isNull()) {
                     throw py::type_error("add_bookmark needs a Bookmark, not None");
                 }
+                makeRecordedCalls();
                 device.addBookmark(root);
             },
             py::arg("root"),
             "An outline entry and the entries below it, in the document's outline.")
-        .def_property_readonly("page_count", &PdfOutputContext::getPageCount)
-        .def_property_readonly("fragment_count", &PdfOutputContext::getFragmentCount)
-        .def_property_readonly("placement_count", &PdfOutputContext::getPlacementCount)
-        .def_property_readonly("image_count", &PdfOutputContext::getImageCount);
+        .def_property_readonly("page_count", flushing(&PdfOutputContext::getPageCount))
+        .def_property_readonly("fragment_count", flushing(&PdfOutputContext::getFragmentCount))
+        .def_property_readonly("placement_count", flushing(&PdfOutputContext::getPlacementCount))
+        .def_property_readonly("image_count", flushing(&PdfOutputContext::getImageCount));
     bindPdfStandards(m, pdf);
 }
 #endif
@@ -192,10 +213,10 @@ void bindSvg(py::module_& m) {
              py::arg("embed_fonts") = false,
              "Pages as files <prefix>-0001.svg ... in `folder`; without a folder their texts "
              "are kept (see `pages`).")
-        .def_property_readonly("pages", &SvgOutputContext::getPageTexts)
-        .def_property_readonly("files", &SvgOutputContext::getWrittenFiles)
-        .def_property_readonly("fragment_count", &SvgOutputContext::getFragmentCount)
-        .def_property_readonly("placement_count", &SvgOutputContext::getPlacementCount);
+        .def_property_readonly("pages", flushing(&SvgOutputContext::getPageTexts))
+        .def_property_readonly("files", flushing(&SvgOutputContext::getWrittenFiles))
+        .def_property_readonly("fragment_count", flushing(&SvgOutputContext::getFragmentCount))
+        .def_property_readonly("placement_count", flushing(&SvgOutputContext::getPlacementCount));
 }
 #endif
 
@@ -224,10 +245,10 @@ void bindCairo(py::module_& m) {
             py::arg("target"), py::arg("format") = "pdf", py::arg("resolution") = 72.0f,
             "PDF: `target` is the file. PNG: `target` is a folder that receives page-0001.png "
             "and so on at `resolution` pixels per inch.")
-        .def_property_readonly("files", &CairoOutputContext::getWrittenFiles)
-        .def_property_readonly("page_count", &CairoOutputContext::getPageCount)
-        .def_property_readonly("fragment_count", &CairoOutputContext::getFragmentCount)
-        .def_property_readonly("placement_count", &CairoOutputContext::getPlacementCount);
+        .def_property_readonly("files", flushing(&CairoOutputContext::getWrittenFiles))
+        .def_property_readonly("page_count", flushing(&CairoOutputContext::getPageCount))
+        .def_property_readonly("fragment_count", flushing(&CairoOutputContext::getFragmentCount))
+        .def_property_readonly("placement_count", flushing(&CairoOutputContext::getPlacementCount));
 }
 #endif
 
@@ -269,7 +290,7 @@ void bindDevices(py::module_& m) {
                  return SmartPtr<MemoryTrace>(new MemoryTrace(output_type));
              }),
              py::arg("output_type") = 0)
-        .def_property_readonly("text", &MemoryTrace::text);
+        .def_property_readonly("text", flushing(&MemoryTrace::text));
 
     py::list devices;
     devices.append("trace");

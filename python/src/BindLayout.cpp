@@ -14,6 +14,7 @@
 #include "layout/TextStyle.h"
 
 #include <cmath>
+#include <mutex>
 #include <optional>
 #include <vector>
 #endif
@@ -216,6 +217,38 @@ void bindTextFitter(py::module_& m) {
         "when nothing fits: for an address block or a label, then set font.size to it.");
 }
 
+// A paragraph with a lock of its own: its first layout analyses and shapes the text into the
+// paragraph, which two threads must not do at once, and layouts run without the interpreter
+// lock.
+class LockedParagraph : public Layout::Paragraph {
+public:
+    explicit LockedParagraph(const Layout::ParagraphStyle& style) : Paragraph(style) {}
+    std::mutex lock;
+};
+
+// The paragraph's lock, taken without holding other threads up: a layout that holds it may run
+// without the interpreter lock, which is let go while waiting.
+std::unique_lock<std::mutex> acquire(const Layout::Paragraph& p) {
+    auto* locked = dynamic_cast<LockedParagraph*>(const_cast<Layout::Paragraph*>(&p));
+    if (locked == nullptr) {
+        throw py::type_error("a Paragraph is made by drawingm.Paragraph()");
+    }
+    std::unique_lock<std::mutex> guard(locked->lock, std::try_to_lock);
+    if (!guard.owns_lock()) {
+        py::gil_scoped_release released;
+        guard.lock();
+    }
+    return guard;
+}
+
+// A layout, under the paragraph's lock and without the interpreter's.
+template <class F>
+auto laidOut(const Layout::Paragraph& p, F&& layout) {
+    const std::unique_lock<std::mutex> guard = acquire(p);
+    py::gil_scoped_release released;
+    return layout();
+}
+
 void bindParagraph(py::module_& m) {
     py::class_<Layout::Paragraph, SmartPtr<Layout::Paragraph>>(
         m, "Paragraph",
@@ -231,7 +264,7 @@ void bindParagraph(py::module_& m) {
                      style ? *style
                            : py::type::of<Layout::ParagraphStyle>()(**settings)
                                  .cast<Layout::ParagraphStyle>();
-                 return SmartPtr<Layout::Paragraph>(new Layout::Paragraph(chosen));
+                 return SmartPtr<Layout::Paragraph>(new LockedParagraph(chosen));
              }),
              py::arg("style") = py::none(),
              "Paragraph(style) or Paragraph(**ParagraphStyle's keyword arguments): align, "
@@ -252,6 +285,7 @@ void bindParagraph(py::module_& m) {
                 style.strikeThrough = strike_through;
                 style.baselineShift = checkedLength(baseline_shift, "baseline_shift");
                 style.letterSpacing = checkedLength(letter_spacing, "letter_spacing");
+                const std::unique_lock<std::mutex> guard = acquire(p);
                 p.append(text, style);
                 return p;
             },
@@ -268,8 +302,7 @@ void bindParagraph(py::module_& m) {
                 if (!(width > 0) || !std::isfinite(width)) {
                     throw py::value_error("a paragraph is laid out at a width above 0");
                 }
-                // With the interpreter lock: a paragraph analyses its text on first use, once.
-                return p.layout(width);
+                return laidOut(p, [&] { return p.layout(width); });
             },
             py::arg("width"))
         .def(
@@ -278,7 +311,7 @@ void bindParagraph(py::module_& m) {
                 if (!(width > 0) || !std::isfinite(width)) {
                     throw py::value_error("a paragraph is laid out at a width above 0");
                 }
-                return p.getHeight(width);
+                return laidOut(p, [&] { return p.getHeight(width); });
             },
             py::arg("width"), "The height the paragraph takes at a width.");
 }

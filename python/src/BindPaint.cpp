@@ -70,9 +70,12 @@ void bindBrushes(py::module_& m) {
         "Base of every fill. A render context converts and scales the brush it is given in "
         "place, so give each thread its own under a colour filter or an opacity scale.")
         .def_property("opacity", &Brush::getOpacity,
-                      [](Brush& b, float opacity) { b.setOpacity(checkedOpacity(opacity)); })
-        .def_property("overprint", &Brush::getOverprint, &Brush::setOverprint)
-        .def_property("fill_mode", &Brush::getFillMode, &Brush::setFillMode)
+                      [](Brush& b, float opacity) {
+                          makeRecordedCalls();
+                          b.setOpacity(checkedOpacity(opacity));
+                      })
+        .def_property("overprint", &Brush::getOverprint, changing(&Brush::setOverprint))
+        .def_property("fill_mode", &Brush::getFillMode, changing(&Brush::setFillMode))
         .def_property_readonly("type", &Brush::getBrushType)
         .def("clone", &Brush::clone);
 
@@ -86,6 +89,7 @@ void bindBrushes(py::module_& m) {
         .def_property(
             "color", [](const SolidColorBrush& b) { return b.getColor(); },
             [](SolidColorBrush& b, const SmartPtr<Color>& c) {
+                makeRecordedCalls();
                 b.setColor(required(c, "SolidColorBrush.color"));
             });
 
@@ -97,6 +101,7 @@ void bindBrushes(py::module_& m) {
                 if (!(offset >= 0 && offset <= 1)) {
                     throw py::value_error("a stop offset is within 0 to 1");
                 }
+                makeRecordedCalls();
                 g.addStop(offset, required(color, "add_stop"), checkedOpacity(opacity));
                 return g;
             },
@@ -112,7 +117,7 @@ void bindBrushes(py::module_& m) {
                                    }
                                    return stops;
                                })
-        .def_property("matrix", &GradientBrush::getMatrix, &GradientBrush::SetMatrix)
+        .def_property("matrix", &GradientBrush::getMatrix, changing(&GradientBrush::SetMatrix))
         .def_property_readonly("spread", &GradientBrush::getSpreadMethod)
         .def_property_readonly("units", &GradientBrush::getUnits);
 
@@ -152,7 +157,7 @@ void bindBrushes(py::module_& m) {
              }),
              py::arg("image"), py::arg("view_port"), py::arg("tile") = TilemodeTile)
         .def_property_readonly("image", &ImageBrush::getImage)
-        .def_property("matrix", &ImageBrush::getMatrix, &ImageBrush::setMatrix);
+        .def_property("matrix", &ImageBrush::getMatrix, changing(&ImageBrush::setMatrix));
 
     py::class_<PatternBrush, Brush, SmartPtr<PatternBrush>>(
         m, "PatternBrush",
@@ -166,7 +171,7 @@ void bindBrushes(py::module_& m) {
                      new PatternBrush(required(fragment, "PatternBrush").get(), width, height));
              }),
              py::arg("fragment"), py::arg("width"), py::arg("height"))
-        .def_property("matrix", &PatternBrush::getMatrix, &PatternBrush::setMatrix);
+        .def_property("matrix", &PatternBrush::getMatrix, changing(&PatternBrush::setMatrix));
 }
 
 void bindStroke(py::module_& m) {
@@ -194,22 +199,27 @@ void bindStroke(py::module_& m) {
                           if (!(width >= 0) || !std::isfinite(width)) {
                               throw py::value_error("a stroke width is finite and not negative");
                           }
+                          makeRecordedCalls();
                           s.setThickness(width);
                       })
         .def_property("opacity", &Stroke::getOpacity,
-                      [](Stroke& s, float opacity) { s.setOpacity(checkedOpacity(opacity)); })
+                      [](Stroke& s, float opacity) {
+                          makeRecordedCalls();
+                          s.setOpacity(checkedOpacity(opacity));
+                      })
         .def_property_readonly("brush", &Stroke::getBrush)
         .def_property(
             "line_cap", &Stroke::getStartLineCap,
             [](Stroke& s, LineCap cap) {
+                makeRecordedCalls();
                 s.setStartLineCap(cap);
                 s.setEndLineCap(cap);
                 s.setDashCap(cap);
             },
             "The cap of both ends and of every dash.")
-        .def_property("line_join", &Stroke::getLineJoin, &Stroke::setLineJoin)
-        .def_property("miter_limit", &Stroke::getMiterLimit, &Stroke::setMiterLimit)
-        .def_property("dash_offset", &Stroke::getDashOffset, &Stroke::setDashOffset)
+        .def_property("line_join", &Stroke::getLineJoin, changing(&Stroke::setLineJoin))
+        .def_property("miter_limit", &Stroke::getMiterLimit, changing(&Stroke::setMiterLimit))
+        .def_property("dash_offset", &Stroke::getDashOffset, changing(&Stroke::setDashOffset))
         .def_property(
             "dashes",
             [](const Stroke& s) {
@@ -224,6 +234,7 @@ void bindStroke(py::module_& m) {
                     }
                     values.push_back(dash);
                 }
+                makeRecordedCalls();
                 s.setDashArray(values);
             },
             "Dash and gap lengths in multiples of the width; empty for a solid line.");

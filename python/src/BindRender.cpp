@@ -1,8 +1,10 @@
-// The render context and its scopes. The calls where a page's work is done (ending a page, which
-// writes it or places its layers, ending the document, drawing an image, which converts it) run
-// without the interpreter lock, so threads draw their own pages at once; the many small calls
-// keep it, since handing it over for each would cost more than the call. A lock of the
-// context's own keeps two threads that share one context from interleaving inside it.
+// The render context and its scopes. The calls that draw pages (text, shapes, images, state,
+// scopes, the pages' ends) are recorded and made in batches of pages without the interpreter
+// lock, as is the end of the document, so threads draw their own documents at once: handing
+// the lock over for each call would cost more than the call, and holding it while they are
+// made would leave the other threads waiting for most of a page. Other calls make what was
+// recorded first. A lock of the context's own keeps two threads that share one context from
+// interleaving inside it.
 #include "drawing/geometry/Matrix.h"
 #include "drawing/geometry/PointF.h"
 #include "drawing/geometry/SizeF.h"
@@ -22,12 +24,8 @@
 #include "drawing/render/VDPFlag.h"
 #include "drawing/text/Font.h"
 
-#ifdef DRAWINGM_PYTHON_HAVE_FONTS
-#include "fonts/ShapedRun.h"
-#include "fonts/TextShaper.h"
-#endif
-
 #include "Bindings.h"
+#include "CallRecorder.h"
 #include "LockedRenderContext.h"
 
 #include <cmath>
@@ -59,21 +57,20 @@ public:
         entered = true;
     }
 
-    bool close(const py::object& failure) {
+    void close(bool failed) {
         if (!entered) {
-            return false;
+            return;
         }
         entered = false;
-        if (failure.is_none()) {
+        if (!failed) {
             leave();
-            return false;
+            return;
         }
         try {
             leave();
         } catch (const std::exception&) {
             // The block's own exception says what went wrong first.
         }
-        return false;
     }
 
 private:
@@ -83,61 +80,97 @@ private:
 };
 
 /// A scope object of the library (`RenderContextScope` and its kin) made on entry and ended on
-/// exit, both under the context's lock.
+/// exit, in the order of the context's other calls: recorded inside a page.
 template <class Scope, class Make>
-Block scopeBlock(const Context& context, Make make) {
+Block scopeBlock(const Context& context, const char* name, Make make) {
     auto scope = std::make_shared<std::optional<Scope>>();
+    auto enter = [scope, make](RenderContext& r) { make(*scope, SmartPtr<RenderContext>(&r)); };
+    auto leave = [scope](RenderContext&) { scope->reset(); };
     return Block(
-        [context, scope, make]() { locked(*context, [&](LockedRenderContext&) { make(*scope); }); },
-        [context, scope]() { locked(*context, [&](LockedRenderContext&) { scope->reset(); }); });
+        [context, name, enter]() {
+            recordedOr(
+                *context, [&](CallRecorder& rec) { rec.call(name, enter); },
+                [&](RenderContext& r) { enter(r); });
+        },
+        [context, name, leave]() {
+            recordedOr(
+                *context, [&](CallRecorder& rec) { rec.call(name, leave, true); },
+                [&](RenderContext& r) { leave(r); });
+        });
 }
 
-// How far text moves left of its anchor: none, its width or half of it. The width is the
-// shaped one (cached, so the device's own shaping of the run finds it again).
-float alignmentShift(LockedRenderContext& x,
-                     const Core::String& text,
-                     float extent,
-                     const std::string& align) {
-    if (align == "left") {
-        return 0;
+// Starts a page, and from then on records the calls that draw it.
+void startPage(LockedRenderContext& x, float width, float height) {
+    std::unique_lock<std::mutex> guard = acquire(x);
+    const SizeF size(width, height);
+    if (CallRecorder* recorder = x.recorder()) {
+        recorder->startPage(size);
+        return;
     }
-    if (align != "right" && align != "center") {
-        throw py::value_error("align is \"left\", \"right\" or \"center\", not \"" + align + "\"");
-    }
-    float width = extent;
-    if (!(extent > 0)) {
-#ifdef DRAWINGM_PYTHON_HAVE_FONTS
-        const SmartPtr<Font> font = locked(x, [](RenderContext& r) { return r.getFont(); });
-        if (font.isNull()) {
-            return 0;  // nothing is drawn without a font
+    x.startPage(size);
+    x.setRecording(true);
+}
+
+// Ends a page: recorded with the rest, and the batch made without the interpreter lock once it
+// is full. A page ended without a start (recording off) ends at once, for the library's error.
+void endPage(LockedRenderContext& x) {
+    std::unique_lock<std::mutex> guard = acquire(x);
+    CallRecorder* recorder = x.recorder();
+    if (recorder != nullptr) {
+        recorder->endPage();
+        if (!recorder->full()) {
+            return;
         }
-        width = static_cast<float>(Fonts::TextShaper::shared()->shape(text, *font)->getWidth());
-#else
-        throw py::value_error("aligned text needs the fonts module, which this build lacks");
-#endif
     }
-    return align == "right" ? width : width / 2;
+    x.setRecording(false);
+    x.withdrawRecorded();
+    py::gil_scoped_release released;
+    if (recorder != nullptr) {
+        x.replayRecorded();
+    } else {
+        x.endPage();
+    }
+}
+
+// Makes what was recorded and ends the document, without the interpreter lock. When a recorded
+// call failed, the document still ends with the pages completed, and the error goes on.
+void endDocument(LockedRenderContext& x) {
+    std::unique_lock<std::mutex> guard = acquire(x);
+    x.setRecording(false);
+    x.withdrawRecorded();
+    py::gil_scoped_release released;
+    try {
+        x.replayRecorded();
+    } catch (...) {
+        try {
+            x.endDocument();
+        } catch (const std::exception&) {
+            // The recorded call's error says what went wrong first.
+        }
+        throw;
+    }
+    x.endDocument();
 }
 
 void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
     c.def("start_document",
           [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.startDocument(); }); })
-        .def("end_document",
-             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endDocument(); }); })
+        .def("end_document", &endDocument)
         .def(
             "start_page",
             [](LockedRenderContext& x, float width, float height) {
                 requireFinite({width, height}, "start_page");
-                locked(x, [&](RenderContext& r) { r.startPage(SizeF(width, height)); });
+                startPage(x, width, height);
             },
             py::arg("width"), py::arg("height"))
-        .def("end_page",
-             [](LockedRenderContext& x) { unlocked(x, [](RenderContext& r) { r.endPage(); }); })
+        .def("end_page", &endPage,
+             "Makes the calls recorded since start_page, then writes the page, without the "
+             "interpreter lock.")
         .def(
             "document",
             [](const Context& x) {
                 return Block([x]() { locked(*x, [](RenderContext& r) { r.startDocument(); }); },
-                             [x]() { unlocked(*x, [](RenderContext& r) { r.endDocument(); }); });
+                             [x]() { endDocument(*x); });
             },
             "with context.document(): ... starts the document and ends it, also when the block "
             "raises, so the pages completed are kept.")
@@ -145,11 +178,8 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
             "page",
             [](const Context& x, float width, float height) {
                 requireFinite({width, height}, "page");
-                return Block(
-                    [x, width, height]() {
-                        locked(*x, [&](RenderContext& r) { r.startPage(SizeF(width, height)); });
-                    },
-                    [x]() { unlocked(*x, [](RenderContext& r) { r.endPage(); }); });
+                return Block([x, width, height]() { startPage(*x, width, height); },
+                             [x]() { endPage(*x); });
             },
             py::arg("width") = 595.0f, py::arg("height") = 842.0f,
             "with context.page(595, 842): ... starts a page and ends it; A4 in points by default.")
@@ -160,8 +190,14 @@ void bindDocumentCalls(py::class_<LockedRenderContext, Context>& c) {
             },
             py::arg("name"), py::arg("value"),
             "A document property for the device: Title, Author, Subject, Keywords, ...")
-        .def_property_readonly("page_count", &RenderContext::getPageCount)
-        .def_property_readonly("output", &RenderContext::getOutput);
+        .def_property_readonly("page_count",
+                               [](LockedRenderContext& x) {
+                                   return locked(x,
+                                                 [](RenderContext& r) { return r.getPageCount(); });
+                               })
+        .def_property_readonly("output", [](LockedRenderContext& x) {
+            return locked(x, [](RenderContext& r) { return r.getOutput(); });
+        });
 }
 
 void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
@@ -171,41 +207,70 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
              return locked(x, [](RenderContext& r) { return r.getTransform(); });
          },
          [](LockedRenderContext& x, const Matrix& m) {
-             locked(x, [&](RenderContext& r) { r.setTransform(m); });
+             recordedOr(
+                 x,
+                 [&](CallRecorder& rec) {
+                     rec.call("transform", [m](RenderContext& r) { r.setTransform(m); });
+                 },
+                 [&](RenderContext& r) { r.setTransform(m); });
          })
         .def(
             "translate",
             [](LockedRenderContext& x, float tx, float ty) {
-                locked(x, [&](RenderContext& r) { r.addTranslateTransform(tx, ty); });
+                recordedOr(
+                    x,
+                    [&](CallRecorder& rec) {
+                        rec.call("translate",
+                                 [tx, ty](RenderContext& r) { r.addTranslateTransform(tx, ty); });
+                    },
+                    [&](RenderContext& r) { r.addTranslateTransform(tx, ty); });
             },
             py::arg("tx"), py::arg("ty"))
         .def(
             "scale",
             [](LockedRenderContext& x, float sx, float sy) {
-                locked(x, [&](RenderContext& r) { r.addScaleTransform(sx, sy); });
+                recordedOr(
+                    x,
+                    [&](CallRecorder& rec) {
+                        rec.call("scale",
+                                 [sx, sy](RenderContext& r) { r.addScaleTransform(sx, sy); });
+                    },
+                    [&](RenderContext& r) { r.addScaleTransform(sx, sy); });
             },
             py::arg("sx"), py::arg("sy"))
         .def(
             "rotate",
             [](LockedRenderContext& x, float degrees, const std::optional<PointF>& centre) {
-                if (!centre) {
-                    locked(x, [&](RenderContext& r) { r.addRotateTransform(degrees); });
-                    return;
-                }
-                locked(x, [&](RenderContext& r) { r.addRotateAtTransform(degrees, *centre); });
+                auto rotate = [degrees, centre](RenderContext& r) {
+                    if (centre) {
+                        r.addRotateAtTransform(degrees, *centre);
+                    } else {
+                        r.addRotateTransform(degrees);
+                    }
+                };
+                recordedOr(
+                    x, [&](CallRecorder& rec) { rec.call("rotate", rotate); }, rotate);
             },
             py::arg("degrees"), py::arg("centre") = py::none(),
             "Rotates by degrees, about a point when `centre` is given.")
         .def(
             "shear",
             [](LockedRenderContext& x, float shx, float shy) {
-                locked(x, [&](RenderContext& r) { r.addShearTransform(shx, shy); });
+                recordedOr(
+                    x,
+                    [&](CallRecorder& rec) {
+                        rec.call("shear",
+                                 [shx, shy](RenderContext& r) { r.addShearTransform(shx, shy); });
+                    },
+                    [&](RenderContext& r) { r.addShearTransform(shx, shy); });
             },
             py::arg("shx"), py::arg("shy"))
         .def(
             "concat",
             [](LockedRenderContext& x, const Matrix& m) {
-                locked(x, [&](RenderContext& r) { r.addMatrixTransform(m); });
+                auto concat = [m](RenderContext& r) { r.addMatrixTransform(m); };
+                recordedOr(
+                    x, [&](CallRecorder& rec) { rec.call("concat", concat); }, concat);
             },
             py::arg("matrix"), "Prepends the matrix: it acts on coordinates first.")
         .def(
@@ -221,38 +286,6 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
                 locked(x, [&](RenderContext& r) { r.setClip(path); });
             },
             py::arg("path").none(true), "Replaces the clip; None removes all clipping.")
-        .def_property(
-            "fill",
-            [](LockedRenderContext& x) {
-                return locked(x, [](RenderContext& r) { return r.getState().fill; });
-            },
-            [](LockedRenderContext& x, const SmartPtr<Brush>& brush) {
-                locked(x, [&](RenderContext& r) { r.setFill(brush); });
-            },
-            "The fill brush; the context converts and scales it in place by its filter.")
-        .def_property(
-            "stroke",
-            [](LockedRenderContext& x) {
-                return locked(x, [](RenderContext& r) { return r.getState().stroke; });
-            },
-            [](LockedRenderContext& x, const SmartPtr<Stroke>& stroke) {
-                locked(x, [&](RenderContext& r) { r.setStroke(stroke); });
-            })
-        .def_property(
-            "font",
-            [](LockedRenderContext& x) {
-                return locked(x, [](RenderContext& r) { return r.getFont(); });
-            },
-            [](LockedRenderContext& x, const SmartPtr<Font>& font) {
-                locked(x, [&](RenderContext& r) { r.setFont(font); });
-            })
-        .def(
-            "scope",
-            [](const Context& x) {
-                return scopeBlock<RenderContextScope>(
-                    x, [x](std::optional<RenderContextScope>& s) { s.emplace(x); });
-            },
-            "with context.scope(): ... restores the transform, clips, fill, stroke and font.")
         .def(
             "opacity",
             [](const Context& x, float scale) {
@@ -260,46 +293,32 @@ void bindStateCalls(py::class_<LockedRenderContext, Context>& c) {
                     throw py::value_error("an opacity scale is within 0 to 1");
                 }
                 return scopeBlock<ScaleOpacityRenderContextScope>(
-                    x, [x, scale](std::optional<ScaleOpacityRenderContextScope>& s) {
-                        s.emplace(x, scale, true);
-                    });
+                    x, "opacity",
+                    [scale](std::optional<ScaleOpacityRenderContextScope>& s,
+                            const SmartPtr<RenderContext>& r) { s.emplace(r, scale, true); });
             },
             py::arg("scale"), "with context.opacity(0.5): ... pales what is drawn inside.")
         .def(
             "filtered",
             [](const Context& x, const ImageFilter& filter) {
                 return scopeBlock<FilterRenderContextScope>(
-                    x, [x, filter](std::optional<FilterRenderContextScope>& s) {
-                        s.emplace(x, filter, true);
-                    });
+                    x, "filtered",
+                    [filter](std::optional<FilterRenderContextScope>& s,
+                             const SmartPtr<RenderContext>& r) { s.emplace(r, filter, true); });
             },
             py::arg("filter"), "with context.filtered(ImageFilter.parse(...)): ...");
 }
 
 void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
     c.def(
-         "draw_line",
+         "draw_ellipse",
          [](LockedRenderContext& x, float x1, float y1, float x2, float y2) {
-             locked(x, [&](RenderContext& r) { r.drawLine(x1, y1, x2, y2); });
+             recordedOr(
+                 x, [&](CallRecorder& rec) { rec.ellipse(x1, y1, x2, y2); },
+                 [&](RenderContext& r) { r.drawEllipse(x1, y1, x2, y2); });
          },
-         py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"))
-        .def(
-            "draw_rectangle",
-            [](LockedRenderContext& x, float left, float top, float width, float height, float rx,
-               float ry) {
-                locked(x, [&](RenderContext& r) {
-                    r.drawRectangle(left, top, width, height, rx, ry);
-                });
-            },
-            py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"), py::arg("rx") = 0.0f,
-            py::arg("ry") = 0.0f, "Rounded when rx or ry is above 0.")
-        .def(
-            "draw_ellipse",
-            [](LockedRenderContext& x, float x1, float y1, float x2, float y2) {
-                locked(x, [&](RenderContext& r) { r.drawEllipse(x1, y1, x2, y2); });
-            },
-            py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"),
-            "The ellipse in the box from (x1, y1) to (x2, y2).")
+         py::arg("x1"), py::arg("y1"), py::arg("x2"), py::arg("y2"),
+         "The ellipse in the box from (x1, y1) to (x2, y2).")
         .def(
             "draw_path",
             [](LockedRenderContext& x, const SmartPtr<Path>& path) {
@@ -310,33 +329,33 @@ void bindDrawingCalls(py::class_<LockedRenderContext, Context>& c) {
         .def(
             "draw_polygon",
             [](LockedRenderContext& x, const Core::Vector<PointF>& points, bool closed) {
-                locked(x, [&](RenderContext& r) { r.drawPolygon(points, closed); });
+                auto polygon = [points, closed](RenderContext& r) {
+                    r.drawPolygon(points, closed);
+                };
+                recordedOr(
+                    x, [&](CallRecorder& rec) { rec.call("draw_polygon", polygon); }, polygon);
             },
             py::arg("points"), py::arg("closed") = true)
-        .def(
-            "draw_text",
-            [](LockedRenderContext& x, const Core::String& text, float left, float baseline,
-               float extent, bool outline, const std::string& align) {
-                requireFinite({left, baseline, extent}, "draw_text");
-                const float shift = alignmentShift(x, text, extent, align);
-                locked(x, [&](RenderContext& r) {
-                    r.drawText(text, text.length(), left - shift, baseline, extent, outline);
-                });
-            },
-            py::arg("text"), py::arg("x"), py::arg("y"), py::arg("extent") = 0.0f,
-            py::arg("outline") = false, py::arg("align") = "left",
-            "Text in the current font and fill on the baseline y: starting at x, or ending at x "
-            "(align=\"right\"), or centred on it (\"center\"), by its shaped width. A positive "
-            "extent fits it to that width; outline also strokes it with the stroke.")
         .def(
             "draw_image",
             [](LockedRenderContext& x, const SmartPtr<Image>& image, float left, float top,
                float width, float height, int frame) {
                 required(image, "draw_image");
                 checkedRange(frame, 0, image->getFrameCount() - 1, "frame");
-                unlocked(x, [&](RenderContext& r) {
+                requireFinite({left, top, width, height}, "draw_image");
+                // Images cannot change once made (arrays are copied in), so the recorded call
+                // converts the image as it was drawn.
+                auto draw = [image, left, top, width, height, frame](RenderContext& r) {
                     r.drawImage(image, left, top, width, height, frame);
-                });
+                };
+                {
+                    std::unique_lock<std::mutex> guard = acquire(x);
+                    if (CallRecorder* recorder = x.recorder()) {
+                        recorder->call("draw_image", std::move(draw));
+                        return;
+                    }
+                }
+                unlocked(x, draw);
             },
             py::arg("image"), py::arg("x"), py::arg("y"), py::arg("width"), py::arg("height"),
             py::arg("frame") = 0)
@@ -382,26 +401,16 @@ void bindVariableData(py::module_& m, py::class_<LockedRenderContext, Context>& 
          "built once and placed again on every page with the same static content.")
         .def("disable_vdp",
              [](LockedRenderContext& x) { locked(x, [](RenderContext& r) { r.disableVDP(); }); })
-        .def_property_readonly("vdp_enabled", &RenderContext::isVDPEnabled)
+        .def_property_readonly("vdp_enabled",
+                               [](LockedRenderContext& x) {
+                                   return locked(x,
+                                                 [](RenderContext& r) { return r.isVDPEnabled(); });
+                               })
         .def_property_readonly(
             "static_layer_counters",
             [](LockedRenderContext& x) {
                 return locked(x, [](RenderContext& r) { return r.getStaticLayerCounters(); });
             })
-        .def(
-            "static_layer",
-            [](const Context& x) {
-                return scopeBlock<VDPContextScope>(
-                    x, [x](std::optional<VDPContextScope>& s) { s.emplace(x, VDPSwitchStatic); });
-            },
-            "with context.static_layer(): ... the form every page shares.")
-        .def(
-            "dynamic_layer",
-            [](const Context& x) {
-                return scopeBlock<VDPContextScope>(
-                    x, [x](std::optional<VDPContextScope>& s) { s.emplace(x, VDPSwitchDynamic); });
-            },
-            "with context.dynamic_layer(): ... what changes from page to page.")
         .def(
             "set_static_layer_cache_limit",
             [](LockedRenderContext& x, std::size_t layers, std::size_t bytes) {
@@ -454,29 +463,122 @@ void bindImageConversions(py::module_& m, py::class_<LockedRenderContext, Contex
         "Where draw_image keeps converted images; each context has its own until given one.");
 }
 
+// The blocks a page opens two or three of, and their with protocol, as fast calls.
+// ================================================================================
+
+Block scopeOf(const Context& x) {
+    return scopeBlock<RenderContextScope>(
+        x, "scope", [](std::optional<RenderContextScope>& s, const SmartPtr<RenderContext>& r) {
+            s.emplace(r);
+        });
+}
+
+template <VDPSwitch layer>
+Block layerOf(const Context& x) {
+    return scopeBlock<VDPContextScope>(
+        x, layer == VDPSwitchStatic ? "static_layer" : "dynamic_layer",
+        [](std::optional<VDPContextScope>& s, const SmartPtr<RenderContext>& r) {
+            s.emplace(r, layer);
+        });
+}
+
+template <Block (*make)(const Context&)>
+PyObject* newBlock(PyObject* self, PyObject*) {
+    try {
+        return py::cast(make(Context(&contextOf(self)))).release().ptr();
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+Block& blockOf(PyObject* self) {
+    const py::detail::value_and_holder slot =
+        reinterpret_cast<py::detail::instance*>(self)->get_value_and_holder();
+    if (!slot.holder_constructed()) {
+        throw py::type_error("a Block is made by a RenderContext");
+    }
+    return *slot.value_ptr<Block>();
+}
+
+PyObject* enterBlock(PyObject* self, PyObject*) {
+    try {
+        blockOf(self).open();
+        Py_RETURN_NONE;
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+PyObject* exitBlock(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+    try {
+        blockOf(self).close(nargs > 0 && args[0] != Py_None);
+        Py_RETURN_FALSE;  // an exception from the block goes on
+    } catch (...) {
+        raiseCurrentException();
+        return nullptr;
+    }
+}
+
+PyMethodDef blockMethods[] = {
+    {"__enter__", &enterBlock, METH_NOARGS, nullptr},
+    {"__exit__", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&exitBlock)),
+     METH_FASTCALL, nullptr},
+};
+
+PyMethodDef blockCalls[] = {
+    {"scope", &newBlock<scopeOf>, METH_NOARGS,
+     "scope($self, /)\n--\n\n"
+     "with context.scope(): ... restores the transform, clips, fill, stroke and font."},
+    {"static_layer", &newBlock<layerOf<VDPSwitchStatic>>, METH_NOARGS,
+     "static_layer($self, /)\n--\n\nwith context.static_layer(): ... the form every page "
+     "shares."},
+    {"dynamic_layer", &newBlock<layerOf<VDPSwitchDynamic>>, METH_NOARGS,
+     "dynamic_layer($self, /)\n--\n\nwith context.dynamic_layer(): ... what changes from "
+     "page to page."},
+};
+
 }  // namespace
 
 void bindRender(py::module_& m) {
-    py::class_<Block>(m, "Block", "A with block of a render context (document, page, scope).")
-        .def("__enter__", [](Block& b) { b.open(); })
-        .def("__exit__", [](Block& b, const py::object& type, const py::object&,
-                            const py::object&) { return b.close(type); });
+    bindRecordedCallErrors();
+    py::class_<Block> block(m, "Block",
+                            "A with block of a render context (document, page, scope).");
+    addFastMethods(block, blockMethods, sizeof(blockMethods) / sizeof(blockMethods[0]));
 
     py::class_<LockedRenderContext, Context> c(
         m, "RenderContext",
         "Paints pages onto a device: keeps the graphics state, applies the filter (colour "
-        "conversion, resampling) and forwards every call. Calls run without the interpreter "
-        "lock, so each thread can draw its own pages on its own context and device.");
-    c.def(py::init([](const SmartPtr<IOutputContext>& device, const ImageFilter& filter) {
-              if (device.isNull()) {
-                  throw py::type_error("a RenderContext needs a device, not None");
-              }
-              return Context(new LockedRenderContext(device, filter));
-          }),
-          py::arg("device"), py::arg("filter") = ImageFilter());
+        "conversion, resampling) and forwards every call. The calls that draw pages are "
+        "recorded and made in batches without the interpreter lock (see __init__'s record), "
+        "so each thread can draw its own pages on its own context and device.");
+    c.def(py::init(
+              [](const SmartPtr<IOutputContext>& device, const ImageFilter& filter, bool record,
+                 int batchPages) {
+                  if (device.isNull()) {
+                      throw py::type_error("a RenderContext needs a device, not None");
+                  }
+                  if (batchPages < 1) {
+                      throw py::value_error("batch_pages must be at least 1");
+                  }
+                  return Context(new LockedRenderContext(device, filter, record, batchPages));
+              }),
+          py::arg("device"), py::arg("filter") = ImageFilter(), py::kw_only(),
+          py::arg("record") = true, py::arg("batch_pages") = 1,
+          "A context drawing on `device` through `filter`. With record (the default), the calls "
+          "that draw a page are recorded and made when it ends (or every batch_pages pages), "
+          "without the interpreter lock, so threads drawing their own documents run at once; "
+          "an error of the library is then raised by the call that makes them (end_page, the "
+          "end of the document, a call that reads the context or a device) with a note naming "
+          "the call and page that failed. With batch_pages above 1 that may be a later page's "
+          "end, and the pages recorded after the failed one are dropped: a job that skips a "
+          "failing page keeps batch_pages=1. record=False makes every call at once.");
     bindDocumentCalls(c);
     bindStateCalls(c);
     bindDrawingCalls(c);
+    bindFastCalls(c);
+    addFastMethods(c, blockCalls, sizeof(blockCalls) / sizeof(blockCalls[0]));
     bindVariableData(m, c);
     bindImageConversions(m, c);
     bindDocumentObjects(m, c);

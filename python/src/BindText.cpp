@@ -163,17 +163,22 @@ void bindText(py::module_& m) {
                  return SmartPtr<Font>(new Font(family, bold, italic, checkedSize(size)));
              }),
              py::arg("family"), py::arg("size"), py::arg("bold") = false, py::arg("italic") = false)
-        .def_property("family", &Font::getFontFamily, &Font::setFontFamily)
+        .def_property("family", &Font::getFontFamily, changing(&Font::setFontFamily))
         .def_property("size", &Font::getFontSize,
-                      [](Font& f, float size) { f.setFontSize(checkedSize(size)); })
+                      [](Font& f, float size) {
+                          makeRecordedCalls();
+                          f.setFontSize(checkedSize(size));
+                      })
         .def_property(
             "bold", [](const Font& f) { return f.getFontWeight() == Font::FontWeightBold; },
             [](Font& f, bool bold) {
+                makeRecordedCalls();
                 f.setFontWeight(bold ? Font::FontWeightBold : Font::FontWeightNormal);
             })
         .def_property(
             "italic", [](const Font& f) { return f.getFontStyle() == Font::FontStyleItalic; },
             [](Font& f, bool italic) {
+                makeRecordedCalls();
                 f.setFontStyle(italic ? Font::FontStyleItalic : Font::FontStyleNormal);
             })
         .def_property_readonly("hash_key", &Font::getHashKey);

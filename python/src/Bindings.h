@@ -14,10 +14,63 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 #include <string>
+#include <utility>
 
 // Shared objects count their references themselves, so a holder can be made from a raw pointer
 // at any time (the third argument): Python and C++ hold the same count.
 PYBIND11_DECLARE_HOLDER_TYPE(T, Core::SmartPtr<T>, true)
+
+namespace DrawingPython {
+
+/// Appends the UTF-16 units of a Python str to `units`, straight from the interpreter's own
+/// storage (one, two or four bytes a character) without a UTF-8 copy between: text is
+/// converted on every draw_text. False, with `units` as it was, for anything but a str and for
+/// a str with a lone surrogate.
+inline bool appendUTF16(PyObject* text, std::u16string& units) {
+    if (text == nullptr || !PyUnicode_Check(text) || PyUnicode_READY(text) != 0) {
+        return false;
+    }
+    const std::size_t start = units.size();
+    const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
+    const void* data = PyUnicode_DATA(text);
+    switch (PyUnicode_KIND(text)) {
+        case PyUnicode_1BYTE_KIND: {
+            const auto* latin1 = static_cast<const Py_UCS1*>(data);
+            units.append(latin1, latin1 + length);
+            return true;
+        }
+        case PyUnicode_2BYTE_KIND: {
+            const auto* ucs2 = static_cast<const Py_UCS2*>(data);
+            for (Py_ssize_t i = 0; i < length; ++i) {
+                if (ucs2[i] >= 0xD800 && ucs2[i] <= 0xDFFF) {
+                    return false;
+                }
+            }
+            units.append(ucs2, ucs2 + length);
+            return true;
+        }
+        default: {
+            const auto* ucs4 = static_cast<const Py_UCS4*>(data);
+            units.reserve(start + static_cast<std::size_t>(length) + 1);
+            for (Py_ssize_t i = 0; i < length; ++i) {
+                const Py_UCS4 c = ucs4[i];
+                if (c >= 0xD800 && c <= 0xDFFF) {
+                    units.resize(start);
+                    return false;
+                }
+                if (c < 0x10000) {
+                    units.push_back(static_cast<char16_t>(c));
+                } else {
+                    units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+                    units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
+                }
+            }
+            return true;
+        }
+    }
+}
+
+}  // namespace DrawingPython
 
 namespace pybind11 {
 namespace detail {
@@ -27,49 +80,11 @@ template <>
 struct type_caster<Core::String> {
     PYBIND11_TYPE_CASTER(Core::String, const_name("str"));
 
-    // Straight from the interpreter's own storage (one, two or four bytes a character) to
-    // UTF-16, without a UTF-8 copy between: text is converted on every draw_text.
+    // A lone surrogate fails the load, which leaves the TypeError to the overloads.
     bool load(handle source, bool) {
-        PyObject* text = source.ptr();
-        if (text == nullptr || !PyUnicode_Check(text) || PyUnicode_READY(text) != 0) {
-            return false;
-        }
-        const Py_ssize_t length = PyUnicode_GET_LENGTH(text);
-        const void* data = PyUnicode_DATA(text);
         std::u16string units;
-        switch (PyUnicode_KIND(text)) {
-            case PyUnicode_1BYTE_KIND: {
-                const auto* latin1 = static_cast<const Py_UCS1*>(data);
-                units.assign(latin1, latin1 + length);
-                break;
-            }
-            case PyUnicode_2BYTE_KIND: {
-                const auto* ucs2 = static_cast<const Py_UCS2*>(data);
-                for (Py_ssize_t i = 0; i < length; ++i) {
-                    if (ucs2[i] >= 0xD800 && ucs2[i] <= 0xDFFF) {
-                        return false;  // a lone surrogate: leave the TypeError to the overloads
-                    }
-                }
-                units.assign(ucs2, ucs2 + length);
-                break;
-            }
-            default: {
-                const auto* ucs4 = static_cast<const Py_UCS4*>(data);
-                units.reserve(static_cast<std::size_t>(length) + 1);
-                for (Py_ssize_t i = 0; i < length; ++i) {
-                    const Py_UCS4 c = ucs4[i];
-                    if (c >= 0xD800 && c <= 0xDFFF) {
-                        return false;
-                    }
-                    if (c < 0x10000) {
-                        units.push_back(static_cast<char16_t>(c));
-                    } else {
-                        units.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
-                        units.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
-                    }
-                }
-                break;
-            }
+        if (!DrawingPython::appendUTF16(source.ptr(), units)) {
+            return false;
         }
         value = Core::String(std::move(units));
         return true;
@@ -176,6 +191,36 @@ void requireFinite(std::initializer_list<float> values, const char* what);
 /// The file system path of `path` (str or os.PathLike), as os.fspath gives it: TypeError for
 /// anything else, rather than a file named after a number.
 std::string fsPath(const py::object& path);
+
+/// Makes the calls that render contexts recorded for their open pages, now: a brush, stroke or
+/// font they may hold is about to change, and they must see it as it was when recorded.
+void makeRecordedCalls();
+
+/// A setter for a shared object that recorded calls may hold: they are made first.
+template <class C, class R, class V>
+auto changing(R (C::*set)(V)) {
+    return [set](C& object, V value) {
+        makeRecordedCalls();
+        (object.*set)(value);
+    };
+}
+
+/// A method of a device, which sees the pages the render contexts recorded: they are made first.
+template <class C, class R, class... A>
+auto flushing(R (C::*method)(A...)) {
+    return [method](C& object, A... arguments) -> R {
+        makeRecordedCalls();
+        return (object.*method)(std::forward<A>(arguments)...);
+    };
+}
+
+template <class C, class R, class... A>
+auto flushing(R (C::*method)(A...) const) {
+    return [method](const C& object, A... arguments) -> R {
+        makeRecordedCalls();
+        return (object.*method)(std::forward<A>(arguments)...);
+    };
+}
 
 /// `object`, or TypeError saying that `what` needs it when it is None.
 template <class T>

@@ -18,11 +18,13 @@ def write_invoices(device, pages, filter_text="convert-to-cmyk()", logo=None):
     page.set_property("Title", "Invoices")
     page.enable_vdp()
     logo = logo or dm.image_from_array(logo_array(), dpi=144)
+    pattern = None  # made once: a pattern made anew is another cell, so another layer
     with page.document():
         for number in range(pages):
             with page.page(595, 842):
                 draw_invoice_page(page, number, logo)
-                page.fill = pattern_brush(page)
+                pattern = pattern or pattern_brush(page)
+                page.fill = pattern
                 page.draw_rectangle(450, 700, 100, 100)
     return page
 
@@ -298,16 +300,19 @@ def test_pdf_vt_records_and_standards_refusals(tmp_path):
                                   "Coated press")
     page = dm.RenderContext(device, filter=dm.ImageFilter.parse("convert-to-cmyk()"))
     page.set_property("Title", "Mailing")
-    with page.document():
-        for number in range(3):
-            with device.record(f"Customer {number:05d}", {"Name": f"Name {number}"}):
-                with page.page(595, 842):
-                    page.fill = dm.SolidColorBrush(dm.RGBColor(0, 0, 0))
-                    page.font = dm.Font(FONT, 12)
-                    page.draw_text(f"Dear customer {number}", 50, 100)
-        with pytest.raises(dm.Error, match="PDF/VT"):
+    # The pages before are made as each ends, so the page outside a record is refused as it
+    # starts; the document still ends with the pages completed.
+    with pytest.raises(dm.Error, match="PDF/VT") as refused:
+        with page.document():
+            for number in range(3):
+                with device.record(f"Customer {number:05d}", {"Name": f"Name {number}"}):
+                    with page.page(595, 842):
+                        page.fill = dm.SolidColorBrush(dm.RGBColor(0, 0, 0))
+                        page.font = dm.Font(FONT, 12)
+                        page.draw_text(f"Dear customer {number}", 50, 100)
             with page.page(595, 842):  # a page outside any record
                 page.draw_line(0, 0, 10, 10)
+    assert "page 4 lies outside any record" in str(refused.value)
     assert device.record_count == 3
     qpdf_check(path)
     with pikepdf.open(path) as pdf:

@@ -75,7 +75,7 @@ SmartPtr<Drawing::Brush> spotInk() {
 
 }  // namespace
 
-TEST(Symbol, PathModeSendsOneOutlinePathInTheCallersInk) {
+TEST(Symbol, PathModeSendsOnePathOfMergedRunsInTheCallersInk) {
     const Symbol symbol = Encoder::encode(SymbologyQRCode, "https://example.com/r/000042");
     SmartPtr<PageSpaceDevice> device(new PageSpaceDevice());
     SmartPtr<Drawing::RenderContext> context = contextOver(device);
@@ -89,9 +89,15 @@ TEST(Symbol, PathModeSendsOneOutlinePathInTheCallersInk) {
     EXPECT_EQ(countCalls(*device, "drawPath"), 1);
     EXPECT_EQ(countCalls(*device, "drawRectangle"), 0);
     ASSERT_EQ(device->paths.size(), 1u);
-    // Outlines: fewer commands than a rectangle per merged run would take, and the same
-    // points as the path in points once the pushed transform maps them.
-    EXPECT_LT(device->paths[0]->getCommandCount(), 5 * symbol.getBars().size());
+    // A rectangle per merged run, fewer than the dark modules, and the same points as the
+    // path in points once the pushed transform maps them.
+    EXPECT_EQ(device->paths[0]->getCommandCount(), 5 * symbol.getBars().size());
+    int modules = 0;
+    for (const SymbolBar& bar : symbol.getBars()) {
+        modules += static_cast<int>(std::lround(
+            bar.width * bar.height / (symbol.getModuleWidth() * symbol.getModuleWidth())));
+    }
+    EXPECT_LT(symbol.getBars().size() * 2, static_cast<std::size_t>(modules));
     const SmartPtr<Drawing::Path> expected = symbol.toPath(100, 200);
     std::vector<Drawing::PointF> points;
     for (unsigned i = 0; i < expected->getCommandCount(); ++i) {
@@ -196,8 +202,8 @@ TEST(Symbol, BarWidthReductionNarrowsEveryBarByTheAmount) {
         options.mode = DrawModeRectangles;
         symbol->draw(contextOver(device), 0, 0, options);
         EXPECT_EQ(countCalls(*device, "drawRectangle"), static_cast<int>(symbol->getBars().size()));
-        // The outline path: every vertical edge moves 0.125 pt towards the dark side, so the
-        // dark area shrinks by 0.25 pt for each run of each row.
+        // The path: every vertical edge moves 0.125 pt towards the dark side, so each run is
+        // 0.25 pt narrower.
         SmartPtr<PageSpaceDevice> pathDevice(new PageSpaceDevice());
         options.mode = DrawModePath;
         symbol->draw(contextOver(pathDevice), 0, 0, options);

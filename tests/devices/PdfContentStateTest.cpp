@@ -9,12 +9,17 @@
 #include "ForwardingOutputContext.h"
 #include "PdfTestSupport.h"
 #include "devices/pdf/PdfOutputContext.h"
+#include "devices/pdf/PdfSyntax.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,7 +314,28 @@ TEST(PdfContentState, RepeatedStateIsWrittenOnce) {
                  text(*c, "Line", 10, 20.0f + 12 * i, false);
              }
          },
-         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 3}, {" rg\n", 1}}},
+         // One text object; the lines after the first move there from the line before.
+         {{" Tf\n", 1}, {" Tr\n", 1}, {"BT\n", 1}, {"ET\n", 1}, {" Tm ", 1}, {"0 12 Td ", 0},
+          {"0 -12 Td ", 2}, {" Tj\n", 3}, {" rg\n", 1}}},
+        // Paths, images and groups may not stand in a text object: it closes before them, and
+        // text after them opens another, placed by its own matrix.
+        {"text between shapes and groups",
+         [&](const SmartPtr<RenderContext>& c) {
+             c->setFill(red());
+             c->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 10)));
+             text(*c, "One", 10, 20, false);
+             c->setFill(DeviceTests::solid(new RGBColor(0, 0, 255)));
+             text(*c, "Two", 10, 32, false);
+             c->drawRectangle(0, 0, 5, 5, 0, 0);
+             text(*c, "Three", 10, 44, false);
+             c->drawImage(makeQuadImage(), 50, 50, 10, 10, 0);
+             text(*c, "Four", 10, 56, false);
+             RenderContextScope scope(c);
+             c->addTranslateTransform(5, 5);
+             text(*c, "Five", 10, 68, false);
+         },
+         {{"BT\n", 4}, {"ET\n", 4}, {" Tm ", 4}, {" Td ", 1}, {" rg\n", 2},
+          {"ET\n5 0 0 5 re\nf\n", 0}, {"ET\n0 0 5 5 re\nf\n", 1}, {"ET\nq", 2}}},
         {"opacity back to one",
          [&](const SmartPtr<RenderContext>& c) {
              c->setFill(DeviceTests::solid(new RGBColor(255, 0, 0), 0.5f));
@@ -371,6 +397,87 @@ TEST(PdfContentState, ColoursAreWrittenByTheirValues) {
     EXPECT_EQ(DeviceTests::countOf(content, "0 0 1 RG\n"), 1) << content;
 }
 
+// A number as the content stream writes it (at most 4 decimals), in ten-thousandths.
+int64_t tenThousandths(const std::string& text) {
+    const bool negative = !text.empty() && text[0] == '-';
+    int64_t units = 0;
+    int decimals = -1;
+    for (std::size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        if (text[i] == '.') {
+            decimals = 0;
+        } else {
+            units = units * 10 + (text[i] - '0');
+            decimals += decimals >= 0 ? 1 : 0;
+        }
+    }
+    for (int i = std::max(decimals, 0); i < 4; ++i) {
+        units *= 10;
+    }
+    return negative ? -units : units;
+}
+
+// Lines of text after one in the same text object move there with Td by the difference of the
+// origins as written: summed up, every line starts exactly where its own Tm would put it, also
+// around a stretched line (placed by Tm, as the line after it is) and after a shape (a new text
+// object).
+TEST(PdfContentState, TextLinesStartWhereTheirOwnMatrixPutsThem) {
+    using namespace Drawing;
+    const std::string path = DeviceTests::freshFolder("pdf-text-lines") + "/page.pdf";
+    std::mt19937 random(29);
+    std::vector<std::pair<float, float>> starts;
+    for (int i = 0; i < 60; ++i) {
+        starts.emplace_back(std::uniform_real_distribution<float>(-20, 500)(random),
+                            std::uniform_real_distribution<float>(10, 800)(random));
+    }
+    SmartPtr<PdfOutputContext> device(new PdfOutputContext(path));
+    device->startDocument();
+    device->startPage(SizeF(595, 842));
+    device->setFill(DeviceTests::solid(new RGBColor(0, 0, 0)));
+    device->setFont(SmartPtr<Font>(new Font("DejaVu Sans", 9)));
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        device->drawText("A", -1, starts[i].first, starts[i].second, i == 20 ? 40 : 0, false);
+        if (i == 40) {
+            device->drawRectangle(0, 0, 5, 5, 0, 0);
+        }
+    }
+    device->endPage();
+    device->endDocument();
+    std::istringstream operators(firstPageContent(path));
+    std::vector<std::string> operands;
+    std::vector<std::pair<int64_t, int64_t>> lines;
+    std::string token;
+    int64_t x = 0;
+    int64_t y = 0;
+    while (operators >> token) {
+        if (token == "Tm" && operands.size() >= 6) {
+            x = tenThousandths(operands[operands.size() - 2]);
+            y = tenThousandths(operands.back());
+            lines.emplace_back(x, y);
+        } else if (token == "Td" && operands.size() >= 2) {
+            // The text space's y axis points up the page.
+            x += tenThousandths(operands[operands.size() - 2]);
+            y -= tenThousandths(operands.back());
+            lines.emplace_back(x, y);
+        }
+        const bool number = token.find_first_not_of("-.0123456789") == std::string::npos;
+        if (number) {
+            operands.push_back(token);
+        } else {
+            operands.clear();
+        }
+    }
+    ASSERT_EQ(lines.size(), starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i));
+        EXPECT_EQ(lines[i].first, tenThousandths(Devices::PdfSyntax::number(starts[i].first, 4)));
+        EXPECT_EQ(lines[i].second, tenThousandths(Devices::PdfSyntax::number(starts[i].second, 4)));
+    }
+    const std::string content = firstPageContent(path);
+    EXPECT_EQ(DeviceTests::countOf(content, "BT\n"), 2) << content;
+    // The first line, the stretched one, the line after it and the first after the shape.
+    EXPECT_EQ(DeviceTests::countOf(content, " Tm "), 4) << content;
+}
+
 // A run whose last glyphs lie beyond the range throws after its first operators were made:
 // none of them may reach the stream, whose groups stay balanced for the calls that follow.
 TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
@@ -395,6 +502,127 @@ TEST(PdfContentState, RefusedTextLeavesTheStreamAsItWas) {
     EXPECT_EQ(DeviceTests::countOf(content, "BT\n"), 1) << content;
     DeviceTests::Raster raster;
     EXPECT_TRUE(DeviceTests::renderPage(path, 1, 72, raster));
+}
+
+// Every stream of the document as qpdf decodes it, but the metadata, which holds the time.
+std::vector<std::string> decodedStreams(const std::string& path) {
+    const std::string readable = DeviceTests::readableForm(path);
+    std::vector<std::string> streams;
+    std::size_t at = readable.find("\nstream\n");
+    while (at != std::string::npos) {
+        const std::size_t end = readable.find("endstream", at);
+        if (end == std::string::npos) {
+            break;
+        }
+        std::string body = readable.substr(at + 8, end - at - 8);
+        if (body.find("xmpmeta") == std::string::npos) {
+            streams.push_back(std::move(body));
+        }
+        at = readable.find("\nstream\n", end);
+    }
+    return streams;
+}
+
+// The random calls of the repeated-fill test on `device`: mostly rectangles, and between them
+// new brushes, brushes changed in place, transforms, clips, strokes, text and ellipses.
+// `fullPaint`: every shape drawn without a stroke gets one whose brush has no colour, which
+// paints nothing but which only the full paint can tell.
+void drawRepeatedFills(Drawing::IOutputContext& device, std::mt19937& random, bool fullPaint) {
+    using namespace Drawing;
+    const auto pick = [&random](unsigned n) { return static_cast<unsigned>(random() % n); };
+    const auto any = [&random]() {
+        return std::uniform_real_distribution<float>(-50, 250)(random);
+    };
+    const SmartPtr<Stroke> inert(new Stroke(SmartPtr<Brush>(new SolidColorBrush()), 1));
+    SmartPtr<RGBColor> color(new RGBColor(200, 0, 0));
+    SmartPtr<SolidColorBrush> fill(new SolidColorBrush(SmartPtr<Color>(color.get())));
+    SmartPtr<Stroke> outline;
+    device.setFill(SmartPtr<Brush>(fill.get()));
+    device.setFont(SmartPtr<Font>(new Font("DejaVu Sans", 9)));
+    for (int call = 0; call < 600; ++call) {
+        device.setStroke(outline.isNull() && fullPaint ? inert : outline);
+        const unsigned what = pick(100);
+        if (what < 70) {
+            // Whole and halved coordinates as blocks of squares have them, and arbitrary ones;
+            // some sizes negative.
+            const float x = pick(3) == 0 ? any() : static_cast<float>(pick(400)) / 2;
+            const float y = pick(3) == 0 ? any() : static_cast<float>(pick(400)) / 2;
+            const float w = pick(4) == 0 ? any() / 10 : 3;
+            const float h = pick(4) == 0 ? any() / 10 : 3;
+            device.drawRectangle(x, y, w, h, 0, 0);
+        } else if (what < 76) {
+            color = new RGBColor(static_cast<uint8_t>(pick(3) * 100), 0, 0);
+            const SmartPtr<Color> kColors[] = {SmartPtr<Color>(color.get()),
+                                               new CMYKColor(0, 0.5, pick(2), 0),
+                                               new GrayScaleColor(static_cast<uint8_t>(pick(2)))};
+            fill = new SolidColorBrush(kColors[pick(3)]);
+            fill->setOpacity(pick(4) == 0 ? 0.5f : 1);
+            device.setFill(SmartPtr<Brush>(fill.get()));
+        } else if (what < 82) {
+            // Changed in place, as a caller may change what it shared.
+            switch (pick(3)) {
+                case 0: fill->setOpacity(pick(2) == 0 ? 0.5f : 1); break;
+                case 1: fill->setOverprint(pick(2) == 0); break;
+                default: *color = RGBColor(0, static_cast<uint8_t>(pick(2) * 200), 0);
+            }
+        } else if (what < 87) {
+            const Matrix kTransforms[] = {Matrix(), Matrix(1, 0, 0, 1, 10, 0),
+                                          Matrix(0.5f, 0, 0, 0.5f, 3.25f, 7),
+                                          Matrix(0.8f, 0.6f, -0.6f, 0.8f, 40, 0)};
+            device.setTransform(kTransforms[pick(4)]);
+        } else if (what < 90) {
+            Core::Vector<SmartPtr<Path>> clip;
+            if (pick(2) == 0) {
+                clip.push_back(RenderContext::roundedRectanglePath(static_cast<float>(pick(50)), 10,
+                                                                   150, 150, 0, 0));
+            }
+            device.setClip(clip);
+        } else if (what < 93) {
+            outline = pick(2) == 0 ? stroke(new RGBColor(0, 120, 0), 0.5f, 0) : SmartPtr<Stroke>();
+        } else if (what < 97) {
+            device.drawText(Core::String("Item 42"), -1, any(), any(), 0, false);
+        } else {
+            const float x = any();
+            const float y = any();
+            device.drawEllipse(x, y, x + 6, y + 4);
+        }
+    }
+}
+
+// A rectangle filled in the colour, opacity, transform and clip that the stream already has
+// is written in one step, which must write what the full paint writes: the same random calls,
+// on a page and on a fragment placed on it, go to a device that may take that step and to one
+// whose every shape takes the full paint.
+TEST(PdfContentState, RepeatedFillsWriteWhatTheFullPaintWrites) {
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string folder = DeviceTests::freshFolder("pdf-repeated-fills");
+        std::vector<std::string> paths;
+        for (const bool fullPaint : {false, true}) {
+            paths.push_back(folder + (fullPaint ? "/full.pdf" : "/fast.pdf"));
+            std::mt19937 random(seed);
+            SmartPtr<PdfOutputContext> device(new PdfOutputContext(paths.back()));
+            device->startDocument();
+            device->startPage(Drawing::SizeF(240, 200));
+            const SmartPtr<Drawing::IOutputContext> fragment =
+                device->createDocumentFragment(240, 200);
+            drawRepeatedFills(*fragment, random, fullPaint);
+            drawRepeatedFills(*device, random, fullPaint);
+            device->setTransform(Drawing::Matrix());
+            device->setClip(Core::Vector<SmartPtr<Drawing::Path>>());
+            device->drawDocumentFragment(fragment);
+            device->endPage();
+            device->endDocument();
+        }
+        const std::vector<std::string> fast = decodedStreams(paths[0]);
+        const std::vector<std::string> full = decodedStreams(paths[1]);
+        ASSERT_EQ(fast.size(), full.size());
+        for (std::size_t i = 0; i < fast.size(); ++i) {
+            EXPECT_EQ(fast[i], full[i]) << "stream " << i;
+        }
+        // The blocks the step is for are there.
+        EXPECT_GT(DeviceTests::countOf(fast[0] + fast[1], " 3 3 re\nf\n"), 100);
+    }
 }
 
 }  // namespace

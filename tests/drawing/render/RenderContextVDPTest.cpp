@@ -6,7 +6,10 @@
 #include "drawing/document/Metadata.h"
 #include "drawing/document/Object3D.h"
 #include "drawing/paint/LinearGradientBrush.h"
+#include "drawing/paint/PatternBrush.h"
 #include "drawing/paint/SolidColorBrush.h"
+#include "drawing/paint/Stroke.h"
+#include "drawing/path/PathCommand.h"
 #include "drawing/render/DrawingProperty.h"
 #include "drawing/render/OutputContextInstruction.h"
 #include "drawing/render/RenderContext.h"
@@ -106,6 +109,11 @@ SmartPtr<Drawing::Brush> gradientFill(int r, int g, int b) {
     return brush;
 }
 
+SmartPtr<Drawing::Brush> patternFill(float size) {
+    const SmartPtr<RecordingOutputContext> cell = new RecordingOutputContext();
+    return new Drawing::PatternBrush(cell.get(), size, size);
+}
+
 Content line(float x) {
     return [x](RenderContext& c) { c.drawLine(x, 0, x, 10); };
 }
@@ -170,14 +178,26 @@ TEST(RenderContextVDP, StaticLayerIsChosenByTheContentDigest) {
             c.drawText("Name", length, 1, 2, 3, false);
         };
     };
+    const SmartPtr<Drawing::Brush> samePattern = patternFill(10);
     const Case kCases[] = {
         {"translation", translatedLine(10), translatedLine(20), false},
         {"fill colour", filledRectangle(rgbFill(255, 0, 0)), filledRectangle(rgbFill(0, 0, 255)),
          false},
         {"font size", text(10, 4), text(12, 4), false},
-        {"text length", text(10, 4), text(10, 2), true},
+        // Devices draw the first `length` characters, and a gradient shows its stops: a page
+        // that shares the layer would show the other page's text or colours.
+        {"text length", text(10, 4), text(10, 2), false},
         {"gradient colours", filledRectangle(gradientFill(255, 0, 0)),
-         filledRectangle(gradientFill(0, 0, 255)), true},
+         filledRectangle(gradientFill(0, 0, 255)), false},
+        {"same content, new objects", filledRectangle(gradientFill(255, 0, 0)),
+         filledRectangle(gradientFill(255, 0, 0)), true},
+        // A pattern's cell lives in the device and cannot be compared: a pattern made anew may
+        // hold another cell, so only the same pattern (or a copy) shares the layer.
+        {"pattern made anew", filledRectangle(patternFill(10)), filledRectangle(patternFill(10)),
+         false},
+        {"pattern cell size", filledRectangle(patternFill(10)), filledRectangle(patternFill(12)),
+         false},
+        {"the same pattern", filledRectangle(samePattern), filledRectangle(samePattern), true},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -245,6 +265,185 @@ TEST(RenderContextVDP, ValuesChangedInPlaceBetweenCallsChangeTheDigest) {
         // Changed between pages: the next page's first call is not taken for the last one's.
         rig.page(content(false));
         EXPECT_EQ(rig.device->fragments().size(), 3u);
+    }
+}
+
+// The objects a page draws with, kept from page to page as a layout engine keeps them.
+struct Scene {
+    SmartPtr<Drawing::SolidColorBrush> fill =
+        new Drawing::SolidColorBrush(new Drawing::RGBColor(200, 10, 10));
+    SmartPtr<Drawing::SolidColorBrush> band =
+        new Drawing::SolidColorBrush(new Drawing::CMYKColor(0.5f, 0.2f, 0, 0));
+    SmartPtr<Drawing::LinearGradientBrush> shade = [] {
+        SmartPtr<Drawing::LinearGradientBrush> brush = new Drawing::LinearGradientBrush(
+            0, 0, 10, 0, Drawing::GradientUnitsUserSpaceOnUse, Drawing::GradientSpreadMethodPad);
+        brush->addStop(0, new Drawing::RGBColor(0, 0, 0), 1);
+        return brush;
+    }();
+    SmartPtr<Drawing::Stroke> stroke =
+        new Drawing::Stroke(SmartPtr<Drawing::Color>(new Drawing::GrayScaleColor(90)), 0.5f);
+    SmartPtr<Drawing::Font> font = new Drawing::Font("Arial", 10);
+    SmartPtr<Drawing::Path> mark = [] {
+        SmartPtr<Drawing::Path> path = new Drawing::Path();
+        path->add(Drawing::PathCommand::moveTo(0, 0));
+        path->add(Drawing::PathCommand::curveTo(2, 4, 6, 4, 8, 0));
+        path->add(Drawing::PathCommand::closePath());
+        return path;
+    }();
+    SmartPtr<Drawing::Image> image = RenderTest::rawImage(2, 2);
+    Core::String text = "Total due";
+    int length = 9;
+    Drawing::Matrix transform = Drawing::Matrix(1, 0, 0, 1, 10, 20);
+    float nextLine = 12;
+    SmartPtr<Drawing::Path> clip;
+
+    void draw(RenderContext& c) const {
+        c.setTransform(transform);
+        if (!clip.isNull()) {
+            c.setClip(clip);
+        }
+        c.setFill(band);
+        c.setStroke(stroke);
+        c.drawRectangle(0, 0, 80, 12, 0, 0);
+        c.setFill(fill);
+        c.setFont(font);
+        c.drawText(text, length, 2, 10, 60, false);
+        c.drawLine(0, 14, 80, 14);
+        c.drawPath(mark);
+        c.setFill(shade);
+        c.drawEllipse(70, 2, 74, 6);
+        c.drawImage(image, 60, 20, 10, 10, 0);
+        // The same objects under another transform.
+        c.addTranslateTransform(0, nextLine);
+        c.drawText(text, length, 2, 10, 60, false);
+    }
+};
+
+// What the device receives for the scene drawn with variable-data mode off: the calls a static
+// layer of the same page must hold.
+Lines drawnDirectly(const Scene& scene) {
+    RenderTest::Rig direct;
+    direct.context->startPage(SizeF(100, 50));
+    direct.device->clear();
+    scene.draw(*direct.context);
+    return direct.device->calls();
+}
+
+// Every value the output depends on, changed on the second page, keeps that page from the first
+// page's layer, and the second page's layer draws what drawing directly draws.
+TEST(RenderContextVDP, EveryChangeThatAltersTheOutputBuildsALayerAsDrawnDirectly) {
+    using Change = std::function<void(Scene&)>;
+    struct Case {
+        const char* name;
+        Change change;
+    };
+    const Case kCases[] = {
+        {"fill colour assigned in place",
+         [](Scene& s) {
+             static_cast<Drawing::RGBColor&>(*s.fill->getColor()) = Drawing::RGBColor(10, 200, 10);
+         }},
+        {"fill colour replaced",
+         [](Scene& s) { s.fill->setColor(new Drawing::RGBColor(200, 10, 11)); }},
+        {"fill opacity", [](Scene& s) { s.fill->setOpacity(0.5f); }},
+        {"CMYK within the same whole percent",
+         [](Scene& s) {
+             static_cast<Drawing::CMYKColor&>(*s.band->getColor()) =
+                 Drawing::CMYKColor(0.504f, 0.2f, 0, 0);
+         }},
+        {"overprint", [](Scene& s) { s.band->setOverprint(true); }},
+        {"gradient stop added", [](Scene& s) { s.shade->addStop(1, new Drawing::RGBColor(), 1); }},
+        {"gradient stop colour in place",
+         [](Scene& s) {
+             static_cast<Drawing::RGBColor&>(*s.shade->getStops()[0].getColor()) =
+                 Drawing::RGBColor(0, 0, 1);
+         }},
+        {"gradient matrix",
+         [](Scene& s) { s.shade->SetMatrix(Drawing::Matrix(1, 0, 0, 1, 0.5f, 0)); }},
+        {"stroke colour",
+         [](Scene& s) {
+             s.stroke->setBrush(new Drawing::SolidColorBrush(new Drawing::GrayScaleColor(91)));
+         }},
+        {"stroke opacity", [](Scene& s) { s.stroke->setOpacity(0.25f); }},
+        {"stroke width", [](Scene& s) { s.stroke->setThickness(2); }},
+        {"stroke dashes",
+         [](Scene& s) {
+             s.stroke->setDashArray(Core::Vector<float>{2, 1});
+         }},
+        {"stroke join", [](Scene& s) { s.stroke->setLineJoin(Drawing::LineJoinRound); }},
+        {"font size", [](Scene& s) { s.font->setFontSize(12); }},
+        {"font family", [](Scene& s) { s.font->setFontFamily("Arimo"); }},
+        {"font weight", [](Scene& s) { s.font->setFontWeight(Drawing::Font::FontWeightBold); }},
+        {"transform", [](Scene& s) { s.transform = Drawing::Matrix(1, 0, 0, 1, 10.5f, 20); }},
+        {"transform of the last call only", [](Scene& s) { s.nextLine = 13; }},
+        {"clip", [](Scene& s) { s.clip = Drawing::PathCommand::rectangle(0, 0, 50, 50, 0, 0); }},
+        {"image", [](Scene& s) { s.image = RenderTest::rawImage(3, 2); }},
+        {"text", [](Scene& s) { s.text = "Total paid"; }},
+        {"text length", [](Scene& s) { s.length = 5; }},
+        {"path changed in place",
+         [](Scene& s) { s.mark->add(Drawing::PathCommand::lineTo(3, 3)); }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        VDPRig rig;
+        rig.page([&scene](RenderContext& context) { scene.draw(context); });
+        c.change(scene);
+        rig.page([&scene](RenderContext& context) { scene.draw(context); });
+        ASSERT_EQ(rig.device->fragments().size(), 2u);
+        EXPECT_EQ(rig.fragment(1)->calls(), drawnDirectly(scene));
+    }
+
+    // The same scene again, in new objects of the same values, is the same layer.
+    VDPRig rig;
+    rig.page([](RenderContext& context) { Scene().draw(context); });
+    rig.page([](RenderContext& context) { Scene().draw(context); });
+    EXPECT_EQ(rig.device->fragments().size(), 1u);
+}
+
+// A value changed after the page drew with it: the layer is replayed from the objects as they
+// are at the end of the page, so the page cannot take the layer of a page that drew the value
+// it had. It gets a layer of its own, which is not kept for later pages.
+TEST(RenderContextVDP, ValueChangedAfterDrawingGivesThePageALayerOfItsOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> change;
+        std::function<void(Scene&)> undo;
+    };
+    const Case kCases[] = {
+        {"fill colour",
+         [](Scene& s) {
+             static_cast<Drawing::RGBColor&>(*s.fill->getColor()) = Drawing::RGBColor(1, 2, 3);
+         },
+         [](Scene& s) {
+             static_cast<Drawing::RGBColor&>(*s.fill->getColor()) = Drawing::RGBColor(200, 10, 10);
+         }},
+        {"stroke width", [](Scene& s) { s.stroke->setThickness(3); },
+         [](Scene& s) { s.stroke->setThickness(0.5f); }},
+        {"font size", [](Scene& s) { s.font->setFontSize(14); },
+         [](Scene& s) { s.font->setFontSize(10); }},
+        {"stroke brush taken away", [](Scene& s) { s.stroke->setBrush(nullptr); },
+         [](Scene& s) {
+             s.stroke->setBrush(new Drawing::SolidColorBrush(new Drawing::GrayScaleColor(90)));
+         }},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        Scene scene;
+        VDPRig rig;
+        rig.page([&scene](RenderContext& context) { scene.draw(context); });
+        rig.page([&](RenderContext& context) {
+            scene.draw(context);
+            c.change(scene);
+        });
+        ASSERT_EQ(rig.device->fragments().size(), 2u);
+        EXPECT_EQ(rig.context->cachedLayers(), 1u);
+        // The layer shares the objects: all of it shows the value as it is now.
+        EXPECT_EQ(rig.fragment(1)->calls(), drawnDirectly(scene));
+        c.undo(scene);
+        rig.page([&scene](RenderContext& context) { scene.draw(context); });
+        EXPECT_EQ(rig.device->fragments().size(), 2u);
+        EXPECT_EQ(log.infos(), (Lines{reuseLine(1)}));
     }
 }
 
@@ -539,6 +738,12 @@ TEST(RenderContextVDP, StaticContentThatCannotBeDigestedIsNotRecorded) {
     rig.context->startPage(SizeF(100, 50));
     EXPECT_THROW(rig.context->drawImage(nullptr, 0, 0, 1, 1, 0), Core::NullPointerException);
     EXPECT_THROW(rig.context->drawDocumentFragment(nullptr), Core::NullPointerException);
+    // A state that cannot be digested: a stroke without a brush.
+    SmartPtr<Drawing::Stroke> bare = new Drawing::Stroke();
+    bare->setBrush(nullptr);
+    rig.context->setStroke(bare);
+    EXPECT_THROW(rig.context->drawLine(0, 0, 1, 1), Core::NullPointerException);
+    rig.context->setStroke(nullptr);
     rig.context->endPage();
     ASSERT_EQ(rig.device->fragments().size(), 1u);
     EXPECT_TRUE(rig.fragment(0)->calls().empty());
@@ -663,6 +868,19 @@ TEST(RenderContextVDP, InstructionHeldElsewhereIsNotRefilledByLaterPages) {
     // The later pages recorded what they drew.
     ASSERT_EQ(rig.device->fragments().size(), 2u);
     EXPECT_EQ(rig.fragment(1)->drawingCalls(), (Lines{"drawLine(5, 6, 7, 8)"}));
+}
+
+// The pool refills the instructions of earlier pages, but lets go of what they drew: a page's
+// image is not kept alive by the render context for long after the page.
+TEST(RenderContextVDP, RecordedPicturesAreLetGoOfByTheNextPages) {
+    VDPRig rig;
+    SmartPtr<Drawing::Image> image = RenderTest::rawImage(2, 2);
+    rig.page([&image](RenderContext& c) { c.drawImage(image, 0, 0, 2, 2, 0); });
+    rig.fragment(0)->clear();
+    for (int page = 0; page < 2; ++page) {
+        rig.page(line(static_cast<float>(page)));
+    }
+    EXPECT_EQ(image->getRefCount(), 1);
 }
 
 // Many pages
