@@ -35,7 +35,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
+#include <mutex>
 #include <string>
 #include <new>
 #include <thread>
@@ -271,6 +273,41 @@ std::map<std::pair<std::string, int>, double>& pagesPerSecond() {
     return table;
 }
 
+// The processor time each thread of those runs spent, and its pages: what a page costs a
+// thread with the others running, whether or not the machine had a core for every thread.
+struct ThreadWork {
+    double seconds = 0;
+    double pages = 0;
+};
+std::map<std::pair<std::string, int>, std::vector<ThreadWork>>& threadWork() {
+    static std::map<std::pair<std::string, int>, std::vector<ThreadWork>> table;
+    return table;
+}
+std::mutex& threadWorkLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+double threadSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// Processor time per page, over every thread of the run; 0 when the run did not take place.
+double secondsPerPage(const std::pair<std::string, int>& run) {
+    const auto found = threadWork().find(run);
+    double seconds = 0;
+    double pages = 0;
+    if (found != threadWork().end()) {
+        for (const ThreadWork& work : found->second) {
+            seconds += work.seconds;
+            pages += work.pages;
+        }
+    }
+    return pages > 0 ? seconds / pages : 0;
+}
+
 std::vector<int> threadCounts() {
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> counts;
@@ -323,11 +360,24 @@ void registerParallel(const std::string& label) {
                                      [=](benchmark::State& state) {
                                          PageRig<Content> rig(variableData);
                                          const auto start = std::chrono::steady_clock::now();
+                                         const double startSeconds = threadSeconds();
                                          for (auto _ : state) {
                                              rig.page();
                                          }
+                                         const double busy = threadSeconds() - startSeconds;
                                          const std::chrono::duration<double> elapsed =
                                              std::chrono::steady_clock::now() - start;
+                                         {
+                                             // The last run of each count stands, as below.
+                                             const std::lock_guard<std::mutex> hold(
+                                                 threadWorkLock());
+                                             std::vector<ThreadWork>& work =
+                                                 threadWork()[{row, state.threads()}];
+                                             work.resize(static_cast<std::size_t>(state.threads()));
+                                             work[static_cast<std::size_t>(state.thread_index())] =
+                                                 ThreadWork{busy,
+                                                            static_cast<double>(state.iterations())};
+                                         }
                                          if (state.thread_index() == 0) {
                                              pagesPerSecond()[{row, state.threads()}] =
                                                  static_cast<double>(state.iterations()) *
@@ -360,7 +410,10 @@ void registerPages() {
 }
 
 // Pages per second by thread count, and the efficiency against N times one thread, with the
-// system's load average, which says how much of the machine the runs had.
+// system's load average, which says how much of the machine the runs had. Beside it, one
+// thread's processor time per page over the N threads' (cpu): below 1 by what the threads cost
+// each other (shared counts, locks, cache lines); what "eff." lacks beyond it, the threads
+// waited for cores the machine's other work held.
 void printScaling() {
     const std::map<std::pair<std::string, int>, double>& table = pagesPerSecond();
     std::vector<std::string> rows;
@@ -371,7 +424,7 @@ void printScaling() {
     }
     std::printf("\n%-8s", "threads");
     for (const std::string& row : rows) {
-        std::printf(" %24s %6s", (row + " p/s").c_str(), "eff.");
+        std::printf(" %24s %6s %5s", (row + " p/s").c_str(), "eff.", "cpu");
     }
     std::printf("\n");
     for (int n : threadCounts()) {
@@ -380,10 +433,13 @@ void printScaling() {
             const auto one = table.find({row, 1});
             const auto many = table.find({row, n});
             if (one == table.end() || many == table.end()) {
-                std::printf(" %24s %6s", "-", "-");
+                std::printf(" %24s %6s %5s", "-", "-", "-");
                 continue;
             }
-            std::printf(" %24.0f %6.2f", many->second, many->second / (one->second * n));
+            const double oneCost = secondsPerPage({row, 1});
+            const double manyCost = secondsPerPage({row, n});
+            std::printf(" %24.0f %6.2f %5.2f", many->second, many->second / (one->second * n),
+                        manyCost > 0 ? oneCost / manyCost : 0.0);
         }
         std::printf("\n");
     }
@@ -402,8 +458,9 @@ void registerAll() {
         Core::Log::setMinimumLevel(Core::Log::LevelInfo);
     }
     registerPages();
-    // Made before the handler is registered, so that it is destroyed after the handler runs.
+    // Made before the handler is registered, so that they are destroyed after the handler runs.
     pagesPerSecond();
+    threadWork();
     std::atexit(printScaling);
 }
 

@@ -14,17 +14,29 @@ namespace Core {
 /// stack (or a member, or a static) deletes what `new` never made when it lets go.
 class CORE_API Object {
 public:
-    Object() noexcept : refCount(0) {}
-    /// A copy is a new object: the count is never copied.
-    Object(const Object&) noexcept : refCount(0) {}
+    Object() noexcept : refCount(0), process(false) {}
+    /// A copy is a new object: the count is never copied, nor is being kept for the process.
+    Object(const Object&) noexcept : refCount(0), process(false) {}
     /// Assignment keeps this object's own count.
     Object& operator=(const Object&) noexcept { return *this; }
     virtual ~Object();
 
-    void AddRef() const noexcept { refCount.fetch_add(1, std::memory_order_relaxed); }
+    void AddRef() const noexcept {
+        if (!process) {
+            refCount.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
     /// Drops one reference; the last one calls `OnFinalRelease`.
     void Release() const;
+    /// The references held; frozen once the object is kept for the process.
     int getRefCount() const noexcept { return refCount.load(std::memory_order_acquire); }
+
+    /// Keeps the object until the process ends: references stop counting and it is never
+    /// ended. For the process's shared objects (the device colour spaces, the shared shaper),
+    /// whose count every thread would otherwise write to on every use. Call it before the
+    /// object is handed to other threads; it cannot be undone.
+    void keepForProcess() noexcept { process = true; }
+    bool isKeptForProcess() const noexcept { return process; }
 
 protected:
     /// Ends the object when its last reference goes; deletes it.
@@ -32,6 +44,8 @@ protected:
 
 private:
     mutable std::atomic<int> refCount;
+    // Written once before the object is shared, then only read: its cache line stays clean.
+    bool process;
 };
 
 }  // namespace Core

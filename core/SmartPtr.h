@@ -91,6 +91,17 @@ private:
     T* object;
 };
 
+/// A new object, held and kept for the process (`Object::keepForProcess`): for the process's
+/// shared objects, built once in a local static.
+template <class T>
+SmartPtr<T> keptForProcess(T* object) {
+    SmartPtr<T> held(object);
+    if (object != nullptr) {
+        object->keepForProcess();
+    }
+    return held;
+}
+
 /// The same object seen as `U`, or an empty pointer when it is not one.
 template <class U, class T>
 SmartPtr<U> dynamicPointerCast(const SmartPtr<T>& p) noexcept {

@@ -84,7 +84,7 @@ FontResolver::~FontResolver() {
 }
 
 const Core::SmartPtr<FontResolver>& FontResolver::shared() {
-    static const Core::SmartPtr<FontResolver> instance(new FontResolver());
+    static const Core::SmartPtr<FontResolver> instance(Core::keptForProcess(new FontResolver()));
     return instance;
 }
 

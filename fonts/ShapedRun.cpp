@@ -52,6 +52,12 @@ ShapedRun::ShapedRun(Core::String runText,
       segments(std::move(runSegments)),
       faces(std::move(runFaces)) {}
 
+Core::SmartPtr<ShapedRun> ShapedRun::clone() const {
+    return Core::SmartPtr<ShapedRun>(new ShapedRun(
+        text, size, horizontalScale, width, std::vector<ShapedGlyph>(glyphs),
+        std::vector<ShapedSegment>(segments), std::vector<Core::SmartPtr<FontFace>>(faces)));
+}
+
 Drawing::RectF ShapedRun::getInkBounds() const {
     std::call_once(inkOnce, [this] { ink = measureInk(); });
     return ink;

@@ -84,6 +84,9 @@ public:
     bool hasMissingGlyphs() const;
     /// The memory the run holds, as the cache counts it.
     std::size_t getByteSize() const;
+    /// A new run with the same text, glyphs, segments and faces. A thread that keeps its own
+    /// copy of a shared run touches no count that other threads touch.
+    Core::SmartPtr<ShapedRun> clone() const;
 
 private:
     friend class TextShaper;

@@ -2,26 +2,16 @@
 // shard's lock. One lock for the whole cache kept shaping threads waiting on each other.
 #include "fonts/ShapedRunCache.h"
 
+#include "fonts/internal/HashSupport.h"
+
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <iterator>
 
 namespace Fonts {
 
-namespace {
-
-uint32_t bitsOf(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    return bits;
-}
-
-std::size_t mix(std::size_t seed, std::size_t value) {
-    return seed ^ (value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
-}
-
-}  // namespace
+using internal::bitsOf;
+using internal::mixHash;
 
 bool ShapedRunKey::operator==(const ShapedRunKey& other) const {
     // Sizes compare by their bits, so a NaN key could never be found twice (it is refused
@@ -33,10 +23,10 @@ bool ShapedRunKey::operator==(const ShapedRunKey& other) const {
 
 std::size_t ShapedRunKeyHash::operator()(const ShapedRunKey& key) const noexcept {
     std::size_t h = std::hash<std::u16string>()(key.text);
-    h = mix(h, std::hash<std::string>()(key.face));
-    h = mix(h, bitsOf(key.size));
-    h = mix(h, bitsOf(key.extent));
-    h = mix(h, static_cast<std::size_t>(key.weight) * 31 + static_cast<std::size_t>(key.style));
+    h = mixHash(h, std::hash<std::string>()(key.face));
+    h = mixHash(h, bitsOf(key.size));
+    h = mixHash(h, bitsOf(key.extent));
+    h = mixHash(h, static_cast<std::size_t>(key.weight) * 31 + static_cast<std::size_t>(key.style));
     return h;
 }
 
@@ -58,6 +48,10 @@ std::size_t shardOf(std::size_t hash, std::size_t count) {
 
 ShapedRunCache::ShapedRunCache(std::size_t newBudget) : shardCount(1), budget(0) {
     setBudget(newBudget);
+}
+
+ShapedRunCache::~ShapedRunCache() {
+    clear();
 }
 
 ShapedRunCache::Shard& ShapedRunCache::lockShard(std::size_t hash,
@@ -93,20 +87,28 @@ std::size_t ShapedRunCache::sum(Field field) const {
     return total;
 }
 
-Core::SmartPtr<ShapedRun> ShapedRunCache::find(const ShapedRunKey& key) {
+Core::SmartPtr<ShapedRun> ShapedRunCache::find(const ShapedRunKey& key,
+                                               Core::SmartPtr<Lease>* lease) {
     std::unique_lock<std::mutex> lock;
     Shard& shard = lockShard(ShapedRunKeyHash()(key), lock);
     const auto found = shard.index.find(key);
     if (found == shard.index.end()) {
         ++shard.misses;
+        if (lease != nullptr) {
+            *lease = nullptr;
+        }
         return Core::SmartPtr<ShapedRun>();
     }
     ++shard.hits;
     shard.entries.splice(shard.entries.begin(), shard.entries, found->second);
+    if (lease != nullptr) {
+        *lease = found->second->lease;
+    }
     return found->second->run;
 }
 
-void ShapedRunCache::insert(const ShapedRunKey& key, const Core::SmartPtr<ShapedRun>& run) {
+Core::SmartPtr<ShapedRunCache::Lease> ShapedRunCache::insert(const ShapedRunKey& key,
+                                                             const Core::SmartPtr<ShapedRun>& run) {
     const std::size_t size = run->getByteSize() + sizeof(Entry) +
                              key.text.capacity() * sizeof(char16_t) + key.face.capacity();
     std::unique_lock<std::mutex> lock;
@@ -114,25 +116,48 @@ void ShapedRunCache::insert(const ShapedRunKey& key, const Core::SmartPtr<Shaped
     const auto found = shard.index.find(key);
     if (found != shard.index.end()) {
         shard.bytes -= found->second->bytes;
+        found->second->lease->over.store(true, std::memory_order_release);
         shard.entries.erase(found->second);
         shard.index.erase(found);
     }
     if (size > shard.budget) {
-        return;
+        return Core::SmartPtr<Lease>();
     }
-    shard.entries.push_front(Entry{key, run, size});
+    Core::SmartPtr<Lease> lease(new Lease());
+    shard.entries.push_front(Entry{key, run, lease, size});
     shard.index.emplace(key, shard.entries.begin());
     shard.bytes += size;
     shard.trim();
+    return lease;
 }
 
 void ShapedRunCache::Shard::trim() {
+    // A run whose copies were used since the last look is kept once more, as the most
+    // recent: those uses never reach the shard. At most one pass over the shard, since the
+    // copies may mark runs again meanwhile.
+    std::size_t secondChances = entries.size();
     while (bytes > budget && !entries.empty()) {
-        const Entry& last = entries.back();
+        Entry& last = entries.back();
+        if (secondChances > 0 && last.lease->used.load(std::memory_order_relaxed)) {
+            --secondChances;
+            last.lease->used.store(false, std::memory_order_relaxed);
+            entries.splice(entries.begin(), entries, std::prev(entries.end()));
+            continue;
+        }
         bytes -= last.bytes;
+        last.lease->over.store(true, std::memory_order_release);
         index.erase(last.key);
         entries.pop_back();
     }
+}
+
+void ShapedRunCache::Shard::drop() {
+    for (Entry& entry : entries) {
+        entry.lease->over.store(true, std::memory_order_release);
+    }
+    index.clear();
+    entries.clear();
+    bytes = 0;
 }
 
 void ShapedRunCache::setBudget(std::size_t newBudget) {
@@ -182,7 +207,19 @@ std::size_t ShapedRunCache::getRunCount() const {
 }
 
 std::size_t ShapedRunCache::getHits() const {
-    return sum([](const Shard& shard) { return shard.hits; });
+    std::size_t copies = 0;
+    for (const Counter& counter : copyHits) {
+        copies += counter.value.load(std::memory_order_relaxed);
+    }
+    return copies + sum([](const Shard& shard) { return shard.hits; });
+}
+
+void ShapedRunCache::countCopyHit() {
+    // Threads take the counters in turn, so up to `kMaxShards` threads count apart.
+    static std::atomic<std::size_t> nextSlot(0);
+    static thread_local const std::size_t slot =
+        nextSlot.fetch_add(1, std::memory_order_relaxed) % kMaxShards;
+    copyHits[slot].value.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::size_t ShapedRunCache::getMisses() const {
@@ -192,9 +229,7 @@ std::size_t ShapedRunCache::getMisses() const {
 void ShapedRunCache::clear() {
     const auto locks = lockAll();
     for (Shard& shard : shards) {
-        shard.index.clear();
-        shard.entries.clear();
-        shard.bytes = 0;
+        shard.drop();
     }
 }
 

@@ -3,6 +3,7 @@
 #ifndef FONTS_SHAPEDRUNCACHE_H
 #define FONTS_SHAPEDRUNCACHE_H
 
+#include "core/Object.h"
 #include "core/SmartPtr.h"
 
 #include "fonts/ShapedRun.h"
@@ -41,6 +42,27 @@ struct ShapedRunKeyHash {
 /// A run larger than its shard's share of the budget is not kept.
 class ShapedRunCache {
 public:
+    /// What a copy of a cached run kept outside the cache holds (a thread's own, found without
+    /// a lock): whether the cache still keeps the run, and whether the copy was used since the
+    /// cache last looked. A used run that would be dropped as the oldest is kept once more.
+    class Lease : public Core::Object {
+    public:
+        /// True once the cache has let the run go (trimmed, replaced, cleared, or the cache
+        /// ended): the copy is to be given up.
+        bool isOver() const { return over.load(std::memory_order_acquire); }
+        /// Notes a use; writes only when the cache has looked since the last one.
+        void markUsed() {
+            if (!used.load(std::memory_order_relaxed)) {
+                used.store(true, std::memory_order_relaxed);
+            }
+        }
+
+    private:
+        friend class ShapedRunCache;
+        std::atomic<bool> over{false};
+        std::atomic<bool> used{false};
+    };
+
     /// 1 MiB: some thousands of typical lines, so that a long job's memory levels off early
     /// while its repeated lines stay cached.
     static const std::size_t kDefaultBudget = 1u << 20;
@@ -50,24 +72,32 @@ public:
     static constexpr std::size_t kMaxShards = 16;
 
     explicit ShapedRunCache(std::size_t budget = kDefaultBudget);
+    /// Ends every lease.
+    ~ShapedRunCache();
     ShapedRunCache(const ShapedRunCache&) = delete;
     ShapedRunCache& operator=(const ShapedRunCache&) = delete;
 
-    /// The cached run, made the most recent; null when absent.
-    Core::SmartPtr<ShapedRun> find(const ShapedRunKey& key);
+    /// The cached run, made the most recent; null when absent. With `lease`, also the run's
+    /// lease (null when absent).
+    Core::SmartPtr<ShapedRun> find(const ShapedRunKey& key, Core::SmartPtr<Lease>* lease = nullptr);
     /// Keeps `run` under `key` (replacing an older one) and drops the least recently used
-    /// runs until the cache fits its budget again.
-    void insert(const ShapedRunKey& key, const Core::SmartPtr<ShapedRun>& run);
+    /// runs until the cache fits its budget again. Returns the run's lease; null when the run
+    /// is too large to keep.
+    Core::SmartPtr<Lease> insert(const ShapedRunKey& key, const Core::SmartPtr<ShapedRun>& run);
     /// Sets the budget in bytes and drops runs until the cache fits it; 0 keeps nothing.
     void setBudget(std::size_t budget);
     std::size_t getBudget() const;
     /// Bytes held: the runs' own sizes plus their keys' text.
     std::size_t getByteSize() const;
     std::size_t getRunCount() const;
-    /// Lookups that found a run, and that did not, since the cache was made.
+    /// Lookups that found a run, and that did not, since the cache was made; runs found among a
+    /// thread's own copies of the cache's runs count as found.
     std::size_t getHits() const;
     std::size_t getMisses() const;
     void clear();
+    /// Counts a lookup answered by a thread's own copy of a run the cache keeps, without a lock
+    /// and without a cache line that other threads write.
+    void countCopyHit();
 
     /// Shards in use, from the budget.
     std::size_t getShardCount() const;
@@ -76,6 +106,7 @@ private:
     struct Entry {
         ShapedRunKey key;
         Core::SmartPtr<ShapedRun> run;
+        Core::SmartPtr<Lease> lease;
         std::size_t bytes;
     };
     using List = std::list<Entry>;
@@ -91,6 +122,8 @@ private:
         std::unordered_map<ShapedRunKey, List::iterator, ShapedRunKeyHash> index;
 
         void trim();
+        // Drops every entry, ending their leases.
+        void drop();
     };
 
     // The shard of `hash`, locked; `lock` holds it.
@@ -101,6 +134,12 @@ private:
     std::size_t sum(Field field) const;
 
     Shard shards[kMaxShards];
+    // Hits of the threads' copies, summed on reading; each thread counts into its own line,
+    // two lines apart, since processors fetch neighbouring lines in pairs.
+    struct alignas(128) Counter {
+        std::atomic<std::size_t> value{0};
+    };
+    Counter copyHits[kMaxShards];
     // Changed only under every shard's lock; read before taking one and checked after.
     std::atomic<std::size_t> shardCount;
     std::size_t budget;

@@ -5,8 +5,10 @@
 #include "core/Exception.h"
 
 #include "fonts/BidiOrder.h"
+#include "fonts/internal/ShapedRunFront.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <fribidi.h>
@@ -166,17 +168,23 @@ bool fits(float extent) {
     return extent > 0 && std::isfinite(extent);
 }
 
+uint64_t nextSerial() {
+    static std::atomic<uint64_t> counter(0);
+    return ++counter;
+}
+
 }  // namespace
 
 TextShaper::TextShaper(const Core::SmartPtr<FontResolver>& newResolver, std::size_t cacheBudget)
-    : resolver(newResolver), cache(cacheBudget) {
+    : serial(nextSerial()), resolver(newResolver), cache(cacheBudget) {
     if (resolver.isNull()) {
         CORE_THROW(Core::NullPointerException("TextShaper: no font resolver given"), kSource);
     }
 }
 
 const Core::SmartPtr<TextShaper>& TextShaper::shared() {
-    static const Core::SmartPtr<TextShaper> instance(new TextShaper());
+    // Every paragraph takes a reference, from every thread.
+    static const Core::SmartPtr<TextShaper> instance(Core::keptForProcess(new TextShaper()));
     return instance;
 }
 
@@ -185,21 +193,33 @@ Core::SmartPtr<ShapedRun> TextShaper::shape(const Core::String& text,
                                             float extent) {
     const double size = std::fabs(static_cast<double>(font.getFontSize()));
     checkSize(size, "shape");
+    const float fitted = fits(extent) ? extent : 0;
+    internal::ShapedRunFront& front = internal::ShapedRunFront::local();
+    if (const Core::SmartPtr<ShapedRun>* mine = front.find(serial, font, text.units16(), fitted)) {
+        cache.countCopyHit();
+        return *mine;
+    }
     Core::SmartPtr<FontFace> face = resolver->resolve(font);
-    // Most lookups find their run: the key is built in this thread's own, whose strings keep
-    // their storage from run to run, and copied only into the cache.
+    // The key is built in this thread's own, whose strings keep their storage from run to
+    // run, and copied only into the cache.
     static thread_local ShapedRunKey key;
     key.face = face->getKey();
     key.text = text.units16();
     key.size = static_cast<float>(size);
-    key.extent = fits(extent) ? extent : 0;
+    key.extent = fitted;
     key.weight = font.getFontWeight();
     key.style = font.getFontStyle();
-    Core::SmartPtr<ShapedRun> run = cache.find(key);
+    Core::SmartPtr<ShapedRunCache::Lease> lease;
+    Core::SmartPtr<ShapedRun> run = cache.find(key, &lease);
     if (run.isNull()) {
         run = shapeWith(text, font, std::move(face), size, extent);
-        cache.insert(key, run);
+        lease = cache.insert(key, run);
+    } else if (internal::ShapedRunFront::keeps(*run)) {
+        // This thread's own copy from now on: another thread's run is shared with every
+        // thread, and so is its count.
+        run = run->clone();
     }
+    front.insert(serial, font, text.units16(), fitted, run, lease);
     if (key.text.capacity() > kKeptKeyUnits) {
         // One very long run does not pin its memory to the thread.
         std::u16string().swap(key.text);

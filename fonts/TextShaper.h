@@ -14,6 +14,7 @@
 #include "fonts/ShapedRunCache.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Fonts {
 
@@ -28,6 +29,10 @@ namespace Fonts {
 /// Kerning, ligatures and mark placement are the face's own. Characters the font's face lacks
 /// are shaped with a fallback face that has them; a character no installed face has stays
 /// .notdef (glyph 0) of the font's face.
+///
+/// Each thread keeps its own copies of the runs it was handed lately (up to 256 KiB a thread),
+/// in front of the shared cache: a run found again there costs no lock and no font lookup. A copy goes when the cache
+/// lets its run go, so clearing or shrinking the cache reaches every thread.
 class TextShaper : public Core::Object {
 public:
     /// Font sizes are used as their absolute value and must lie within these bounds.
@@ -41,7 +46,8 @@ public:
     /// The shaper the devices use, over `FontResolver::shared()`.
     static const Core::SmartPtr<TextShaper>& shared();
 
-    /// `text` shaped with `font`, from the cache when it was shaped before. When `extent` is
+    /// `text` shaped with `font`, from the cache when it was shaped before (the same object
+    /// again within a thread while the cache keeps it). When `extent` is
     /// positive and finite and the run has a width, every horizontal length is scaled so that
     /// the run is `extent` wide (`ShapedRun::getHorizontalScale`). An empty text gives a run
     /// without glyphs. Throws `Core::Exception` for a size outside the bounds above (0, NaN,
@@ -66,6 +72,8 @@ private:
                                         double size,
                                         float extent);
 
+    // Tells shapers apart in the threads' own copies, unlike their addresses.
+    const uint64_t serial;
     Core::SmartPtr<FontResolver> resolver;
     ShapedRunCache cache;
 };

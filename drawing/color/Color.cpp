@@ -16,29 +16,35 @@ using Core::String;
 namespace {
 
 // The five shared spaces: one each, built on first use (thread-safe local statics) and kept
-// until exit. Colours never store them in a field; each call hands out a new reference.
+// for the process. Colours never store them in a field; each call hands out a new reference,
+// from every thread, so they do not count references.
 const SmartPtr<ColorSpace>& sharedSpotColorSpace() {
-    static const SmartPtr<ColorSpace> instance(new SpotColorSpace());
+    static const SmartPtr<ColorSpace> instance(
+        Core::keptForProcess<ColorSpace>(new SpotColorSpace()));
     return instance;
 }
 
 const SmartPtr<ColorSpace>& sharedRGBColorSpace() {
-    static const SmartPtr<ColorSpace> instance(new RGBColorSpace());
+    static const SmartPtr<ColorSpace> instance(
+        Core::keptForProcess<ColorSpace>(new RGBColorSpace()));
     return instance;
 }
 
 const SmartPtr<ColorSpace>& sharedCMYKColorSpace() {
-    static const SmartPtr<ColorSpace> instance(new CMYKColorSpace());
+    static const SmartPtr<ColorSpace> instance(
+        Core::keptForProcess<ColorSpace>(new CMYKColorSpace()));
     return instance;
 }
 
 const SmartPtr<ColorSpace>& sharedMonochromeColorSpace() {
-    static const SmartPtr<ColorSpace> instance(new MonochromeColorSpace());
+    static const SmartPtr<ColorSpace> instance(
+        Core::keptForProcess<ColorSpace>(new MonochromeColorSpace()));
     return instance;
 }
 
 const SmartPtr<ColorSpace>& sharedGrayScaleColorSpace() {
-    static const SmartPtr<ColorSpace> instance(new GrayScaleColorSpace());
+    static const SmartPtr<ColorSpace> instance(
+        Core::keptForProcess<ColorSpace>(new GrayScaleColorSpace()));
     return instance;
 }
 

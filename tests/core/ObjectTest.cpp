@@ -74,6 +74,36 @@ TEST(Object, AssignmentKeepsTheTargetsOwnCount) {
     EXPECT_EQ(InstanceCounter::alive(), 0);
 }
 
+// Kept as the process's shared objects are: held by a static, as they are, so that nothing
+// leaks at exit.
+TEST(Object, KeptForTheProcessStopsCountingAndIsNeverEnded) {
+    InstanceCounter::resetCounts();
+    static const SmartPtr<InstanceCounter> kept(new InstanceCounter(3));
+    kept->keepForProcess();
+    InstanceCounter* raw = kept.get();
+    {
+        SmartPtr<InstanceCounter> more = kept;
+        SmartPtr<Core::Object> base = kept;
+        EXPECT_EQ(raw->getRefCount(), 1);
+    }
+    // Releases past the references taken end nothing either.
+    raw->Release();
+    raw->Release();
+    EXPECT_EQ(InstanceCounter::alive(), 1);
+    EXPECT_EQ(raw->getRefCount(), 1);
+    // A copy is an ordinary object again, and so is an object assigned from it.
+    {
+        SmartPtr<InstanceCounter> copy(new InstanceCounter(*raw));
+        SmartPtr<InstanceCounter> target(new InstanceCounter(1));
+        *target = *raw;
+        EXPECT_FALSE(copy->isKeptForProcess());
+        EXPECT_FALSE(target->isKeptForProcess());
+        EXPECT_EQ(target->value, 3);
+    }
+    EXPECT_EQ(InstanceCounter::alive(), 1);
+    EXPECT_TRUE(raw->isKeptForProcess());
+}
+
 TEST(SmartPtr, EmptyDereferenceThrowsNullPointerException) {
     SmartPtr<InstanceCounter> empty;
     EXPECT_TRUE(empty.isNull());
