@@ -83,9 +83,25 @@ FontResolver::~FontResolver() {
     FcConfigDestroy(fc(config));
 }
 
+namespace {
+
+// The process's resolver: every thread uses it without counting references, and it is still
+// ended at exit, so that fontconfig's configuration is given back (its patterns hold offsets,
+// not pointers, which a leak checker cannot follow).
+struct SharedResolver {
+    Core::SmartPtr<FontResolver> resolver = Core::keptForProcess(new FontResolver());
+    ~SharedResolver() {
+        FontResolver* ended = resolver.get();
+        resolver = nullptr;
+        delete ended;
+    }
+};
+
+}  // namespace
+
 const Core::SmartPtr<FontResolver>& FontResolver::shared() {
-    static const Core::SmartPtr<FontResolver> instance(Core::keptForProcess(new FontResolver()));
-    return instance;
+    static const SharedResolver instance;
+    return instance.resolver;
 }
 
 Core::SmartPtr<FontFace> FontResolver::openFace(const std::string& path, int index) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -26,13 +27,21 @@ std::vector<char> readFile(const std::filesystem::path& path) {
     return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string currentInput;
+// A plain buffer, not a string: a leak report runs the death callback after the program's
+// objects are destroyed.
+char currentInput[4096] = "(before the first input)";
+std::size_t currentLength = std::strlen(currentInput);
+
+void setCurrent(const std::string& text) {
+    currentLength = std::min(text.size(), sizeof currentInput);
+    std::memcpy(currentInput, text.data(), currentLength);
+}
 
 // Only write(2) here: it also runs from the SIGABRT handler.
 void reportCurrent() {
     static const char kPrefix[] = "while replaying ";
     ssize_t ignored = write(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
-    ignored = write(STDERR_FILENO, currentInput.data(), currentInput.size());
+    ignored = write(STDERR_FILENO, currentInput, currentLength);
     ignored = write(STDERR_FILENO, "\n", 1);
     (void)ignored;
 }
@@ -78,7 +87,7 @@ int main(int argc, char** argv) {
         __sanitizer_set_death_callback(reportCurrent);
     }
     for (const auto& path : inputs) {
-        currentInput = path.string();
+        setCurrent(path.string());
         const std::vector<char> bytes = readFile(path);
         // An empty input still goes in through a valid pointer, as libFuzzer's would.
         static const uint8_t kNothing = 0;
@@ -86,6 +95,8 @@ int main(int argc, char** argv) {
             bytes.empty() ? &kNothing : reinterpret_cast<const uint8_t*>(bytes.data()),
             bytes.size());
     }
+    // What a leak check finds at exit belongs to no one input.
+    setCurrent("every input, at exit (a leak)");
     std::printf("replayed %zu inputs\n", inputs.size());
     return 0;
 }
