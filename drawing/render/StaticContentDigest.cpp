@@ -167,18 +167,9 @@ void writeGradientIdentity(W& out, const GradientBrush& gradient) {
             out.putInt(-1);
             continue;
         }
-        out.putInt(static_cast<int32_t>(internal::colorSpaceTypeOf(*color)));
-        // Only a solid brush's colour is in the instruction digest's bytes: a stop's RGB and
-        // gray values are written here, every other space's by its identity.
-        if (const auto* rgb = dynamic_cast<const RGBColor*>(color.get())) {
-            out.putByte(rgb->getR());
-            out.putByte(rgb->getG());
-            out.putByte(rgb->getB());
-        } else if (const auto* gray = dynamic_cast<const GrayScaleColor*>(color.get())) {
-            out.putByte(gray->getG());
-        } else {
-            writeColorIdentity(out, *color);
-        }
+        // As a solid brush's colour enters: its digest bytes, then what those leave out.
+        internal::writeColor(out, color);
+        writeColorIdentity(out, *color);
     }
     internal::writeMatrix(out, gradient.getMatrix());
     out.putInt(static_cast<int32_t>(gradient.getSpreadMethod()));
